@@ -1,0 +1,15 @@
+# cmake -DENTREE=file -DSORTIE=file.hpp -DNOM=identifier -P embarquer_texte.cmake
+# Turns a text file into a C++ header holding it as a raw string literal.
+file(READ "${ENTREE}" CONTENU)
+string(FIND "${CONTENU}" ")TXT\"" POSITION)
+if(NOT POSITION EQUAL -1)
+  message(FATAL_ERROR "${ENTREE} contains the raw string delimiter")
+endif()
+set(TEXTE "#pragma once\n// Generated from ${ENTREE}: do not edit.\n#include <string_view>\ninline constexpr std::string_view ${NOM} = R\"TXT(${CONTENU})TXT\";\n")
+if(EXISTS "${SORTIE}")
+  file(READ "${SORTIE}" ANCIEN)
+  if(ANCIEN STREQUAL TEXTE)
+    return()
+  endif()
+endif()
+file(WRITE "${SORTIE}" "${TEXTE}")

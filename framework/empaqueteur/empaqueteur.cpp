@@ -1,0 +1,180 @@
+// Build-time generator: packages the interface files as Brotli streams embedded in the
+// executable, and computes the content-security-policy hashes of the packaged scripts.
+//
+// empaqueteur --sortie <base> --www <dir> [--exclure <subdir>]... [--fichier </cle>=<path>[+<path>...]]...
+//                [--liste </cle>=<file listing paths relative to www>] [--symbole <name>]
+// Writes <base>.cpp and <base>.S; the blobs go under <base>.d/.
+#include <brotli/encode.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#include <sodium.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+static std::string lire(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  if (!f) throw std::runtime_error("lecture impossible : " + p.string());
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+static void ecrire_si_change(const fs::path& p, const std::string& contenu) {
+  std::error_code ec;
+  if (fs::exists(p, ec) && lire(p) == contenu) return;
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << contenu;
+  if (!f) throw std::runtime_error("ecriture impossible : " + p.string());
+}
+
+static std::string brotli(const std::string& donnees, bool image) {
+  size_t taille = BrotliEncoderMaxCompressedSize(donnees.size());
+  std::string sortie(taille ? taille : 16, '\0');
+  int qualite = image ? 5 : 11;  // pictures are already compressed: spare the build
+  if (!BrotliEncoderCompress(qualite, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, donnees.size(),
+                             reinterpret_cast<const uint8_t*>(donnees.data()), &taille,
+                             reinterpret_cast<uint8_t*>(sortie.data())))
+    throw std::runtime_error("compression impossible");
+  sortie.resize(taille);
+  return sortie;
+}
+
+static std::string empreinte_csp(const std::string& donnees) {
+  unsigned char h[crypto_hash_sha256_BYTES];
+  crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(donnees.data()), donnees.size());
+  char b64[sodium_base64_ENCODED_LEN(crypto_hash_sha256_BYTES, sodium_base64_VARIANT_ORIGINAL)];
+  sodium_bin2base64(b64, sizeof b64, h, sizeof h, sodium_base64_VARIANT_ORIGINAL);
+  return std::string("'sha256-") + b64 + "'";
+}
+
+static bool est_image(const std::string& cle) {
+  for (const char* e : {".jpg", ".jpeg", ".png", ".gif", ".webp", ".ico", ".avif"})
+    if (cle.size() > std::string(e).size() && cle.ends_with(e)) return true;
+  return false;
+}
+
+int main(int argc, char** argv) {
+  try {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium");
+    fs::path sortie, www;
+    std::set<std::string> exclus;
+    std::map<std::string, std::string> fichiers;  // key -> bytes
+    std::string symbole = "ressources_www";
+    fs::path icone;
+    std::vector<std::pair<std::string, std::string>> supplementaires, listes;
+    for (int i = 1; i + 1 < argc; i += 2) {
+      std::string opt = argv[i], val = argv[i + 1];
+      if (opt == "--sortie") sortie = val;
+      else if (opt == "--www") www = val;
+      else if (opt == "--exclure") exclus.insert(val);
+      else if (opt == "--symbole") symbole = val;
+      else if (opt == "--icone") icone = val;
+      else if (opt == "--fichier" || opt == "--liste") {
+        auto eg = val.find('=');
+        if (eg == std::string::npos) throw std::runtime_error("attendu cle=chemin : " + val);
+        (opt == "--fichier" ? supplementaires : listes).emplace_back(val.substr(0, eg), val.substr(eg + 1));
+      } else throw std::runtime_error("option inconnue : " + opt);
+    }
+    if (sortie.empty()) throw std::runtime_error("--sortie manque");
+
+    if (!www.empty()) {
+      for (auto it = fs::recursive_directory_iterator(www); it != fs::recursive_directory_iterator(); ++it) {
+        auto rel = fs::relative(it->path(), www).generic_string();
+        if (it->is_directory()) {
+          if (exclus.count(rel)) it.disable_recursion_pending();
+          continue;
+        }
+        if (!it->is_regular_file() || exclus.count(rel)) continue;
+        if (rel.ends_with("~") || rel.find("/.") != std::string::npos || rel.starts_with(".")) continue;
+        fichiers["/" + rel] = lire(it->path());
+      }
+    }
+    // A key made of several files joined in order (the interface script).
+    for (auto& [cle, chemins] : supplementaires) {
+      std::string contenu;
+      std::stringstream ss(chemins);
+      std::string morceau;
+      while (std::getline(ss, morceau, '+')) contenu += lire(morceau);
+      fichiers[cle] = contenu;
+    }
+    for (auto& [cle, liste] : listes) {
+      std::string contenu;
+      std::istringstream ss(lire(liste));
+      std::string ligne;
+      while (std::getline(ss, ligne)) {
+        if (ligne.empty() || ligne[0] == '#') continue;
+        contenu += "// ---- " + ligne + "\n" + lire(www / ligne);
+        if (!contenu.ends_with('\n')) contenu += '\n';
+      }
+      fichiers[cle] = contenu;
+    }
+
+    fs::path dossier = sortie;
+    dossier += ".d";
+    fs::create_directories(dossier);
+    std::ostringstream asm_, cpp;
+    asm_ << "    .section .rodata\n";
+    cpp << "// Generated by empaqueteur: do not edit.\n#include \"cadre/ressources.hpp\"\n\n";
+    size_t n = 0;
+    for (auto& [cle, contenu] : fichiers) {
+      auto blob = dossier / (std::to_string(n) + ".br");
+      ecrire_si_change(blob, brotli(contenu, est_image(cle)));
+      asm_ << "    .balign 16\n    .global " << symbole << "_" << n << "\n" << symbole << "_" << n
+           << ":\n    .incbin \"" << fs::absolute(blob).string() << "\"\n    .global " << symbole << "_" << n
+           << "_fin\n" << symbole << "_" << n << "_fin:\n";
+      cpp << "extern \"C\" const unsigned char " << symbole << "_" << n << "[], " << symbole << "_" << n << "_fin[];\n";
+      ++n;
+    }
+    asm_ << "    .section .note.GNU-stack,\"\",@progbits\n";
+    cpp << "\nnamespace {\nconst cadre::FichierEmpaquete FICHIERS[] = {\n";
+    n = 0;
+    for (auto& [cle, contenu] : fichiers) {
+      cpp << "  {\"" << cle << "\", {" << symbole << "_" << n << ", static_cast<size_t>(" << symbole << "_" << n
+          << "_fin - " << symbole << "_" << n << ")}},\n";
+      ++n;
+    }
+    if (fichiers.empty()) cpp << "  {\"\", {}},\n";
+    cpp << "};\nconst std::string_view EMPREINTES[] = {\n";
+    size_t empreintes = 0;
+    for (const char* cle : {"/android.js", "/app.js", "/i18n.js", "/vendor/i18next.min.js"}) {
+      auto it = fichiers.find(cle);
+      if (it == fichiers.end()) continue;
+      cpp << "  \"" << empreinte_csp(it->second) << "\",\n";
+      ++empreintes;
+    }
+    if (!empreintes) cpp << "  \"\",\n";
+    cpp << "};\n}  // namespace\n\nconst cadre::FournisseurRessources& " << symbole << "() {\n"
+        << "  static const cadre::FournisseurRessources f(std::span(FICHIERS, " << fichiers.size()
+        << "), std::span(EMPREINTES, " << empreintes << "));\n  return f;\n}\n";
+    if (!icone.empty()) {
+      // The default window icon: 32 x 32 RGBA pixels, unpremultiplied, top row first.
+      int l = 0, h = 0, n = 0;
+      unsigned char* px = stbi_load(icone.string().c_str(), &l, &h, &n, 4);
+      if (!px || l != 32 || h != 32) throw std::runtime_error("icone 32 x 32 attendue : " + icone.string());
+      cpp << "\n#include <array>\n#include <cstdint>\nconst std::array<std::uint8_t, 4096>& icone_fenetre_defaut() {\n"
+          << "  static const std::array<std::uint8_t, 4096> pixels = {";
+      for (int i = 0; i < 4096; ++i) cpp << (i % 32 ? "" : "\n   ") << static_cast<int>(px[i]) << ",";
+      cpp << "\n  };\n  return pixels;\n}\n";
+      stbi_image_free(px);
+    }
+    fs::path cpp_chemin = sortie, asm_chemin = sortie;
+    cpp_chemin += ".cpp";
+    asm_chemin += ".S";
+    ecrire_si_change(cpp_chemin, cpp.str());
+    ecrire_si_change(asm_chemin, asm_.str());
+  } catch (const std::exception& e) {
+    std::cerr << "empaqueteur: " << e.what() << "\n";
+    return 1;
+  }
+}

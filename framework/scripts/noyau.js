@@ -1,0 +1,138 @@
+// Core page script: defines window.__CADRE__ in the application's own pages (top frame only).
+(function () {
+  "use strict";
+  if (window.__CADRE__ || !window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.cadre) return;
+  const CLE = "@CLE@";
+  const LABEL = "@LABEL@";
+  const canal = window.webkit.messageHandlers.cadre;
+  const poster = canal.postMessage.bind(canal);
+
+  function invoke(cmd, args, options) {
+    let corps = "{}";
+    let octets = false;
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) octets = true;
+    else if (args !== undefined && args !== null) corps = JSON.stringify(args);
+    return poster({ cle: CLE, cmd: String(cmd), args: corps, octets: octets }).then(function (r) {
+      const rep = JSON.parse(r);
+      if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
+      return rep.ok;
+    });
+  }
+
+  // Events: the host calls __cadreEvenement(name, payload); listeners stay in the page.
+  const ecouteurs = new Map();
+  let prochainId = 1;
+  function listen(nom, gestionnaire) {
+    const id = prochainId++;
+    if (!ecouteurs.has(nom)) ecouteurs.set(nom, new Map());
+    ecouteurs.get(nom).set(id, gestionnaire);
+    return Promise.resolve(function () { unlisten(nom, id); });
+  }
+  function unlisten(nom, id) {
+    const m = ecouteurs.get(nom);
+    if (m) m.delete(id);
+  }
+  function once(nom, gestionnaire) {
+    let arret = null;
+    const p = listen(nom, function (e) { if (arret) arret(); gestionnaire(e); });
+    return p.then(function (f) { arret = f; return f; });
+  }
+  Object.defineProperty(window, "__cadreEvenement", {
+    value: function (nom, charge) {
+      const m = ecouteurs.get(nom);
+      if (!m) return;
+      for (const [id, g] of Array.from(m.entries())) {
+        try { g({ event: nom, id: id, payload: charge }); } catch (e) { console.error(e); }
+      }
+    },
+    writable: false, configurable: false, enumerable: false,
+  });
+  function emit(nom, charge) { return invoke("plugin:event|emit", { event: nom, payload: charge === undefined ? null : charge }); }
+  function emitTo(cible, nom, charge) {
+    const label = typeof cible === "string" ? cible : cible && cible.label;
+    return invoke("plugin:event|emit_to", { target: label, event: nom, payload: charge === undefined ? null : charge });
+  }
+
+  function convertFileSrc(chemin, protocole) {
+    return (protocole || "asset") + "://asset.localhost/" + encodeURIComponent(chemin);
+  }
+
+  function fenetre(label) {
+    const w = function (cmd, valeur) { return invoke("plugin:window|" + cmd, valeur === undefined ? { label: label } : { label: label, value: valeur }); };
+    const ecoute = function (nom, g) {
+      return listen(nom, function (e) { if (!e.payload || e.payload.label === undefined || e.payload.label === label) g(e); });
+    };
+    return {
+      label: label,
+      close: function () { return w("close"); },
+      destroy: function () { return w("destroy"); },
+      minimize: function () { return w("minimize"); },
+      unminimize: function () { return w("unminimize"); },
+      maximize: function () { return w("maximize"); },
+      unmaximize: function () { return w("unmaximize"); },
+      toggleMaximize: function () { return w("toggle_maximize"); },
+      isMaximized: function () { return w("is_maximized"); },
+      isMinimized: function () { return w("is_minimized"); },
+      isFullscreen: function () { return w("is_fullscreen"); },
+      isVisible: function () { return w("is_visible"); },
+      isFocused: function () { return w("is_focused"); },
+      setFullscreen: function (v) { return w("set_fullscreen", !!v); },
+      startDragging: function () { return w("start_dragging"); },
+      startResizeDragging: function (direction) { return w("start_resize_dragging", String(direction)); },
+      show: function () { return w("show"); },
+      hide: function () { return w("hide"); },
+      setFocus: function () { return w("set_focus"); },
+      setTitle: function (t) { return w("set_title", String(t)); },
+      setSize: function (t) { return w("set_size", t); },
+      setMinSize: function (t) { return w("set_min_size", t); },
+      setAlwaysOnTop: function (v) { return w("set_always_on_top", !!v); },
+      innerSize: function () { return w("inner_size"); },
+      outerSize: function () { return w("outer_size"); },
+      scaleFactor: function () { return w("scale_factor"); },
+      onResized: function (g) { return ecoute("cadre://resize", g); },
+      onCloseRequested: function (g) { return ecoute("cadre://close-requested", g); },
+      listen: ecoute,
+      once: function (nom, g) { return once(nom, g); },
+      emit: emit,
+    };
+  }
+  const fenetreCourante = fenetre(LABEL);
+
+  class LogicalSize { constructor(width, height) { this.type = "Logical"; this.width = width; this.height = height; } }
+  class PhysicalSize { constructor(width, height) { this.type = "Physical"; this.width = width; this.height = height; } }
+
+  const separateur = "/";
+  const cadre = {
+    app: {
+      getName: function () { return invoke("plugin:app|name"); },
+      getVersion: function () { return invoke("plugin:app|version"); },
+      getIdentifier: function () { return invoke("plugin:app|identifier"); },
+    },
+    core: { invoke: invoke, convertFileSrc: convertFileSrc, transformCallback: function () { return 0; } },
+    dpi: { LogicalSize: LogicalSize, PhysicalSize: PhysicalSize },
+    event: { listen: listen, once: once, emit: emit, emitTo: emitTo },
+    image: {},
+    menu: {},
+    mocks: {},
+    path: {
+      sep: function () { return separateur; },
+      basename: function (p) { return Promise.resolve(String(p).replace(/\/+$/, "").split("/").pop()); },
+      dirname: function (p) { const s = String(p).replace(/\/+$/, ""); const i = s.lastIndexOf("/"); return Promise.resolve(i <= 0 ? "/" : s.slice(0, i)); },
+      join: function () { return Promise.resolve(Array.from(arguments).join("/").replace(/\/{2,}/g, "/")); },
+    },
+    tray: {},
+    webview: { getCurrentWebview: function () { return fenetreCourante; } },
+    webviewWindow: { getCurrentWebviewWindow: function () { return fenetreCourante; } },
+    window: { getCurrentWindow: function () { return fenetreCourante; }, Window: { getByLabel: function (l) { return Promise.resolve(fenetre(l)); } } },
+  };
+  Object.defineProperty(window, "__CADRE__", { value: cadre, writable: false, configurable: false, enumerable: true });
+
+  // Drag regions: a press on an element marked data-cadre-drag-region moves the window;
+  // a double click toggles maximisation.
+  document.addEventListener("mousedown", function (e) {
+    if (e.button !== 0 || !(e.target instanceof Element) || !e.target.hasAttribute("data-cadre-drag-region")) return;
+    e.preventDefault();
+    if (e.detail === 2) fenetreCourante.toggleMaximize();
+    else fenetreCourante.startDragging();
+  }, true);
+})();

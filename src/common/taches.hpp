@@ -1,0 +1,33 @@
+#pragma once
+// The two thread pools of the host: tasks (commands that wait) and blocking work (tag
+// reading, colour analysis, tracing, directory walks). Only this header's users pay for
+// Asio; keep it out of other headers.
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <functional>
+#include <type_traits>
+
+namespace asio = boost::asio;
+
+asio::thread_pool& pool_taches();
+asio::thread_pool& pool_bloquant();
+
+// Starts a coroutine on the task pool; nothing keeps a handle on it.
+template <typename F>
+void lancer_tache(F&& fabrique) {
+  asio::co_spawn(pool_taches(), std::forward<F>(fabrique), asio::detached);
+}
+
+// Runs `f` on the blocking pool and resumes the caller on the task pool with its result.
+template <typename F>
+auto sur_pool_bloquant(F f) -> asio::awaitable<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  co_return co_await asio::co_spawn(pool_bloquant(), [f = std::move(f)]() mutable -> asio::awaitable<R> {
+    co_return f();
+  }, asio::use_awaitable);
+}

@@ -1,0 +1,98 @@
+// Starts the real application under WebKitWebDriver with fresh data, home and temporary
+// folders, and calls the bridge from its page.
+"use strict";
+const { spawn } = require("node:child_process");
+const fs = require("node:fs");
+const net = require("node:net");
+const os = require("node:os");
+const path = require("node:path");
+const { Builder } = require("selenium-webdriver");
+
+const RACINE = process.env.RADUVEVA_RACINE || path.resolve(__dirname, "../..");
+const BINAIRE = path.join(RACINE, "build", "vantelor-raduveva");
+
+function portLibre() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, "127.0.0.1", () => { const p = s.address().port; s.close(() => resolve(p)); });
+    s.on("error", reject);
+  });
+}
+
+async function attendrePort(port, delaiMs) {
+  const fin = Date.now() + delaiMs;
+  while (Date.now() < fin) {
+    const ok = await new Promise((r) => {
+      const c = net.connect(port, "127.0.0.1", () => { c.end(); r(true); });
+      c.on("error", () => r(false));
+    });
+    if (ok) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+function dossiersFrais() {
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), "vantelor-e2e-"));
+  const d = { base, donnees: path.join(base, "data"), home: path.join(base, "home"), tmp: path.join(base, "tmp") };
+  for (const k of ["donnees", "home", "tmp"]) fs.mkdirSync(d[k], { recursive: true });
+  return d;
+}
+
+// options: { env, args, dossiers } ; answers { driver, dossiers, fermer }
+async function demarrerApplication(options = {}) {
+  const dossiers = options.dossiers || dossiersFrais();
+  const port = await portLibre();
+  const env = {
+    ...process.env,
+    XDG_DATA_HOME: dossiers.donnees, HOME: dossiers.home, TMPDIR: dossiers.tmp,
+    WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+    ...(options.env || {}),
+  };
+  const pilote = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let erreurs = "";
+  pilote.stderr.on("data", (d) => { erreurs += d; });
+  await attendrePort(port, 10000);
+  const capacites = {
+    browserName: "vantelor-raduveva",
+    "webkitgtk:browserOptions": { binary: BINAIRE, args: ["--automation", ...(options.args || [])] },
+  };
+  let driver;
+  try {
+    driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capacites).build();
+  } catch (e) {
+    pilote.kill("SIGKILL");
+    throw new Error(`session refused: ${e.message}\n${erreurs}`);
+  }
+  await driver.manage().setTimeouts({ script: 20000 });
+  await attendrePage(driver);
+  return {
+    driver, dossiers, port,
+    async fermer() {
+      try { await driver.quit(); } catch (_) { /* the window may be gone already */ }
+      pilote.kill("SIGTERM");
+      await new Promise((r) => setTimeout(r, 100));
+      fs.rmSync(dossiers.base, { recursive: true, force: true });
+    },
+  };
+}
+
+async function attendrePage(driver) {
+  await driver.wait(async () => driver.executeScript("return document.readyState === 'complete' && !!window.__CADRE__"), 15000);
+}
+
+// Calls a host command from the page; answers { ok } or { err }.
+async function invoquer(driver, commande, args) {
+  return driver.executeAsyncScript(function (commande, args, fini) {
+    window.__CADRE__.core.invoke(commande, args).then(
+      function (v) { fini({ ok: v === undefined ? null : v }); },
+      function (e) { fini({ err: typeof e === "string" ? e : String(e && e.message || e) }); });
+  }, commande, args === undefined ? {} : args);
+}
+
+// Runs an async function body in the page (it receives `fini` as its last argument).
+async function dansLaPage(driver, fonction, ...args) {
+  return driver.executeAsyncScript(fonction, ...args);
+}
+
+module.exports = { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE, RACINE };

@@ -1,0 +1,88 @@
+#include "config/contexte.hpp"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string lire(const std::string& chemin) {
+  std::ifstream f(chemin, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(Ressources, get_exact_et_sensible_a_la_casse) {
+  const auto& r = ressources_www();
+  auto page = r.get("/index.html");
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(*page, lire(RADUVEVA_SOURCE "/www/index.html"));
+  EXPECT_FALSE(r.get("/INDEX.HTML").has_value());
+  EXPECT_FALSE(r.get("index.html").has_value());
+  EXPECT_FALSE(r.get("/absent.js").has_value());
+  EXPECT_TRUE(r.get("/vendor/i18next.min.js").has_value());
+}
+
+TEST(Ressources, iterer_donne_les_flux_compresses_dans_l_ordre) {
+  std::vector<std::string> cles;
+  size_t compresse = 0;
+  ressources_www().iterer([&](std::string_view cle, std::span<const std::uint8_t> b) {
+    cles.emplace_back(cle);
+    compresse += b.size();
+  });
+  EXPECT_TRUE(std::is_sorted(cles.begin(), cles.end()));
+  EXPECT_NE(std::find(cles.begin(), cles.end(), "/app.js"), cles.end());
+  EXPECT_LT(compresse, ressources_www().get("/app.js")->size() + ressources_www().get("/index.html")->size() + 1000000);
+}
+
+TEST(Ressources, empreintes_des_scripts_empaquetes) {
+  ASSERT_EQ(sodium_init() >= 0, true);
+  std::vector<std::string> attendues;
+  for (const char* cle : {"/android.js", "/app.js", "/i18n.js", "/vendor/i18next.min.js"}) {
+    auto contenu = ressources_www().get(cle);
+    if (!contenu) continue;
+    unsigned char h[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(contenu->data()), contenu->size());
+    char b64[64];
+    sodium_bin2base64(b64, sizeof b64, h, sizeof h, sodium_base64_VARIANT_ORIGINAL);
+    attendues.push_back(std::string("'sha256-") + b64 + "'");
+    EXPECT_EQ(attendues.back().size(), 53u);
+  }
+  EXPECT_EQ(ressources_www().empreintes_scripts("/index.html"), attendues);
+}
+
+TEST(Contexte, fenetre_principale_et_identite) {
+  auto c = contexte_application(ressources_www());
+  ASSERT_EQ(c.fenetres.size(), 1u);
+  const auto& f = c.fenetres[0];
+  EXPECT_EQ(f.label, "main");
+  EXPECT_EQ(f.url, "index.html");
+  EXPECT_EQ(f.titre, "Vantelor 4K Raduveva");
+  EXPECT_EQ(f.largeur, 1200);
+  EXPECT_EQ(f.hauteur, 650);
+  EXPECT_EQ(f.largeur_min, 1085);
+  EXPECT_EQ(f.hauteur_min, 615);
+  EXPECT_TRUE(f.centre && f.transparent);
+  EXPECT_FALSE(f.decorations || f.ombre || f.glisser_deposer);
+  EXPECT_EQ(c.identifiant, "rev.irorererovizirov.eru");
+  EXPECT_EQ(c.paquet.nom, "Vantelor Raduveva");
+  EXPECT_EQ(c.paquet.version, "0.5.1");
+  EXPECT_EQ(c.paquet.auteurs, "you");
+  EXPECT_EQ(c.paquet.description, "Vantelor-Raduveva");
+  EXPECT_EQ(c.paquet.nom_paquet, "app");
+}
+
+TEST(Contexte, icone_par_defaut_a_quatre_coins_transparents) {
+  auto c = contexte_application(ressources_www());
+  auto alpha = [&](int x, int y) { return c.icone[static_cast<size_t>((y * 32 + x) * 4 + 3)]; };
+  EXPECT_EQ(alpha(0, 0), 0);
+  EXPECT_EQ(alpha(31, 0), 0);
+  EXPECT_EQ(alpha(0, 31), 0);
+  EXPECT_EQ(alpha(31, 31), 0);
+  EXPECT_EQ(alpha(16, 16), 255);
+}
