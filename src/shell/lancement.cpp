@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/evenements.hpp"
 #include "config/contexte.hpp"
 
 namespace {
@@ -64,6 +65,9 @@ int run(int argc, char** argv) {
 
   cadre::Options options{automation, "vantelor-raduveva", std::getenv("VANTELOR_TEST_NAVIGATION_LIBRE") != nullptr};
   cadre::Application app(std::move(*contexte), options);
+  definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
+    app.emettre(std::string(nom), charge);
+  });
   app.commandes([](cadre::Appel&) { return false; });
   int statut = app.executer(argc, argv);
   return statut;
