@@ -62,6 +62,16 @@ bool lire_valeur(const Json& v, Json& sortie, std::string& erreur);
 template <class T>
 struct LectureJson;
 
+// Declared together so that each finds the others whatever the nesting.
+template <class T>
+bool lire_valeur(const Json& v, std::optional<T>& sortie, std::string& erreur);
+template <class T>
+bool lire_valeur(const Json& v, std::vector<T>& sortie, std::string& erreur);
+template <class T>
+bool lire_valeur(const Json& v, std::map<std::string, T>& sortie, std::string& erreur);
+template <class T, class = decltype(LectureJson<T>::nom)>
+bool lire_valeur(const Json& v, T& sortie, std::string& erreur);
+
 template <class R>
 struct ChampJson {
   std::string_view cle;
@@ -94,16 +104,6 @@ template <auto M>
 constexpr ChampJson<detail_json::Classe<M>> champ(std::string_view cle, bool requis = false) {
   return {cle, &detail_json::lire_membre<M>, requis};
 }
-
-// Declared together so that each finds the others whatever the nesting.
-template <class T>
-bool lire_valeur(const Json& v, std::optional<T>& sortie, std::string& erreur);
-template <class T>
-bool lire_valeur(const Json& v, std::vector<T>& sortie, std::string& erreur);
-template <class T>
-bool lire_valeur(const Json& v, std::map<std::string, T>& sortie, std::string& erreur);
-template <class T, class = decltype(LectureJson<T>::nom)>
-bool lire_valeur(const Json& v, T& sortie, std::string& erreur);
 
 template <class T>
 bool lire_valeur(const Json& v, std::optional<T>& sortie, std::string& erreur) {
