@@ -9,26 +9,6 @@ namespace {
 
 constexpr char HEX[] = "0123456789abcdef";
 
-// Length of the valid UTF-8 sequence starting at p (1 to 4), or 0 when it is not one.
-std::size_t longueur_utf8(const unsigned char* p, std::size_t reste) {
-  unsigned char c = p[0];
-  std::size_t n;
-  std::uint32_t min;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
-  else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
-  else return 0;
-  if (reste < n) return 0;
-  std::uint32_t cp = c & (0x3F >> (n - 1));
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
 void indenter(std::string& s, int niveau) {
   s.push_back('\n');
   s.append(static_cast<std::size_t>(niveau) * 2, ' ');
@@ -98,6 +78,27 @@ void ecrire(std::string& s, const Json& v, bool joli, int niveau) {
 
 }  // namespace
 
+std::size_t longueur_utf8(std::string_view octets) {
+  const auto* p = reinterpret_cast<const unsigned char*>(octets.data());
+  if (octets.empty()) return 0;
+  unsigned char c = p[0];
+  std::size_t n;
+  std::uint32_t min;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
+  else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
+  else return 0;
+  if (octets.size() < n) return 0;
+  std::uint32_t cp = c & (0x3F >> (n - 1));
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
 void ecrire_nombre_flottant(std::string& s, double x) {
   if (!std::isfinite(x)) {
     s += "null";
@@ -152,7 +153,7 @@ void ecrire_chaine_json(std::string& s, std::string_view texte) {
   for (std::size_t i = 0; i < n;) {
     unsigned char c = p[i];
     if (c >= 0x80) {
-      std::size_t l = longueur_utf8(p + i, n - i);
+      std::size_t l = longueur_utf8(texte.substr(i));
       if (l == 0) {
         s += "\xEF\xBF\xBD";
         ++i;

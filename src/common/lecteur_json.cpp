@@ -244,22 +244,8 @@ class Analyseur {
   }
 
   bool octets_utf8(std::string& s) {
-    auto p = reinterpret_cast<const unsigned char*>(t_.data() + i_);
-    std::size_t reste = t_.size() - i_;
-    unsigned char c = p[0];
-    std::size_t n;
-    std::uint32_t min;
-    if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
-    else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
-    else return faux("invalid unicode code point");
-    if (reste < n) return faux("invalid unicode code point");
-    std::uint32_t cp = c & (0x3F >> (n - 1));
-    for (std::size_t k = 1; k < n; ++k) {
-      if ((p[k] & 0xC0) != 0x80) return faux("invalid unicode code point");
-      cp = (cp << 6) | (p[k] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return faux("invalid unicode code point");
+    std::size_t n = longueur_utf8(t_.substr(i_));
+    if (n == 0) return faux("invalid unicode code point");
     s.append(t_.data() + i_, n);
     i_ += n;
     return true;
