@@ -2,7 +2,9 @@
 // State files are replaced whole and in one step: the bytes go to "<nom>.json.tmp" in the
 // same folder, reach the disk (fsync), and that file is renamed over "<nom>.json". A crash
 // at any point leaves the previous ".json" or the new one, never a truncated one. Nothing
-// deletes the temporary file; the next save truncates and reuses it.
+// deletes the temporary file; the next save truncates and reuses it. The temporary name is
+// fixed, so one target has one writer at a time (the state files are saved from the main
+// thread; a cache written from tasks needs its own exclusion).
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -28,6 +28,8 @@
 // - Record arguments (`Preferences`, `VideoATraiter`) reach the body as JSON values, sorted
 //   as the bridge hands them over; their owner installs the record's reader with
 //   definir_verification so that a malformed record is refused in reading order.
+// - This header brings Asio in through common/taches.hpp, the library's precompiled
+//   header; include it only where bodies are registered.
 // - The body receives no state: it captures the managed states it needs (shell/etats.hpp
 //   and its owner's) when it is registered.
 #include <cstdint>
