@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <optional>
 #include <mutex>
 #include <sstream>
@@ -85,46 +86,52 @@ T executer(asio::awaitable<T> tache) {
 }
 
 // Collects the events; `attendre` waits until the predicate holds over them (a guard
-// against a hang, not a measure: the bound is generous).
+// against a hang, not a measure: the bound is generous). The sink owns what it fills, so
+// a reader that outlives its test still writes into living memory.
 class Evenements {
+  using Liste = std::vector<std::pair<std::string, std::string>>;
+  struct Recus {
+    std::mutex m;
+    std::condition_variable cv;
+    Liste liste;
+  };
+
  public:
-  Evenements() {
-    definir_puits_evenements([this](std::string_view nom, const std::string& charge) {
-      std::lock_guard l(m_);
-      recus_.emplace_back(std::string(nom), charge);
-      cv_.notify_all();
+  Evenements() : r_(std::make_shared<Recus>()) {
+    definir_puits_evenements([r = r_](std::string_view nom, const std::string& charge) {
+      std::lock_guard l(r->m);
+      r->liste.emplace_back(std::string(nom), charge);
+      r->cv.notify_all();
     });
   }
   ~Evenements() { definir_puits_evenements(nullptr); }
 
   template <typename P>
   bool attendre(P predicat) {
-    std::unique_lock l(m_);
-    return cv_.wait_for(l, std::chrono::seconds(30), [&] { return predicat(recus_); });
+    std::unique_lock l(r_->m);
+    return r_->cv.wait_for(l, std::chrono::seconds(30), [&] { return predicat(r_->liste); });
   }
   bool attendre_journal(const std::string& ligne_json) {
-    return attendre([&](const auto& r) {
+    return attendre([&](const Liste& r) {
       for (const auto& [n, c] : r)
         if (n == "raduveva-log" && c == ligne_json) return true;
       return false;
     });
   }
-  std::vector<std::pair<std::string, std::string>> tous() {
-    std::lock_guard l(m_);
-    return recus_;
+  Liste tous() {
+    std::lock_guard l(r_->m);
+    return r_->liste;
   }
   // Events other than the two diagnostic lines.
-  std::vector<std::pair<std::string, std::string>> sorties() {
-    std::vector<std::pair<std::string, std::string>> v;
+  Liste sorties() {
+    Liste v;
     for (auto& e : tous())
       if (e.second.rfind("\"[DIAGNOSTIC]", 0) != 0) v.push_back(e);
     return v;
   }
 
  private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<std::pair<std::string, std::string>> recus_;
+  std::shared_ptr<Recus> r_;
 };
 
 }  // namespace aide

@@ -136,10 +136,12 @@ TEST(Processus, chaque_passe_ne_retire_que_sa_propre_entree) {
   RaduvevaState etat;
   // An entry that a pause cleared stays after its run; a later run replaces it and removes
   // its own at its end.
-  bac.scenario("yt-dlp", "echo pret; sleep 0.3\n");
+  fs::path suite = bac.racine() / "suite";
+  bac.scenario("yt-dlp", "echo pret; while [ ! -e '" + suite.string() + "' ]; do sleep 0.05; done\n");
   auto futur = aide::lancer(executer_processus(etat, 6, dossier_bin() / "yt-dlp", {}, "/d", "[n]", std::nullopt));
   ASSERT_TRUE(ev.attendre_journal(R"("pret")"));
   etat.processus.avec([](auto& t) { t.at(6).pid.reset(); });
+  aide::Bac::ecrire(suite, "");
   EXPECT_TRUE(futur.get()->ok());
   EXPECT_EQ(etat.processus.avec([](auto& t) { return t.count(6); }), 1u);
   bac.scenario("yt-dlp", "exit 0\n");
