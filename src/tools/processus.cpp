@@ -148,16 +148,24 @@ asio::awaitable<std::string> lire_tout(Descripteur fd) {
   co_return tout;
 }
 
-asio::awaitable<void> lire_sortie_processus(stream_descriptor d, std::uint64_t id) {
+// Lines as they come, then the unterminated rest.
+template <typename Ligne, typename Reste>
+asio::awaitable<void> lire_lignes(stream_descriptor& d, Ligne ligne, Reste reste) {
   DecoupeurLignes lignes;
   std::array<char, 8192> tampon;
   for (;;) {
     boost::system::error_code ec;
     std::size_t n = co_await d.async_read_some(asio::buffer(tampon), asio::redirect_error(asio::use_awaitable, ec));
-    lignes.ajouter(std::string_view(tampon.data(), n), [id](std::string ligne) { emettre_ligne_sortie(id, ligne); });
+    lignes.ajouter(std::string_view(tampon.data(), n), ligne);
     if (ec) break;
   }
-  if (auto reste = lignes.terminer()) emettre_sans_echec("raduveva-log", Json(*reste));
+  if (auto r = lignes.terminer()) reste(std::move(*r));
+}
+
+asio::awaitable<void> lire_sortie_processus(stream_descriptor d, std::uint64_t id) {
+  co_await lire_lignes(
+      d, [id](std::string ligne) { emettre_ligne_sortie(id, ligne); },
+      [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); });
 }
 
 asio::awaitable<void> recolter(pid_t pid, Descripteur pidfd) {
@@ -181,11 +189,33 @@ asio::awaitable<std::optional<SortieCapturee>> executer_capture(fs::path program
   co_return SortieCapturee{std::move(sortie), std::move(erreur), code ? *code : -1};
 }
 
+void tuer_groupe(pid_t pid) { ::kill(-pid, SIGKILL); }
+
+asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vector<std::string> arguments,
+                                                    std::uint64_t id_erreur, SuiviEnfant suivi) {
+  auto enfant = lancer_enfant(programme, arguments, EnvironnementEnfant::nettoye);
+  if (!enfant) co_return erreur(enfant.erreur());
+  if (suivi.demarre) suivi.demarre(enfant->pid);
+  asio::co_spawn(pool_taches(),
+                 lire_sortie_processus(stream_descriptor(pool_taches(), enfant->erreur.liberer()), id_erreur),
+                 asio::detached);
+  {
+    stream_descriptor d(pool_taches(), enfant->sortie.liberer());
+    auto rendre = [&](std::string ligne) {
+      if (suivi.ligne_sortie) suivi.ligne_sortie(std::move(ligne));
+    };
+    co_await lire_lignes(d, rendre, rendre);
+  }
+  co_return co_await attendre_sortie(enfant->pid, std::move(enfant->pidfd), [&] {
+    if (suivi.termine) suivi.termine();
+  });
+}
+
 std::optional<ProcessusEnCours> tuer_arbre(RaduvevaState& etat, std::uint64_t id) {
   return etat.processus.avec([&](auto& table) -> std::optional<ProcessusEnCours> {
     auto it = table.find(id);
     if (it == table.end()) return std::nullopt;
-    if (it->second.pid) ::kill(-*it->second.pid, SIGKILL);
+    if (it->second.pid) tuer_groupe(*it->second.pid);
     return it->second;
   });
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,24 @@ struct SuccesProcessus {
 boost::asio::awaitable<Resultat<SuccesProcessus>> executer_processus(
     RaduvevaState& etat, std::uint64_t id, std::filesystem::path programme, std::vector<std::string> arguments,
     std::string dossier, std::string nom, std::optional<std::filesystem::path> fichier_impression);
+
+// A run that is not kept in the process table (a playlist video): the caller reads the
+// standard output line by line (lines split as the standard reader splits them, the
+// unterminated rest last), while the standard error goes through the standard reader under
+// `id_erreur`. Cleaned environment, no diagnostics. `demarre` gets the process (group) id
+// before any line; `termine` runs once the child has exited and before its id is freed, so
+// a caller that kills through `tuer_groupe` under its own lock and forgets the id there in
+// `termine` never signals a reused id. Answers the exit code (128 + signal), or the
+// system's text when the start or the wait failed.
+struct SuiviEnfant {
+  std::function<void(pid_t)> demarre;
+  std::function<void()> termine;
+  std::function<void(std::string)> ligne_sortie;
+};
+boost::asio::awaitable<Resultat<int>> executer_avec_lignes(std::filesystem::path programme,
+                                                           std::vector<std::string> arguments, std::uint64_t id_erreur,
+                                                           SuiviEnfant suivi);
+void tuer_groupe(pid_t pid);
 
 // Kills the job's process group (SIGKILL) when its entry holds a process id, under the
 // table's lock so that the group cannot have been reaped and its number reused meanwhile.

@@ -161,3 +161,25 @@ TEST(Capture, sorties_entieres_et_code_sans_evenement) {
   EXPECT_TRUE(ev.tous().empty());
   EXPECT_EQ(aide::executer(executer_capture(dossier_bin() / "absent", {}, EnvironnementEnfant::herite)), std::nullopt);
 }
+
+TEST(AvecLignes, sortie_lue_par_l_appelant_et_erreur_en_evenements) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  bac.scenario("yt-dlp", "printf '[download]  5.0%% of 1MiB\\rfin'; printf '[download]  7.0%% of 1MiB\\n' >&2; exit 4\n");
+  std::vector<std::string> lignes;
+  pid_t vu = 0;
+  bool termine = false;
+  auto r = aide::executer(executer_avec_lignes(dossier_bin() / "yt-dlp", {"x"}, 11,
+                                               SuiviEnfant{[&](pid_t p) { vu = p; }, [&] { termine = true; },
+                                                           [&](std::string l) { lignes.push_back(std::move(l)); }}));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(*r, 4);
+  EXPECT_GT(vu, 0);
+  EXPECT_TRUE(termine);
+  EXPECT_EQ(lignes, (std::vector<std::string>{"[download]  5.0% of 1MiB", "fin"}));
+  ASSERT_TRUE(ev.attendre_journal(R"("[download]  7.0% of 1MiB")"));
+  EXPECT_EQ(ev.tous().front(),
+            (std::pair<std::string, std::string>{"telechargement-progres", R"({"id":11,"pourcentage":7.0,"vitesse_mo_s":null})"}));
+  auto absent = aide::executer(executer_avec_lignes(dossier_bin() / "absent", {}, 1, {}));
+  EXPECT_EQ(absent.erreur(), "No such file or directory (os error 2)");
+}
