@@ -111,21 +111,21 @@ function appelerSiPresent(nom, ...args) {
   }
 }
 
-const ECRANS_A_RETRADUIRE_AVANT_LECTEUR = [
+const ECRANS_HISTORIQUE_A_BARRE = [
   "rendreHistorique", "rafraichirGrillesTheme", "construireChipsQualiteDefaut", "rendreProfil",
   "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
   "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
   "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",
 ];
-const ECRANS_A_RETRADUIRE_RACCOURCIS = [
+const ECRANS_RACCOURCIS = [
   "rafraichirBoutonsVolume", "rafraichirTooltipsRaccourcisStatiques", "rafraichirLibellesRaccourcisMenu",
 ];
-const ECRANS_A_RETRADUIRE_ACCUEIL = [
+const ECRANS_ACCUEIL = [
   "rafraichirCompteurFavoris", "rafraichirCompteurDerniersAjouts", "rafraichirCompteurDernieresEcoutes",
   "rendreSelectionAccueil", "rendreAlbumsAleatoiresAccueil", "rendreDossiersAleatoiresAccueil",
   "rendreArtistesSimilairesAccueil",
 ];
-const ECRANS_A_RETRADUIRE_BIBLIOTHEQUE = [
+const ECRANS_BIBLIOTHEQUE = [
   "rafraichirDetailPlaylisteOuverte", "rendreMorceaux", "rendreAlbums", "rendreArtistes", "rendreDossiersMusiques",
   "rendreVideos", "rendreDossiersVideos", "rendreFileDattente", "rendrePlaylistsAutres", "rafraichirAffichageRecherche",
   "rendreDossiersSources",
@@ -146,23 +146,23 @@ function envoyerLibelleVerbeAjouterFile() {
 }
 
 function retraduireEcrans() {
-  ECRANS_A_RETRADUIRE_AVANT_LECTEUR.forEach(function (nom) { appelerSiPresent(nom); });
+  ECRANS_HISTORIQUE_A_BARRE.forEach(function (nom) { appelerSiPresent(nom); });
   // Shared state of other scripts may be let/const bindings, reached only by their names.
   if (typeof elMenuPrincipal !== "undefined" && elMenuPrincipal) {
     appelerSiPresent("appliquerVisibiliteMenuPrincipal", !elMenuPrincipal.hidden);
   }
-  ECRANS_A_RETRADUIRE_RACCOURCIS.forEach(function (nom) { appelerSiPresent(nom); });
+  ECRANS_RACCOURCIS.forEach(function (nom) { appelerSiPresent(nom); });
   if (typeof globalThis.rafraichirVerbeMenuWindowsAjouterFile === "function") {
     appelerSiPresent("rafraichirVerbeMenuWindowsAjouterFile");
   }
   else envoyerLibelleVerbeAjouterFile();
   appelerSiPresent("rendreGrilleThemesLecteurPage");
   if (typeof modeRepetition !== "undefined") appelerSiPresent("appliquerModeRepetition", modeRepetition);
-  ECRANS_A_RETRADUIRE_ACCUEIL.forEach(function (nom) { appelerSiPresent(nom); });
+  ECRANS_ACCUEIL.forEach(function (nom) { appelerSiPresent(nom); });
   if (typeof CARTES_RAPIDES !== "undefined" && Array.isArray(CARTES_RAPIDES)) {
     for (const carte of CARTES_RAPIDES) appelerSiPresent("rendreCarteRapide", carte.cle);
   }
-  ECRANS_A_RETRADUIRE_BIBLIOTHEQUE.forEach(function (nom) { appelerSiPresent(nom); });
+  ECRANS_BIBLIOTHEQUE.forEach(function (nom) { appelerSiPresent(nom); });
 }
 
 function entreeLangue(code) {
