@@ -24,7 +24,10 @@ function extensionsAudio() {
 function ligneFileAttente(idEntree) {
   const liste = document.getElementById("file-attente-liste");
   if (!liste) return null;
-  return liste.querySelector('[data-id-file-attente="' + CSS.escape(String(idEntree)) + '"]');
+  // Compared as values rather than through a selector, so no key needs escaping.
+  return Array.from(liste.querySelectorAll("[data-id-file-attente]")).find(function (el) {
+    return el.dataset.idFileAttente === String(idEntree);
+  }) || null;
 }
 
 function surRaduvevaLog(ligne) {
@@ -86,7 +89,9 @@ function surPlaylistProgres(p) {
   let ligne = null;
   let texte = null;
   if (entree && affichee === entree) {
-    const fermer = document.querySelector('.carte-fermer[data-url="' + CSS.escape(String(p.url)) + '"]');
+    const fermer = Array.from(document.querySelectorAll(".carte-fermer[data-url]")).find(function (el) {
+      return el.dataset.url === String(p.url);
+    });
     ligne = fermer ? fermer.closest("li") : null;
     texte = ligne ? ligne.querySelector(".progres-video") : null;
   }
