@@ -75,6 +75,15 @@ test("la coquille de la page principale", async (t) => {
     assert.strictEqual(await driver.executeScript("return history.scrollRestoration"), "manual");
   });
 
+  await t.test("le menu cache sur l'onglet navigateur equerre les coins du bas du cadre", async () => {
+    const coins = `basculerOnglet(arguments[0]); document.querySelector('.floating-sidebar').hidden = arguments[1];
+      const s = getComputedStyle(document.querySelector('.master-window'));
+      return [s.borderTopLeftRadius, s.borderBottomLeftRadius, s.borderBottomRightRadius];`;
+    assert.deepStrictEqual(await driver.executeScript(coins, "navigateur", true), ["24px", "0px", "0px"]);
+    assert.deepStrictEqual(await driver.executeScript(coins, "theme", true), ["24px", "24px", "24px"]);
+    assert.deepStrictEqual(await driver.executeScript(coins, "navigateur", false), ["24px", "24px", "24px"]);
+  });
+
   await t.test("un second toast remplace le premier et relance sa minuterie", async () => {
     const r = await dansLaPage(driver, function (fini) {
       const el = document.getElementById("notification-toast");
