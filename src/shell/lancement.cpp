@@ -11,6 +11,7 @@
 
 #include "common/evenements.hpp"
 #include "config/contexte.hpp"
+#include "tools/commandes_outils.hpp"
 #include "shell/commandes.hpp"
 
 namespace {
@@ -69,6 +70,7 @@ int run(int argc, char** argv) {
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
     app.emettre(std::string(nom), charge);
   });
+  enregistrer_commandes_outils();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   return statut;
