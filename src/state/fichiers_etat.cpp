@@ -62,7 +62,8 @@ Preferences charger_preferences() {
       // Bytes that are not UTF-8 fail the strict parse as well, wherever they stand.
       if (auto lu = lire_preferences_texte(*texte)) {
         p = std::move(*lu);
-      } else {
+      } else if (texte->find_first_not_of(" \t\n\r") != std::string::npos) {
+        // A blank file holds nothing to recover and must not replace an earlier copy.
         std::error_code ec;
         fs::copy_file(*chemin, fs::path(chemin->string() + ".rejete"), fs::copy_options::overwrite_existing, ec);
       }

@@ -61,7 +61,7 @@ TEST_F(FichiersEtat, premier_demarrage_cree_le_dossier_et_aucun_fichier) {
 
 TEST_F(FichiersEtat, fichier_refuse_donne_les_defauts_et_reste_en_place_avec_sa_copie) {
   for (std::string_view contenu : {"{\"langue\":", "{\"themeMode\":\"a\",\"themeMode\":\"a\"}", "{\"langue\":5}",
-                                   "{} x", "\xEF\xBB\xBF{}", "{\"langue\":\"\xC3\x28\"}", "",
+                                   "{} x", "\xEF\xBB\xBF{}", "{\"langue\":\"\xC3\x28\"}",
                                    "{\"favoris\":[42],\"historique\":[{\"titre\":\"garde\"}]}"}) {
     ecrire(prefs, contenu);
     fs::remove(fs::path(prefs.string() + ".rejete"));
@@ -69,6 +69,10 @@ TEST_F(FichiersEtat, fichier_refuse_donne_les_defauts_et_reste_en_place_avec_sa_
     EXPECT_EQ(lire(prefs), contenu);
     EXPECT_EQ(lire(fs::path(prefs.string() + ".rejete")), contenu);
   }
+  // A blank file has nothing to keep: the earlier copy stays.
+  ecrire(prefs, " \n");
+  EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT);
+  EXPECT_EQ(lire(fs::path(prefs.string() + ".rejete")), "{\"favoris\":[42],\"historique\":[{\"titre\":\"garde\"}]}");
   // A folder where the file should be can't be read: defaults, nothing copied.
   fs::remove(prefs);
   fs::create_directory(prefs);
