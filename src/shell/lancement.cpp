@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/evenements.hpp"
+#include "config/acces.hpp"
 #include "config/contexte.hpp"
 
 namespace {
@@ -68,6 +69,7 @@ int run(int argc, char** argv) {
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
     app.emettre(std::string(nom), charge);
   });
+  app.controle_acces(controle_acces_application());
   app.commandes([](cadre::Appel&) { return false; });
   int statut = app.executer(argc, argv);
   return statut;
