@@ -12,6 +12,8 @@
 #include "common/evenements.hpp"
 #include "config/acces.hpp"
 #include "config/contexte.hpp"
+#include "moteur-mobile/moteur_mobile.hpp"
+#include "navigateur-mobile/navigateur_mobile.hpp"
 
 namespace {
 
@@ -70,6 +72,8 @@ int run(int argc, char** argv) {
     app.emettre(std::string(nom), charge);
   });
   app.controle_acces(controle_acces_application());
+  app.plugin("moteur-mobile", initialiser_moteur_mobile());
+  app.plugin("navigateur-mobile", initialiser_navigateur_mobile());
   app.commandes([](cadre::Appel&) { return false; });
   int statut = app.executer(argc, argv);
   return statut;
