@@ -59,7 +59,12 @@ async function demarrerApplication(options = {}) {
   };
   let driver;
   try {
-    driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capacites).build();
+    // A launch that finds a running instance hands over and exits: the session would then
+    // wait for ever, so it gets a deadline.
+    driver = await Promise.race([
+      new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capacites).build(),
+      new Promise((_, rej) => setTimeout(() => rej(new Error("no session within 30 s")), 30000)),
+    ]);
   } catch (e) {
     pilote.kill("SIGKILL");
     throw new Error(`session refused: ${e.message}\n${erreurs}`);
@@ -68,13 +73,26 @@ async function demarrerApplication(options = {}) {
   await attendrePage(driver);
   return {
     driver, dossiers, port,
-    async fermer() {
+    // Ends the session and waits for the application to be gone, so that the next start
+    // is a first instance again; `garderDossiers` keeps the data for a restart.
+    async fermer({ garderDossiers = false } = {}) {
       try { await driver.quit(); } catch (_) { /* the window may be gone already */ }
+      await attendreFinEnfants(pilote.pid, 10000);
       pilote.kill("SIGTERM");
-      await new Promise((r) => setTimeout(r, 100));
-      fs.rmSync(dossiers.base, { recursive: true, force: true });
+      if (!garderDossiers && !options.dossiers) fs.rmSync(dossiers.base, { recursive: true, force: true });
     },
   };
+}
+
+// The application runs as a child of WebKitWebDriver.
+async function attendreFinEnfants(pid, delaiMs) {
+  const fin = Date.now() + delaiMs;
+  while (Date.now() < fin) {
+    let enfants = "";
+    try { enfants = fs.readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8").trim(); } catch (_) { return; }
+    if (!enfants) return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 async function attendrePage(driver) {

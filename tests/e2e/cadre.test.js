@@ -120,3 +120,14 @@ test("un contexte qui echoue termine le processus par 101 et une ligne", () => {
   assert.strictEqual(lignes.length, 1, r.stderr);
   assert.match(lignes[0], /generated context failed/);
 });
+
+test("le stockage local des pages survit a un redemarrage", async (t) => {
+  const d = dossiersFrais();
+  t.after(() => fs.rmSync(d.base, { recursive: true, force: true }));
+  const premier = await demarrerApplication({ dossiers: d });
+  await premier.driver.executeScript("localStorage.setItem('dernierModeConnuEcranChargement', 'verre')");
+  await premier.fermer();
+  const second = await demarrerApplication({ dossiers: d });
+  t.after(() => second.fermer());
+  assert.strictEqual(await second.driver.executeScript("return localStorage.getItem('dernierModeConnuEcranChargement')"), "verre");
+});
