@@ -59,6 +59,16 @@ std::string adresse_appel(const Json& args, std::string_view conteneur) {
   return u ? u->get<std::string>() : std::string();
 }
 
+// Whether "plugin:<name>|..." names a plugin that has a manifest ("window" is "core:window").
+bool plugin_connu(std::string_view commande) {
+  commande.remove_prefix(std::string_view("plugin:").size());
+  auto barre = commande.find('|');
+  if (barre == std::string_view::npos) return false;
+  std::string nom(commande.substr(0, barre));
+  const auto& m = manifestes_permissions();
+  return nom != "core" && (m.contains(nom) || m.contains("core:" + nom));
+}
+
 }  // namespace
 
 bool origine_locale(std::string_view url_page) { return url_page.starts_with(ORIGINE_APP); }
@@ -69,6 +79,8 @@ std::optional<std::string> refus_acces(const ResolvedAccess& acces, const AppelA
   // other page calls them at all.
   if (!plugin && !acces.commandes_application_gouvernees)
     return origine_locale(appel.url_page) ? std::nullopt : std::optional(refus_acl(appel.commande));
+  // A plugin the application has no vocabulary for does not exist for the pages.
+  if (plugin && !plugin_connu(appel.commande)) return "Command " + std::string(appel.commande) + " not found";
   if (acces.commandes_refusees.contains(std::string(appel.commande))) return refus_acl(appel.commande);
   if (grants_correspondants(acces, appel).empty()) return refus_acl(appel.commande);
   for (const auto& c : COMMANDES_ADRESSEES) {

@@ -43,7 +43,6 @@ TEST(ControleAcces, qui_peut_appeler_quoi) {
       {"plugin:clipboard-manager|write_text", "main", PAGE, false},
       {"plugin:app|app_hide", "main", PAGE, false},
       {"plugin:log|log", "main", PAGE, false},
-      {"plugin:single-instance|x", "main", PAGE, false},
       {"plugin:window|close", "autre", PAGE, false},     // any other window label
       {"plugin:window|close", "mainx", PAGE, false},     // labels match whole
       {"plugin:window|close", "main", SITE, false},      // a remote page in the main window
@@ -59,6 +58,12 @@ TEST(ControleAcces, qui_peut_appeler_quoi) {
     if (c.admis) EXPECT_EQ(v, std::nullopt) << c.commande << " " << c.fenetre << " " << c.page;
     else EXPECT_EQ(v, refus(c.commande)) << c.commande << " " << c.fenetre << " " << c.page;
   }
+}
+
+TEST(ControleAcces, plugin_sans_manifeste_introuvable) {
+  for (std::string_view c : {"plugin:nope|x", "plugin:nope", "plugin:core|default", "plugin:|close"})
+    EXPECT_EQ(verdict(c, "main", PAGE), "Command " + std::string(c) + " not found") << c;
+  EXPECT_EQ(verdict("plugin:core:window|close", "main", PAGE), refus("plugin:core:window|close"));
 }
 
 TEST(ControleAcces, adresses_hors_portee_refusees_par_le_texte_du_plugin) {
