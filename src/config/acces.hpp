@@ -13,7 +13,6 @@ struct AppelAcces {
   std::string_view fenetre;   // label of the window holding the calling view
   std::string_view vue;       // label of the calling view (one view per window here)
   std::string_view url_page;  // address of the calling page
-  std::string_view args = "{}";
 };
 
 // The application's own packaged pages, served from inside the executable.
@@ -21,10 +20,6 @@ bool origine_locale(std::string_view url_page);
 
 // Nothing when the call may run; otherwise the text it is refused with.
 std::optional<std::string> refus_acces(const ResolvedAccess& acces, const AppelAcces& appel);
-
-// Whether an address lies inside the allow lists of the grants that admit this call
-// (a deny entry wins). False when the call is not granted or carries no scope.
-bool url_dans_portee(const ResolvedAccess& acces, const AppelAcces& appel, std::string_view url);
 
 // The check installed on the framework, over the application's resolved grants.
 cadre::ControleAcces controle_acces_application();

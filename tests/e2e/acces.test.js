@@ -21,9 +21,6 @@ test("les droits de la fenetre principale", async (t) => {
     ["plugin:window|is_maximized", {}, { ok: false }],
     // Granted, but nothing on this desktop answers it.
     ["plugin:menu|new", {}, { err: "Command plugin:menu|new not found" }],
-    ["plugin:http|fetch", { clientConfig: { method: "GET", url: "https://autre.example/x" } },
-      { err: "url not allowed on the configured scope: https://autre.example/x" }],
-    ["plugin:opener|open_url", { url: "mailto:moi@exemple.org" }, { err: "Not allowed to open url mailto:moi@exemple.org" }],
     ["plugin:navigateur-mobile|afficher", { url: "https://v.example", x: 0, y: 56, largeur: 800, hauteur: 600 },
       { err: "Ce pont n'existe que sur Android" }],
     ["plugin:navigateur-mobile|afficher", { url: "https://v.example", x: 0, y: 56, largeur: "800", hauteur: 600 },

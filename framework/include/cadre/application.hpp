@@ -71,9 +71,6 @@ struct Appel {
   std::string fenetre;      // label of the calling window
   std::string url_page;     // address of the calling page
   Reponse reponse;
-  // Set by the access check on a plugin command it lets through: whether an address lies
-  // in the scopes of the grants that admitted the call. Empty: no address is admitted.
-  std::function<bool(std::string_view)> url_admise;
 };
 
 // Answers whether it took the call; an application handler that declines leaves the
@@ -81,8 +78,8 @@ struct Appel {
 using Gestionnaire = std::function<bool(Appel&)>;
 
 // Decides, before any command runs, whether the calling window and page may run it;
-// answers the refusal text, or nothing when allowed (and may then set `url_admise`).
-using ControleAcces = std::function<std::optional<std::string>(Appel&)>;
+// answers the refusal text, or nothing when allowed.
+using ControleAcces = std::function<std::optional<std::string>(const Appel&)>;
 
 struct Options {
   bool automation = false;  // let WebKitWebDriver drive the application

@@ -12,9 +12,8 @@ constexpr std::string_view SITE = "https://video.example/watch?v=1";
 
 std::string refus(std::string_view commande) { return "Command " + std::string(commande) + " not allowed by ACL"; }
 
-std::optional<std::string> verdict(std::string_view commande, std::string_view fenetre, std::string_view page,
-                                   std::string_view args = "{}") {
-  return refus_acces(acces_resolu(), AppelAcces{commande, fenetre, fenetre, page, args});
+std::optional<std::string> verdict(std::string_view commande, std::string_view fenetre, std::string_view page) {
+  return refus_acces(acces_resolu(), AppelAcces{commande, fenetre, fenetre, page});
 }
 
 }  // namespace
@@ -64,53 +63,6 @@ TEST(ControleAcces, plugin_sans_manifeste_introuvable) {
   for (std::string_view c : {"plugin:nope|x", "plugin:nope", "plugin:core|default", "plugin:|close"})
     EXPECT_EQ(verdict(c, "main", PAGE), "Command " + std::string(c) + " not found") << c;
   EXPECT_EQ(verdict("plugin:core:window|close", "main", PAGE), refus("plugin:core:window|close"));
-}
-
-TEST(ControleAcces, adresses_hors_portee_refusees_par_le_texte_du_plugin) {
-  const std::string api = url_api_depots();
-  struct Cas {
-    std::string_view commande;
-    std::string args;
-    std::optional<std::string> attendu;
-  };
-  const Cas cas[] = {
-      {"plugin:opener|open_url", R"({"url":"https://exemple.org"})", std::nullopt},
-      {"plugin:opener|open_url", R"({"url":"https://exemple.org/a/b?c=d"})", std::nullopt},
-      {"plugin:opener|open_url", R"({"url":"http://exemple.org/don"})", std::nullopt},
-      {"plugin:opener|open_url", R"({"url":"mailto:moi@exemple.org"})", "Not allowed to open url mailto:moi@exemple.org"},
-      {"plugin:opener|open_url", R"({"url":"tel:+33100000000"})", "Not allowed to open url tel:+33100000000"},
-      {"plugin:opener|open_url", R"({"url":"file:///etc/passwd"})", "Not allowed to open url file:///etc/passwd"},
-      {"plugin:opener|open_url", R"({"chemin":"https://exemple.org"})", "Not allowed to open url "},
-      {"plugin:opener|open_url", R"({"url":"https://exemple.org","url":"javascript:1"})",
-       "Not allowed to open url javascript:1"},  // the last repeat is the one a reader keeps
-      {"plugin:http|fetch",
-       R"({"clientConfig":{"method":"GET","url":")" + api + R"(/repos/yt-dlp/yt-dlp/releases/latest"}})",
-       std::nullopt},
-      {"plugin:http|fetch", R"({"clientConfig":{"url":"https://autre.example/x"}})",
-       "url not allowed on the configured scope: https://autre.example/x"},
-      {"plugin:http|fetch", R"({"clientConfig":{"url":")" + api + R"(.evil.example/x"}})",
-       "url not allowed on the configured scope: " + api + ".evil.example/x"},
-      {"plugin:http|fetch", R"({"url":")" + api + R"(/x","clientConfig":{"url":"https://autre.example/"}})",
-       "url not allowed on the configured scope: https://autre.example/"},
-      {"plugin:http|fetch", R"({"url":")" + api + R"(/x"})", "url not allowed on the configured scope: "},
-  };
-  for (const auto& c : cas) EXPECT_EQ(verdict(c.commande, "main", PAGE, c.args), c.attendu) << c.args;
-}
-
-TEST(ControleAcces, portee_d_une_commande_admise_et_refus_qui_l_emporte) {
-  ResolvedAccess a;
-  ResolvedGrant g;
-  g.fenetres.emplace_back("main");
-  g.portee = 1;
-  a.commandes_autorisees["plugin:http|fetch"].push_back(g);
-  a.portees_commandes[1] = GrantScope{{Json{{"url", "https://hote.example/*"}}},
-                                      {Json{{"url", "https://hote.example/prive/*"}}}};
-  const AppelAcces appel{"plugin:http|fetch", "main", "main", PAGE};
-  EXPECT_TRUE(url_dans_portee(a, appel, "https://hote.example/a/b/c"));  // "*" crosses "/"
-  EXPECT_FALSE(url_dans_portee(a, appel, "https://hote.example/prive/cle"));
-  EXPECT_FALSE(url_dans_portee(a, appel, "https://hote.example"));
-  EXPECT_FALSE(url_dans_portee(a, AppelAcces{"plugin:http|fetch", "widget", "widget", PAGE}, "https://hote.example/a"));
-  EXPECT_FALSE(url_dans_portee(acces_resolu(), AppelAcces{"plugin:window|close", "main", "main", PAGE}, "https://x/"));
 }
 
 TEST(ControleAcces, grant_distant_admet_les_pages_de_son_motif) {
