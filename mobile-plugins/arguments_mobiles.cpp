@@ -2,48 +2,39 @@
 
 #include <algorithm>
 
+#include "common/lecteur_json.hpp"
 #include "common/taches.hpp"
 
 namespace {
-
-std::string description(const Json& v) {
-  if (v.is_null()) return "null";
-  if (v.is_boolean()) return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-  if (v.is_number_integer()) return "integer `" + v.dump() + "`";
-  if (v.is_number_float()) return "floating point `" + ecrire_json(v) + "`";
-  if (v.is_string()) return "string " + ecrire_json(v);
-  if (v.is_array()) return "sequence";
-  return "map";
-}
 
 Erreur manquante(std::string_view commande, std::string_view cle) {
   return erreur("command " + std::string(commande) + " missing required key " + std::string(cle));
 }
 
-Erreur invalide(std::string_view commande, std::string_view cle, const Json& v, std::string_view attendu) {
-  return erreur("invalid args `" + std::string(cle) + "` for command `" + std::string(commande) +
-                "`: invalid type: " + description(v) + ", expected " + std::string(attendu));
+template <class T>
+Resultat<T> argument(const Json& args, std::string_view commande, std::string_view cle) {
+  auto it = args.find(std::string(cle));
+  if (it == args.end()) return manquante(commande, cle);
+  T valeur{};
+  std::string e;
+  if (!lire_valeur(*it, valeur, e))
+    return erreur("invalid args `" + std::string(cle) + "` for command `" + std::string(commande) + "`: " + e);
+  return valeur;
 }
 
 }  // namespace
 
 Json objet_arguments(std::string_view texte) {
-  Json v = Json::parse(texte, nullptr, false);
-  return v.is_object() ? v : Json::object();
+  auto v = valeur_argument(texte);
+  return v && v->is_object() ? std::move(*v) : Json::object();
 }
 
 Resultat<std::string> argument_texte(const Json& args, std::string_view commande, std::string_view cle) {
-  auto it = args.find(std::string(cle));
-  if (it == args.end()) return manquante(commande, cle);
-  if (!it->is_string()) return invalide(commande, cle, *it, "a string");
-  return it->get<std::string>();
+  return argument<std::string>(args, commande, cle);
 }
 
 Resultat<double> argument_nombre(const Json& args, std::string_view commande, std::string_view cle) {
-  auto it = args.find(std::string(cle));
-  if (it == args.end()) return manquante(commande, cle);
-  if (!it->is_number()) return invalide(commande, cle, *it, "f64");
-  return it->get<double>();
+  return argument<double>(args, commande, cle);
 }
 
 cadre::Gestionnaire gestionnaire_plugin(std::string nom, std::vector<std::string_view> commandes,

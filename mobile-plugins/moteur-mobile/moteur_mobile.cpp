@@ -1,6 +1,7 @@
 #include "moteur-mobile/moteur_mobile.hpp"
 
 #include "arguments_mobiles.hpp"
+#include "shell/commandes.hpp"
 
 namespace {
 
@@ -81,4 +82,13 @@ cadre::Gestionnaire initialiser_moteur_mobile() {
 Resultat<ResultatTelechargementMobile> telecharger_video_mobile_verifie(const std::string& url,
                                                                        const std::string& qualite) {
   return moteur_mobile().telecharger_video(url, qualite);
+}
+
+void enregistrer_commandes_mobiles() {
+  using C = commandes::cmd::telecharger_video_mobile_verifie;
+  commandes::enregistrer<C>([](C::Args a, commandes::Contexte) -> asio::awaitable<Resultat<Json>> {
+    auto r = telecharger_video_mobile_verifie(a.url, a.qualite);
+    if (!r) co_return erreur(r.erreur());
+    co_return en_json(*r);
+  });
 }

@@ -58,3 +58,5 @@ cadre::Gestionnaire initialiser_moteur_mobile();
 // The application command that hands a link to the engine's download.
 Resultat<ResultatTelechargementMobile> telecharger_video_mobile_verifie(const std::string& url,
                                                                        const std::string& qualite);
+// Registers its body in the command table.
+void enregistrer_commandes_mobiles();

@@ -14,6 +14,7 @@
 #include "config/contexte.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
+#include "shell/commandes.hpp"
 
 namespace {
 
@@ -74,7 +75,8 @@ int run(int argc, char** argv) {
   app.controle_acces(controle_acces_application());
   app.plugin("moteur-mobile", initialiser_moteur_mobile());
   app.plugin("navigateur-mobile", initialiser_navigateur_mobile());
-  app.commandes([](cadre::Appel&) { return false; });
+  enregistrer_commandes_mobiles();
+  app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   return statut;
 }

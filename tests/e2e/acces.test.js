@@ -29,6 +29,8 @@ test("les droits de la fenetre principale", async (t) => {
     ["plugin:moteur-mobile|telecharger_video_mobile", { url: "https://v.example/1" },
       { err: "command telecharger_video_mobile missing required key qualite" }],
     ["plugin:moteur-mobile|verifier_moteur", {}, { err: "Ce moteur n'existe que sur Android" }],
+    ["plugin:moteur-mobile|inconnue", {}, { err: "Command plugin:moteur-mobile|inconnue not allowed by ACL" }],
+    ["telecharger_video_mobile_verifie", { url: "https://v.example/1", qualite: "best" }, { err: "Ce moteur n'existe que sur Android" }],
   ];
   for (const [commande, args, attendu] of cas) {
     await t.test(`${commande} ${JSON.stringify(args)}`, async () => {

@@ -2,11 +2,13 @@
 // before the fixed answer.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <limits>
 
 #include "arguments_mobiles.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
+#include "shell/commandes.hpp"
 
 namespace {
 
@@ -58,11 +60,23 @@ TEST(PluginsMobiles, arguments_lus_avant_la_reponse_fixe) {
   }
 }
 
-TEST(PluginsMobiles, commande_verifiee_repond_l_erreur_du_moteur) {
-  auto r = telecharger_video_mobile_verifie("https://v.example/1", "best");
-  ASSERT_FALSE(r);
-  EXPECT_EQ(r.erreur(), MOTEUR);
-  EXPECT_EQ(r.erreur().size(), 34u);
+TEST(PluginsMobiles, commande_verifiee_lit_ses_arguments_puis_repond_l_erreur_du_moteur) {
+  enregistrer_commandes_mobiles();
+  auto appeler = [](std::string args) {
+    std::promise<std::string> p;
+    auto f = p.get_future();
+    bool connue = commandes::distribuer("telecharger_video_mobile_verifie", std::move(args), false, {},
+                                        [&p](Resultat<std::string> r) { p.set_value(r ? "ok " + *r : r.erreur()); });
+    EXPECT_TRUE(connue);
+    return f.get();
+  };
+  EXPECT_EQ(appeler(R"({"url":"https://v.example/1","qualite":"best"})"), MOTEUR);
+  EXPECT_EQ(appeler(R"({"url":"","qualite":"audio-320"})"), MOTEUR);
+  EXPECT_EQ(appeler(R"({"url":"https://v.example/1"})"),
+            "command telecharger_video_mobile_verifie missing required key qualite");
+  EXPECT_EQ(appeler(R"({"url":3,"qualite":"best"})"),
+            "invalid args `url` for command `telecharger_video_mobile_verifie`: invalid type: integer `3`, expected a string");
+  EXPECT_EQ(MOTEUR.size(), 34u);
   EXPECT_EQ(PONT.size(), 32u);
 }
 
