@@ -53,7 +53,9 @@ std::optional<std::string> refus_acces(const ResolvedAccess& acces, const AppelA
 }
 
 cadre::ControleAcces controle_acces_application() {
-  // The plugins test the addresses of scoped commands themselves, with the same lists.
+  // Built now, before the event loop, not on the first call. The plugins test the
+  // addresses of scoped commands themselves, with the same lists.
+  acces_resolu();
   return [](const cadre::Appel& appel) {
     return refus_acces(acces_resolu(), AppelAcces{appel.commande, appel.fenetre, appel.fenetre, appel.url_page});
   };
