@@ -14,6 +14,8 @@
 #include "config/contexte.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
+#include "state/commandes_etat.hpp"
+#include "tools/commandes_outils.hpp"
 #include "shell/commandes.hpp"
 
 namespace {
@@ -76,6 +78,8 @@ int run(int argc, char** argv) {
   app.plugin("moteur-mobile", initialiser_moteur_mobile());
   app.plugin("navigateur-mobile", initialiser_navigateur_mobile());
   enregistrer_commandes_mobiles();
+  enregistrer_commandes_outils();
+  enregistrer_commandes_etat();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   return statut;
