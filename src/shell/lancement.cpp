@@ -10,7 +10,10 @@
 #include <string_view>
 
 #include "common/evenements.hpp"
+#include "config/acces.hpp"
 #include "config/contexte.hpp"
+#include "moteur-mobile/moteur_mobile.hpp"
+#include "navigateur-mobile/navigateur_mobile.hpp"
 #include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
 #include "shell/commandes.hpp"
@@ -71,6 +74,10 @@ int run(int argc, char** argv) {
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
     app.emettre(std::string(nom), charge);
   });
+  app.controle_acces(controle_acces_application());
+  app.plugin("moteur-mobile", initialiser_moteur_mobile());
+  app.plugin("navigateur-mobile", initialiser_navigateur_mobile());
+  enregistrer_commandes_mobiles();
   enregistrer_commandes_outils();
   enregistrer_commandes_etat();
   app.commandes(commandes::table_commandes);
