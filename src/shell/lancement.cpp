@@ -12,6 +12,7 @@
 #include "common/evenements.hpp"
 #include "config/contexte.hpp"
 #include "tools/commandes_outils.hpp"
+#include "library/commandes_bibliotheque.hpp"
 #include "shell/commandes.hpp"
 
 namespace {
@@ -71,6 +72,7 @@ int run(int argc, char** argv) {
     app.emettre(std::string(nom), charge);
   });
   enregistrer_commandes_outils();
+  enregistrer_commandes_bibliotheque();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   return statut;
