@@ -11,6 +11,7 @@
 
 #include "common/evenements.hpp"
 #include "config/contexte.hpp"
+#include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
 #include "library/commandes_bibliotheque.hpp"
 #include "shell/commandes.hpp"
@@ -72,6 +73,7 @@ int run(int argc, char** argv) {
     app.emettre(std::string(nom), charge);
   });
   enregistrer_commandes_outils();
+  enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
