@@ -107,6 +107,11 @@ TEST(Metadonnees, echecs_sans_metadonnees_ni_repli) {
   fs::path clip = bac.racine() / "clip.mp4";
   aide::Bac::ecrire(clip, "rien");
   EXPECT_EQ(aide::executer(lire_metadonnees_media(texte, "audio")), FfprobeFormat{});
+  // Bytes that are no song under a song's name: no tags, and no length beyond the "0"
+  // the tag reader gives when it knows none.
+  auto faux = aide::executer(lire_metadonnees_media(faux_mp3, "audio"));
+  EXPECT_EQ(faux.tags, FfprobeTags{});
+  EXPECT_TRUE(!faux.duration || *faux.duration == "0") << *faux.duration;
   EXPECT_EQ(aide::executer(lire_metadonnees_media(bac.racine() / "absent.flac", "audio")), FfprobeFormat{});
   EXPECT_EQ(aide::executer(lire_metadonnees_media(clip, "video")), FfprobeFormat{});
   // A real song typed as something else than "audio" goes to ffprobe, and the reverse.
