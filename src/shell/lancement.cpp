@@ -16,6 +16,7 @@
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
+#include "library/commandes_bibliotheque.hpp"
 #include "shell/commandes.hpp"
 
 namespace {
@@ -80,6 +81,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_mobiles();
   enregistrer_commandes_outils();
   enregistrer_commandes_etat();
+  enregistrer_commandes_bibliotheque();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   return statut;
