@@ -11,6 +11,7 @@
 
 #include "common/evenements.hpp"
 #include "config/contexte.hpp"
+#include "downloads/commandes_telechargements.hpp"
 #include "tools/commandes_outils.hpp"
 #include "shell/commandes.hpp"
 
@@ -71,6 +72,7 @@ int run(int argc, char** argv) {
     app.emettre(std::string(nom), charge);
   });
   enregistrer_commandes_outils();
+  enregistrer_commandes_telechargements();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   return statut;
