@@ -25,7 +25,8 @@ class ServeurMedia {
 
  private:
   ServeurMedia() {
-    static const fs::path base = fs::temp_directory_path();
+    // Outside any test's temporary folder, which goes with its test.
+    const fs::path base = getenv("TMPDIR") ? fs::path("/tmp") : fs::temp_directory_path();
     std::string modele = (base / "serveur-media-XXXXXX").string();
     dossier_ = fs::path(mkdtemp(modele.data())) / "media";
     int tube[2];
