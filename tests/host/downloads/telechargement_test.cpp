@@ -169,3 +169,18 @@ TEST_F(Reel, taille_refusee_coupe_et_deux_passes) {
   ASSERT_TRUE(duree.has_value());
   EXPECT_NEAR(*duree, 6.0, 0.6);
 }
+
+TEST_F(Reel, annulation_ne_supprime_que_les_fichiers_de_la_tache) {
+  aide::Evenements ev;
+  // Another download with the same tag in the same folder.
+  const fs::path autre = sortie() / "Autre [meilleure-qualite].mp4.part";
+  aide::Bac::ecrire(autre, "x");
+  auto futur = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/lent/clip.mp4"), "best", sortie(), 31)));
+  ASSERT_TRUE(ev.attendre([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](auto& e) { return e.first == "telechargement-progres"; });
+  }));
+  EXPECT_EQ(aide::executer(cancel_raduveva(etat_, 31)), "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
+  EXPECT_FALSE(fs::exists(fichier_noms(31)));
+}
