@@ -44,12 +44,12 @@ class ServeurMedia {
     close(tube[1]);
     FILE* f = fdopen(tube[0], "r");
     if (!f || fscanf(f, "PORT %d", &port_) != 1) std::abort();
-    std::atexit([] {
-      kill(instance().pid_, SIGTERM);
-      waitpid(instance().pid_, nullptr, 0);
-      std::error_code ec;
-      fs::remove_all(instance().dossier_.parent_path(), ec);
-    });
+  }
+  ~ServeurMedia() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    std::error_code ec;
+    fs::remove_all(dossier_.parent_path(), ec);
   }
   fs::path dossier_;
   pid_t pid_ = -1;
