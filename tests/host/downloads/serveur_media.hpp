@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/aide_outils.hpp"
+#include "tools/processus.hpp"
 
 namespace aide {
 
@@ -22,6 +23,12 @@ class ServeurMedia {
   }
   std::string adresse(const std::string& chemin) const { return "http://127.0.0.1:" + std::to_string(port_) + chemin; }
   fs::path media() const { return dossier_; }
+  // The requests seen so far, as the server's JSON: [[path, Range or null], ...].
+  asio::awaitable<std::optional<SortieCapturee>> journal() const {
+    std::vector<std::string> arguments{"-c", "import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1]).read().decode())",
+                                       adresse("/journal")};
+    return executer_capture("/usr/bin/python3", std::move(arguments), EnvironnementEnfant::herite);
+  }
 
  private:
   ServeurMedia() {

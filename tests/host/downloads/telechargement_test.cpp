@@ -184,3 +184,28 @@ TEST_F(Reel, annulation_ne_supprime_que_les_fichiers_de_la_tache) {
   EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
   EXPECT_FALSE(fs::exists(fichier_noms(31)));
 }
+
+TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
+  aide::Evenements ev;
+  const std::string lien = serveur_.adresse("/lent/clip.mp4");
+  auto futur = aide::lancer(raduveva_video(etat_, video(lien, "best", sortie(), 41)));
+  ASSERT_TRUE(ev.attendre([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](auto& e) { return e.first == "telechargement-progres"; });
+  }));
+  EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 41)), "Telechargement en pause.");
+  EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4.part"}));
+  EXPECT_EQ(aide::executer(pause_raduveva(etat_, 41)).erreur(), "Aucun telechargement en cours.");
+
+  // The new attempt writes the same names and asks the server for the rest only.
+  auto r = aide::executer(raduveva_video(etat_, video(lien, "best", sortie(), 42)));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4"}));
+  EXPECT_EQ((*r)["qualite_reelle"], "240p");
+  auto journal = aide::executer(serveur_.journal());
+  auto requetes = *analyser_json(journal->sortie);
+  bool reprise = false;
+  for (const auto& q : requetes)
+    if (q[0] == "/lent/clip.mp4" && q[1].is_string() && q[1].get<std::string>() != "bytes=0-") reprise = true;
+  EXPECT_TRUE(reprise) << journal->sortie;
+}
