@@ -209,3 +209,50 @@ TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
     if (q[0] == "/lent/clip.mp4" && q[1].is_string() && q[1].get<std::string>() != "bytes=0-") reprise = true;
   EXPECT_TRUE(reprise) << journal->sortie;
 }
+
+namespace {
+// A stub yt-dlp: "-J" answers the estimate; a download writes a 1 MiB file named by its
+// template and reports it in its print file.
+const char* YT_DLP_FACTICE = R"(
+for a in "$@"; do [ "$a" = -J ] && { echo '{"requested_downloads":[{"filesize":4194304}]}'; exit 0; }; done
+prev=; for a in "$@"; do
+  [ "$prev" = -o ] && modele="$a"; [ "$prev" = after_move:filepath ] && impression="$a"; prev="$a"; done
+f="${modele//%(title)s/Titre}"; f="${f//%(ext)s/webm}"
+head -c 1048576 /dev/zero > "$f"; echo "$f" > "$impression"
+)";
+}  // namespace
+
+TEST(Traitement, coupe_precise_ligne_ffmpeg_entiere) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
+  fs::path sortie = bac.racine() / "sortie";
+  fs::create_directories(sortie);
+  bac.scenario("yt-dlp", YT_DLP_FACTICE);
+  // The duration probe answers 100 s; the final run writes its work file.
+  bac.scenario("ffprobe", "for a in \"$@\"; do [ \"$a\" = format=duration ] && echo 100.0; done; exit 0\n");
+  bac.scenario("ffmpeg", "for a in \"$@\"; do last=\"$a\"; done; echo x > \"$last\"\n");
+  ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie, 51);
+  a.debut = 10.0;
+  a.fin = 75.5;
+  a.precis = true;
+  auto r = aide::executer(raduveva_video(etat, a));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  const std::string temporaire = (dossier_decoupe() / "Titre [decoupe-temp-1080p-10s-75s-precis].webm").string();
+  const std::string resultat = (sortie / "Titre [1080p-10s-75s-precis].mp4").string();
+  // 1 MiB over 100 s: 81 kbit/s in all, the video floor of 64 and 128 for the sound.
+  std::vector<std::string> attendu{"-y", "-ss", "10", "-to", "75.5", "-i", temporaire};
+  for (auto& x : arguments_encodage_rapide("1080", DebitsCibles{64, 128})) attendu.push_back(x);
+  for (auto x : {"-f", "mp4"}) attendu.push_back(x);
+  attendu.push_back(resultat + ".part");
+  EXPECT_EQ(bac.arguments("ffmpeg"), attendu);
+  EXPECT_EQ(ecrire_json(*r), R"({"id":51,"message":"Telechargement et traitement termines.","chemin":")" + resultat +
+                                 R"(","qualite_reelle":null})");
+  EXPECT_FALSE(fs::exists(temporaire));
+  EXPECT_EQ(noms(sortie), (std::vector<std::string>{"Titre [1080p-10s-75s-precis].mp4"}));
+
+  // A download that reports no file: the worker stops before ffmpeg.
+  bac.scenario("yt-dlp", "for a in \"$@\"; do [ \"$a\" = -J ] && exit 1; done; exit 0\n");
+  a.id = 52;
+  EXPECT_EQ(aide::executer(raduveva_video(etat, a)).erreur(), "Fichier temporaire introuvable apres le telechargement complet.");
+}
