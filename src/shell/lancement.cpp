@@ -12,6 +12,7 @@
 #include "common/evenements.hpp"
 #include "config/contexte.hpp"
 #include "downloads/commandes_telechargements.hpp"
+#include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
 #include "shell/commandes.hpp"
 
@@ -73,6 +74,7 @@ int run(int argc, char** argv) {
   });
   enregistrer_commandes_outils();
   enregistrer_commandes_telechargements();
+  enregistrer_commandes_etat();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   return statut;
