@@ -12,6 +12,7 @@
 #include "common/evenements.hpp"
 #include "config/acces.hpp"
 #include "config/contexte.hpp"
+#include "downloads/commandes_telechargements.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "state/commandes_etat.hpp"
@@ -80,6 +81,7 @@ int run(int argc, char** argv) {
   app.plugin("navigateur-mobile", initialiser_navigateur_mobile());
   enregistrer_commandes_mobiles();
   enregistrer_commandes_outils();
+  enregistrer_commandes_telechargements();
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   app.commandes(commandes::table_commandes);
