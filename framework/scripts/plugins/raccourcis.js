@@ -22,7 +22,8 @@
     if (e.ctrlKey) parties.push("ctrl");
     if (e.metaKey) parties.push("meta");
     if (e.shiftKey) parties.push("shift");
-    parties.push(String(e.key).toLowerCase());
+    // Some key maps leave Shift+Tab without a key name (ISO_Left_Tab); its code still says Tab.
+    parties.push(String(e.key === "Unidentified" && e.code ? e.code : e.key).toLowerCase());
     return parties.join("+");
   }
   window.addEventListener("keydown", function (e) {
