@@ -1,8 +1,11 @@
 // Build-time generator: packages the interface files as Brotli streams embedded in the
 // executable, and computes the content-security-policy hashes of the packaged scripts.
 //
-// empaqueteur --sortie <base> --www <dir> [--exclure <subdir>]... [--fichier </cle>=<path>[+<path>...]]...
+// empaqueteur --sortie <base> --www <dir> [--exclure <subdir>]... [--fichier </cle>=<piece>[+<piece>...]]...
 //                [--liste </cle>=<file listing paths relative to www>] [--symbole <name>]
+//                [--objet-json <NOM>=<dir>]...
+// A piece is a path, or {NOM}: the script `const NOM = {...};` declared by --objet-json,
+// whose members are the JSON files of <dir>, each named by its file name without ".json".
 // Writes <base>.cpp and <base>.S; the blobs go under <base>.d/.
 #include <brotli/encode.h>
 #define STB_IMAGE_IMPLEMENTATION
@@ -11,6 +14,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -36,6 +40,27 @@ static void ecrire_si_change(const fs::path& p, const std::string& contenu) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f << contenu;
   if (!f) throw std::runtime_error("ecriture impossible : " + p.string());
+}
+
+// The files' own text is kept as is: they are checked by the interface tests, and a file
+// that is not an object would only make the script fail to parse.
+static std::string objet_json(const std::string& nom, const fs::path& dossier) {
+  std::vector<fs::path> chemins;
+  for (auto& entree : fs::directory_iterator(dossier))
+    if (entree.is_regular_file() && entree.path().extension() == ".json") chemins.push_back(entree.path());
+  std::sort(chemins.begin(), chemins.end());
+  std::string contenu = "\"use strict\";\nconst " + nom + " = {\n";
+  for (auto& chemin : chemins) {
+    auto membre = chemin.stem().string();
+    for (char c : membre)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
+        throw std::runtime_error("nom de fichier JSON inattendu : " + chemin.string());
+    auto texte = lire(chemin);
+    while (!texte.empty() && std::isspace(static_cast<unsigned char>(texte.back()))) texte.pop_back();
+    if (texte.empty()) throw std::runtime_error("fichier JSON vide : " + chemin.string());
+    contenu += "\"" + membre + "\": " + texte + ",\n";
+  }
+  return contenu + "};\n";
 }
 
 static std::string brotli(const std::string& donnees, bool image) {
@@ -73,6 +98,7 @@ int main(int argc, char** argv) {
     std::string symbole = "ressources_www";
     fs::path icone;
     std::vector<std::pair<std::string, std::string>> supplementaires, listes;
+    std::map<std::string, std::string> objets;  // NOM -> generated script
     for (int i = 1; i + 1 < argc; i += 2) {
       std::string opt = argv[i], val = argv[i + 1];
       if (opt == "--sortie") sortie = val;
@@ -80,6 +106,11 @@ int main(int argc, char** argv) {
       else if (opt == "--exclure") exclus.insert(val);
       else if (opt == "--symbole") symbole = val;
       else if (opt == "--icone") icone = val;
+      else if (opt == "--objet-json") {
+        auto eg = val.find('=');
+        if (eg == std::string::npos) throw std::runtime_error("attendu NOM=dossier : " + val);
+        objets[val.substr(0, eg)] = objet_json(val.substr(0, eg), val.substr(eg + 1));
+      }
       else if (opt == "--fichier" || opt == "--liste") {
         auto eg = val.find('=');
         if (eg == std::string::npos) throw std::runtime_error("attendu cle=chemin : " + val);
@@ -105,7 +136,15 @@ int main(int argc, char** argv) {
       std::string contenu;
       std::stringstream ss(chemins);
       std::string morceau;
-      while (std::getline(ss, morceau, '+')) contenu += lire(morceau);
+      while (std::getline(ss, morceau, '+')) {
+        if (morceau.size() > 2 && morceau.front() == '{' && morceau.back() == '}') {
+          auto it = objets.find(morceau.substr(1, morceau.size() - 2));
+          if (it == objets.end()) throw std::runtime_error("--objet-json manque pour " + morceau);
+          contenu += it->second;
+        } else {
+          contenu += lire(morceau);
+        }
+      }
       fichiers[cle] = contenu;
     }
     for (auto& [cle, liste] : listes) {

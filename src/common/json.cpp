@@ -1,9 +1,198 @@
 #include "common/json.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr char HEX[] = "0123456789abcdef";
+
+void indenter(std::string& s, int niveau) {
+  s.push_back('\n');
+  s.append(static_cast<std::size_t>(niveau) * 2, ' ');
+}
+
+void ecrire(std::string& s, const Json& v, bool joli, int niveau) {
+  switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+      s += "null";
+      return;
+    case Json::value_t::boolean:
+      s += v.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_integer: {
+      char tampon[24];
+      auto r = v.is_number_unsigned() ? std::to_chars(tampon, tampon + sizeof tampon, v.get<std::uint64_t>())
+                                      : std::to_chars(tampon, tampon + sizeof tampon, v.get<std::int64_t>());
+      s.append(tampon, r.ptr);
+      return;
+    }
+    case Json::value_t::number_float:
+      ecrire_nombre_flottant(s, v.get<double>());
+      return;
+    case Json::value_t::string:
+      ecrire_chaine_json(s, v.get_ref<const Json::string_t&>());
+      return;
+    case Json::value_t::binary: {
+      // Never produced by our code; written as the array of its bytes.
+      Json tableau = Json::array();
+      for (auto o : v.get_binary()) tableau.push_back(static_cast<unsigned>(o));
+      ecrire(s, tableau, joli, niveau);
+      return;
+    }
+    case Json::value_t::array: {
+      s.push_back('[');
+      bool premier = true;
+      for (const auto& e : v) {
+        if (!premier) s.push_back(',');
+        premier = false;
+        if (joli) indenter(s, niveau + 1);
+        ecrire(s, e, joli, niveau + 1);
+      }
+      if (joli && !premier) indenter(s, niveau);
+      s.push_back(']');
+      return;
+    }
+    case Json::value_t::object: {
+      s.push_back('{');
+      bool premier = true;
+      for (const auto& [cle, valeur] : v.items()) {
+        if (!premier) s.push_back(',');
+        premier = false;
+        if (joli) indenter(s, niveau + 1);
+        ecrire_chaine_json(s, cle);
+        s.push_back(':');
+        if (joli) s.push_back(' ');
+        ecrire(s, valeur, joli, niveau + 1);
+      }
+      if (joli && !premier) indenter(s, niveau);
+      s.push_back('}');
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::size_t longueur_utf8(std::string_view octets) {
+  const auto* p = reinterpret_cast<const unsigned char*>(octets.data());
+  if (octets.empty()) return 0;
+  unsigned char c = p[0];
+  std::size_t n;
+  std::uint32_t min;
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
+  else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
+  else return 0;
+  if (octets.size() < n) return 0;
+  std::uint32_t cp = c & (0x3F >> (n - 1));
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+void ecrire_nombre_flottant(std::string& s, double x) {
+  if (!std::isfinite(x)) {
+    s += "null";
+    return;
+  }
+  if (std::signbit(x)) s.push_back('-');
+  x = std::fabs(x);
+  if (x == 0) {
+    s += "0.0";
+    return;
+  }
+  // The shortest round-trip digits, in the scientific form d.ddde±XX.
+  char tampon[40];
+  auto r = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific);
+  std::string_view t(tampon, static_cast<std::size_t>(r.ptr - tampon));
+  auto e = t.find('e');
+  std::string chiffres;
+  for (char c : t.substr(0, e))
+    if (c != '.') chiffres.push_back(c);
+  int exposant = std::atoi(std::string(t.substr(e + 1)).c_str());
+  if (x >= 1e-5 && x < 1e16) {
+    int n = static_cast<int>(chiffres.size());
+    if (exposant < 0) {
+      s += "0.";
+      s.append(static_cast<std::size_t>(-exposant - 1), '0');
+      s += chiffres;
+    } else if (exposant + 1 >= n) {
+      s += chiffres;
+      s.append(static_cast<std::size_t>(exposant + 1 - n), '0');
+      s += ".0";
+    } else {
+      s.append(chiffres, 0, static_cast<std::size_t>(exposant + 1));
+      s.push_back('.');
+      s.append(chiffres, static_cast<std::size_t>(exposant + 1));
+    }
+    return;
+  }
+  s.push_back(chiffres[0]);
+  if (chiffres.size() > 1) {
+    s.push_back('.');
+    s.append(chiffres, 1);
+  }
+  s.push_back('e');
+  s.push_back(exposant < 0 ? '-' : '+');
+  s += std::to_string(exposant < 0 ? -exposant : exposant);
+}
+
+void ecrire_chaine_json(std::string& s, std::string_view texte) {
+  s.push_back('"');
+  const auto* p = reinterpret_cast<const unsigned char*>(texte.data());
+  std::size_t n = texte.size();
+  for (std::size_t i = 0; i < n;) {
+    unsigned char c = p[i];
+    if (c >= 0x80) {
+      std::size_t l = longueur_utf8(texte.substr(i));
+      if (l == 0) {
+        s += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        s.append(texte.data() + i, l);
+        i += l;
+      }
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"': s += "\\\""; break;
+      case '\\': s += "\\\\"; break;
+      case '\b': s += "\\b"; break;
+      case '\t': s += "\\t"; break;
+      case '\n': s += "\\n"; break;
+      case '\f': s += "\\f"; break;
+      case '\r': s += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          s += "\\u00";
+          s.push_back(HEX[c >> 4]);
+          s.push_back(HEX[c & 0xF]);
+        } else {
+          s.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  s.push_back('"');
+}
+
 std::string ecrire_json(const Json& valeur) {
-  return valeur.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string s;
+  ecrire(s, valeur, false, 0);
+  return s;
 }
 
 std::string ecrire_json_joli(const Json& valeur) {
-  return valeur.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::string s;
+  ecrire(s, valeur, true, 0);
+  return s;
 }

@@ -8,24 +8,8 @@
 #include <functional>
 
 #include "common/evenements.hpp"
-
-namespace {
-
-// The media extensions; the shared list of common/extensions_media replaces this one.
-constexpr std::array<std::string_view, 13> EXTENSIONS{"mp3", "m4a", "wav", "aac", "ogg", "wma", "flac",
-                                                      "opus", "mp4", "mov", "avi", "mkv", "webm"};
-
-}  // namespace
-
-void ListeFichiersDemarrage::ajouter(const std::vector<std::string>& chemins) {
-  std::lock_guard l(verrou_);
-  chemins_.insert(chemins_.end(), chemins.begin(), chemins.end());
-}
-
-std::vector<std::string> ListeFichiersDemarrage::retirer() {
-  std::lock_guard l(verrou_);
-  return std::exchange(chemins_, {});
-}
+#include "common/extensions_media.hpp"
+#include "shell/commandes.hpp"
 
 bool est_fichier_media(const std::filesystem::path& chemin) {
   struct stat st {};
@@ -39,7 +23,8 @@ bool est_fichier_media(const std::filesystem::path& chemin) {
   char* bas = g_utf8_strdown(ext.data(), static_cast<gssize>(ext.size()));
   std::string minuscule = bas;
   g_free(bas);
-  return std::find(EXTENSIONS.begin(), EXTENSIONS.end(), minuscule) != EXTENSIONS.end();
+  return std::find(EXTENSIONS_AUDIO.begin(), EXTENSIONS_AUDIO.end(), minuscule) != EXTENSIONS_AUDIO.end() ||
+         std::find(EXTENSIONS_VIDEO.begin(), EXTENSIONS_VIDEO.end(), minuscule) != EXTENSIONS_VIDEO.end();
 }
 
 FichiersLigneCommande lire_ligne_commande(const std::vector<std::string>& args, const std::filesystem::path& dossier) {
@@ -84,4 +69,17 @@ std::vector<bool> verifier_fichiers_existants(const std::vector<std::string>& ch
     r.push_back(::stat(c.c_str(), &st) == 0);
   }
   return r;
+}
+
+void enregistrer_commandes_fichiers_demarrage(FichiersDemarrageState& ouvrir, AjoutSeulDemarrageState& ajouter) {
+  using namespace commandes;
+  enregistrer<cmd::fichiers_demarrage>(
+      [&ouvrir](SansArguments, const Contexte&) -> Resultat<Json> { return Json(fichiers_demarrage(ouvrir)); });
+  enregistrer<cmd::fichiers_ajouter_file_demarrage>([&ajouter](SansArguments, const Contexte&) -> Resultat<Json> {
+    return Json(fichiers_ajouter_file_demarrage(ajouter));
+  });
+  enregistrer<cmd::verifier_fichiers_existants>(
+      [](cmd::verifier_fichiers_existants::Args a, const Contexte&) -> Resultat<Json> {
+        return Json(verifier_fichiers_existants(a.chemins));
+      });
 }

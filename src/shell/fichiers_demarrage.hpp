@@ -3,24 +3,11 @@
 // that the running instance takes over. The interface pulls each list, which empties it.
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The two start-up lists. To be replaced by the shared states of shell/etats.hpp once they
-// exist; the operations below keep their meaning.
-class ListeFichiersDemarrage {
- public:
-  void ajouter(const std::vector<std::string>& chemins);
-  std::vector<std::string> retirer();
-
- private:
-  std::mutex verrou_;
-  std::vector<std::string> chemins_;
-};
-struct FichiersDemarrageState : ListeFichiersDemarrage {};
-struct AjoutSeulDemarrageState : ListeFichiersDemarrage {};
+#include "shell/etats.hpp"
 
 inline constexpr std::string_view DRAPEAU_AJOUTER_FILE = "--ajouter-file";
 
@@ -47,7 +34,11 @@ void relayer_seconde_instance(FichiersDemarrageState& ouvrir, AjoutSeulDemarrage
                               const std::vector<std::string>& args, const std::string& dossier,
                               const std::function<void()>& ramener);
 
-// Commands.
+// Registers fichiers_demarrage, fichiers_ajouter_file_demarrage and
+// verifier_fichiers_existants with the command table; the lists must outlive the loop.
+void enregistrer_commandes_fichiers_demarrage(FichiersDemarrageState& ouvrir, AjoutSeulDemarrageState& ajouter);
+
+// The command bodies.
 std::vector<std::string> fichiers_demarrage(FichiersDemarrageState& etat);
 std::vector<std::string> fichiers_ajouter_file_demarrage(AjoutSeulDemarrageState& etat);
 std::vector<bool> verifier_fichiers_existants(const std::vector<std::string>& chemins);

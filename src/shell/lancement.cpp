@@ -10,14 +10,17 @@
 #include <string_view>
 
 #include <cadre/plugins.hpp>
+
 #include <filesystem>
 #include <vector>
 
 #include "common/evenements.hpp"
 #include "config/contexte.hpp"
 #include "config/plugins.hpp"
-#include "shell/commandes_provisoires.hpp"
+#include "shell/etats.hpp"
 #include "shell/fichiers_demarrage.hpp"
+#include "shell/systeme.hpp"
+#include "shell/commandes.hpp"
 
 namespace {
 
@@ -114,7 +117,9 @@ int run(int argc, char** argv) {
                              [&app] { cadre::plugins::ramener_fenetre(app, "main"); });
   });
   installer_plugins(app, automation);
-  app.commandes([](cadre::Appel& a) { return repondre_commandes_shell(a, fichiers_ouvrir, fichiers_ajouter); });
+  enregistrer_commandes_fichiers_demarrage(fichiers_ouvrir, fichiers_ajouter);
+  enregistrer_commandes_systeme();
+  app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   if (cadre::plugins::redemarrage_demande()) cadre::plugins::redemarrer(argv);
   return statut != 0 ? statut : cadre::plugins::statut_sortie_demande();

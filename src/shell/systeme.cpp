@@ -11,6 +11,7 @@
 #include <cadre/application.hpp>
 
 #include "common/donnees.hpp"
+#include "shell/commandes.hpp"
 
 namespace {
 
@@ -171,4 +172,46 @@ void definir_libelle_verbe_ajouter_file(const std::string& libelle) {
   if (!nouveau || *nouveau == *texte) return;
   // In one step, so that a file manager never reads half an entry.
   g_file_set_contents(chemin.c_str(), nouveau->data(), static_cast<gssize>(nouveau->size()), nullptr);
+}
+
+namespace {
+
+// Runs `f` on the main thread (GTK's) and resumes the awaiting task with its result.
+template <typename R>
+asio::awaitable<R> sur_fil_principal(std::function<R()> f) {
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(R)>(
+      [f = std::move(f)](auto gestionnaire) mutable {
+        auto executeur = asio::get_associated_executor(gestionnaire);
+        auto g = std::make_shared<decltype(gestionnaire)>(std::move(gestionnaire));
+        cadre::sur_thread_principal([f, g, executeur] {
+          auto r = std::make_shared<R>(f());
+          asio::post(executeur, [g, r] { (*g)(std::move(*r)); });
+        });
+      },
+      asio::use_awaitable);
+}
+
+}  // namespace
+
+void enregistrer_commandes_systeme() {
+  using namespace commandes;
+  enregistrer<cmd::default_raduveva_dir>([](SansArguments, const Contexte&) -> Resultat<Json> { return Json(default_raduveva_dir()); });
+  enregistrer<cmd::mode_developpement>([](SansArguments, const Contexte&) -> Resultat<Json> { return Json(mode_developpement()); });
+  enregistrer<cmd::version_windows>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
+    auto v = version_windows();
+    co_return v ? Json(*v) : Json(nullptr);
+  });
+  enregistrer<cmd::ajuster_taille_min_fenetre>(
+      [](cmd::ajuster_taille_min_fenetre::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+        co_return co_await sur_fil_principal<Resultat<Json>>([a]() -> Resultat<Json> {
+          auto r = ajuster_taille_min_fenetre(a.largeurMin, a.hauteurMin);
+          if (!r) return erreur(r.erreur());
+          return Json(nullptr);
+        });
+      });
+  enregistrer<cmd::definir_libelle_verbe_ajouter_file>(
+      [](cmd::definir_libelle_verbe_ajouter_file::Args a, const Contexte&) -> Resultat<Json> {
+        definir_libelle_verbe_ajouter_file(a.libelle);
+        return Json(nullptr);
+      });
 }

@@ -39,3 +39,6 @@ void definir_libelle_verbe_ajouter_file(const std::string& libelle);
 // when the text has no such action.
 std::optional<std::string> entree_avec_libelle(const std::string& entree, const std::string& libelle);
 std::filesystem::path chemin_entree_bureau();
+
+// Registers the five commands above with the command table.
+void enregistrer_commandes_systeme();

@@ -1,0 +1,76 @@
+#include "tools/chemins.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tools/texte.hpp"
+
+namespace fs = std::filesystem;
+
+fs::path dossier_bin() {
+  if (const char* force = std::getenv("VANTELOR_DOSSIER_BIN"); force && *force) return fs::path(force);
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || !exe.has_parent_path()) return fs::path("bin");
+  return exe.parent_path() / "bin";
+}
+
+fs::path chemin_ffmpeg() { return dossier_bin() / "ffmpeg"; }
+fs::path chemin_yt_dlp() { return dossier_bin() / "yt-dlp"; }
+fs::path chemin_ffprobe() { return dossier_bin() / "ffprobe"; }
+
+std::string texte_chemin(const fs::path& chemin) { return decoder_utf8_tolerant(chemin.native()); }
+
+std::vector<std::string> arguments_deno() {
+  return {"--js-runtimes", "deno:" + texte_chemin(dossier_bin() / "deno")};
+}
+
+namespace {
+fs::path dossier_temporaire() {
+  std::error_code ec;
+  fs::path t = fs::temp_directory_path(ec);
+  return ec ? fs::path("/tmp") : t;
+}
+}  // namespace
+
+fs::path dossier_decoupe() { return dossier_temporaire() / NOM_DOSSIER_DECOUPE; }
+fs::path dossier_impressions() { return dossier_temporaire() / NOM_DOSSIER_IMPRESSIONS; }
+fs::path fichier_impression(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".txt"); }
+
+Resultat<fs::path> preparer_dossier_prive(const fs::path& dossier) {
+  if (::mkdir(dossier.c_str(), 0700) == 0) return dossier;
+  if (errno != EEXIST) return erreur(texte_erreur_systeme(errno));
+  struct stat s {};
+  if (::lstat(dossier.c_str(), &s) != 0) return erreur(texte_erreur_systeme(errno));
+  if (S_ISLNK(s.st_mode)) return erreur(texte_chemin(dossier) + " est un lien");
+  if (!S_ISDIR(s.st_mode)) return erreur(texte_chemin(dossier) + " n'est pas un dossier");
+  if (s.st_uid != ::geteuid()) return erreur(texte_chemin(dossier) + " appartient a un autre compte");
+  if ((s.st_mode & 0777) != 0700) ::chmod(dossier.c_str(), 0700);
+  return dossier;
+}
+
+std::optional<std::string> lire_fichier_impression(const fs::path& chemin) {
+  std::string contenu;
+  {
+    std::ifstream f(chemin, std::ios::binary);
+    if (!f) return std::nullopt;
+    contenu.assign(std::istreambuf_iterator<char>(f), {});
+    if (f.bad()) return std::nullopt;
+  }
+  if (!est_utf8_valide(contenu)) return std::nullopt;
+  std::error_code ec;
+  fs::remove(chemin, ec);
+  std::string_view reste = contenu;
+  while (!reste.empty()) {
+    auto fin = reste.find('\n');
+    std::string_view ligne = rogner(reste.substr(0, fin));
+    if (!ligne.empty()) return std::string(ligne);
+    if (fin == std::string_view::npos) break;
+    reste.remove_prefix(fin + 1);
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Where the tools and the short-lived work files live.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/resultat.hpp"
+
+inline constexpr std::string_view NOM_DOSSIER_DECOUPE = "vantelor-download-decoupe";
+inline constexpr std::string_view NOM_DOSSIER_IMPRESSIONS = "vantelor-download-impressions";
+
+// bin/ beside the executable, computed afresh on each call. VANTELOR_DOSSIER_BIN, when set
+// and not empty, replaces it: tests point it at build/bin or at the stub tools.
+std::filesystem::path dossier_bin();
+std::filesystem::path chemin_ffmpeg();
+std::filesystem::path chemin_yt_dlp();
+std::filesystem::path chemin_ffprobe();
+// "--js-runtimes", "deno:<tool folder>/deno"; whether or not deno is there.
+std::vector<std::string> arguments_deno();
+
+// A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
+std::string texte_chemin(const std::filesystem::path& chemin);
+
+// Under the temporary folder ($TMPDIR, else /tmp). Only builds the paths.
+std::filesystem::path dossier_decoupe();
+std::filesystem::path dossier_impressions();
+std::filesystem::path fichier_impression(std::uint64_t id);
+
+// Creates the folder mode 0700, or accepts it when it exists as a real folder of this
+// account (and takes its access back to 0700). A fixed name in a shared temporary folder
+// may have been made by another account, or as a link elsewhere: both are refused, since
+// their owner could plant the print files or the work files. The error is the cause alone.
+Resultat<std::filesystem::path> preparer_dossier_prive(const std::filesystem::path& dossier);
+
+// The first non-blank line of a print file, trimmed; the file is deleted once read. A
+// file that is missing, unreadable or not UTF-8 gives none and stays where it is.
+std::optional<std::string> lire_fichier_impression(const std::filesystem::path& chemin);

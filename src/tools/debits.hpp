@@ -1,0 +1,26 @@
+#pragma once
+// Bitrates for a target size, ffmpeg's encoding options for them, and a size as a short
+// text. Pure, locale-free.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DebitsCibles {
+  std::optional<std::uint32_t> video_kbps;  // none for an audio quality
+  std::uint32_t audio_kbps = 0;
+
+  bool operator==(const DebitsCibles&) const = default;
+};
+
+// "audio", "audio-320", "audio-256": the first five bytes, case-sensitive.
+bool est_qualite_audio(std::string_view qualite);
+
+// One Mo counts as 8192 kbit; a duration under one second counts as one.
+DebitsCibles debits_cibles(double taille_mo, double duree_s, std::string_view qualite);
+std::vector<std::string> arguments_encodage(std::string_view qualite, const DebitsCibles& debits);
+// The same with libx264's "veryfast" preset.
+std::vector<std::string> arguments_encodage_rapide(std::string_view qualite, const DebitsCibles& debits);
+// "12 Mo" below 2^30 bytes, "1.2 Go" from there; ties to even, a point whatever the locale.
+std::string taille_lisible(std::uint64_t octets);

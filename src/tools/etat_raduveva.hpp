@@ -1,0 +1,52 @@
+#pragma once
+// The download engine's shared state: the table of running tool jobs by job id, the jobs
+// cancelled before their process existed, and the playlist run.
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "playlists/playlist_en_cours.hpp"
+
+// A value behind its own mutex. `avec` runs a plain function under the lock, so the lock
+// cannot be held across a co_await.
+template <typename T>
+class Verrouille {
+ public:
+  template <typename F>
+  decltype(auto) avec(F&& f) {
+    std::lock_guard garde(verrou_);
+    return f(valeur_);
+  }
+
+ private:
+  std::mutex verrou_;
+  T valeur_{};
+};
+
+struct ProcessusEnCours {
+  std::filesystem::path dossier;  // the job's output folder
+  std::string nom;                // the tag every partial file of the job carries
+  std::optional<pid_t> pid;       // also the process group; none once a pause cleared it
+};
+
+struct RaduvevaState {
+  Verrouille<std::unordered_map<std::uint64_t, ProcessusEnCours>> processus;
+  Verrouille<PlaylistEnCours> playlist;
+  Verrouille<std::unordered_set<std::uint64_t>> annulations_anticipees;
+};
+
+// The one instance of the application, built empty at first use, never replaced.
+RaduvevaState& etat_raduveva();
+
+// Job ids the host numbers itself (the download tool's update, playlist videos). They start
+// at 2^52 so that they never meet the interface's own ids, counted from 1: two jobs under
+// one id would share a table entry and a print file. 2^52 stays exact in a script number.
+inline constexpr std::uint64_t PREMIER_ID_HOTE = std::uint64_t{1} << 52;
+std::uint64_t prochain_id_tache();

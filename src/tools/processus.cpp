@@ -1,0 +1,273 @@
+#include "tools/processus.hpp"
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+
+#include "common/taches.hpp"
+#include "tools/environnement.hpp"
+#include "tools/chemins.hpp"
+#include "tools/sortie.hpp"
+#include "tools/texte.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using asio::posix::stream_descriptor;
+
+namespace {
+
+struct Descripteur {
+  int fd = -1;
+  Descripteur() = default;
+  explicit Descripteur(int f) : fd(f) {}
+  Descripteur(Descripteur&& o) noexcept : fd(std::exchange(o.fd, -1)) {}
+  Descripteur& operator=(Descripteur&& o) noexcept {
+    std::swap(fd, o.fd);
+    return *this;
+  }
+  ~Descripteur() {
+    if (fd >= 0) ::close(fd);
+  }
+  int liberer() { return std::exchange(fd, -1); }
+};
+
+struct Enfant {
+  pid_t pid = -1;
+  Descripteur pidfd, sortie, erreur;
+};
+
+// posix_spawn through glibc's clone(CLONE_VFORK) is safe from a multi-threaded pool, unlike
+// fork; every descriptor we open is close-on-exec so a concurrent start inherits none.
+Resultat<Enfant> lancer_enfant(const fs::path& programme, const std::vector<std::string>& arguments,
+                               EnvironnementEnfant environnement) {
+  std::array<int, 2> tube_sortie{}, tube_erreur{};
+  if (::pipe2(tube_sortie.data(), O_CLOEXEC) != 0) return erreur(texte_erreur_systeme(errno));
+  Descripteur sortie_lecture(tube_sortie[0]), sortie_ecriture(tube_sortie[1]);
+  if (::pipe2(tube_erreur.data(), O_CLOEXEC) != 0) return erreur(texte_erreur_systeme(errno));
+  Descripteur erreur_lecture(tube_erreur[0]), erreur_ecriture(tube_erreur[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, sortie_ecriture.fd, 1);
+  posix_spawn_file_actions_adddup2(&actions, erreur_ecriture.fd, 2);
+
+  // Its own process group, so a kill reaches the tool's own children; default signal
+  // dispositions and an empty mask whatever the host's threads use.
+  posix_spawnattr_t attributs;
+  posix_spawnattr_init(&attributs);
+  sigset_t vide, tous;
+  sigemptyset(&vide);
+  sigfillset(&tous);
+  posix_spawnattr_setsigmask(&attributs, &vide);
+  posix_spawnattr_setsigdefault(&attributs, &tous);
+  posix_spawnattr_setpgroup(&attributs, 0);
+  posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(programme.c_str()));
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_texte;
+  std::vector<char*> envp;
+  if (environnement == EnvironnementEnfant::nettoye) {
+    env_texte = environnement_outils();
+    for (auto& e : env_texte) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+
+  pid_t pid = -1;
+  int code = ::posix_spawn(&pid, programme.c_str(), &actions, &attributs, argv.data(),
+                           environnement == EnvironnementEnfant::nettoye ? envp.data() : environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributs);
+  if (code != 0) return erreur(texte_erreur_systeme(code));
+
+  Enfant enfant;
+  enfant.pid = pid;
+  int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    int e = errno;
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return erreur(texte_erreur_systeme(e));
+  }
+  ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+  enfant.pidfd = Descripteur(pidfd);
+  enfant.sortie = std::move(sortie_lecture);
+  enfant.erreur = std::move(erreur_lecture);
+  return enfant;
+}
+
+int code_de_statut(int statut) {
+  if (WIFEXITED(statut)) return WEXITSTATUS(statut);
+  if (WIFSIGNALED(statut)) return 128 + WTERMSIG(statut);
+  return statut;
+}
+
+// Waits for the exit without a thread; `avant_reap` runs once the child has exited and
+// before its process number is freed.
+template <typename F>
+asio::awaitable<Resultat<int>> attendre_sortie(pid_t pid, Descripteur pidfd, F avant_reap) {
+  stream_descriptor d(pool_taches(), pidfd.liberer());
+  boost::system::error_code ec;
+  co_await d.async_wait(stream_descriptor::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+  avant_reap();
+  if (ec) co_return erreur(ec.message());
+  int statut = 0;
+  pid_t r;
+  do r = ::waitpid(pid, &statut, 0);
+  while (r < 0 && errno == EINTR);
+  if (r < 0) co_return erreur(texte_erreur_systeme(errno));
+  co_return code_de_statut(statut);
+}
+
+asio::awaitable<std::string> lire_tout(Descripteur fd) {
+  stream_descriptor d(pool_taches(), fd.liberer());
+  std::string tout;
+  std::array<char, 8192> tampon;
+  for (;;) {
+    boost::system::error_code ec;
+    std::size_t n = co_await d.async_read_some(asio::buffer(tampon), asio::redirect_error(asio::use_awaitable, ec));
+    tout.append(tampon.data(), n);
+    if (ec) break;
+  }
+  co_return tout;
+}
+
+// Lines as they come, then the unterminated rest.
+template <typename Ligne, typename Reste>
+asio::awaitable<void> lire_lignes(stream_descriptor& d, Ligne ligne, Reste reste) {
+  DecoupeurLignes lignes;
+  std::array<char, 8192> tampon;
+  for (;;) {
+    boost::system::error_code ec;
+    std::size_t n = co_await d.async_read_some(asio::buffer(tampon), asio::redirect_error(asio::use_awaitable, ec));
+    lignes.ajouter(std::string_view(tampon.data(), n), ligne);
+    if (ec) break;
+  }
+  if (auto r = lignes.terminer()) reste(std::move(*r));
+}
+
+asio::awaitable<void> lire_sortie_processus(stream_descriptor d, std::uint64_t id) {
+  co_await lire_lignes(
+      d, [id](std::string ligne) { emettre_ligne_sortie(id, ligne); },
+      [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); });
+}
+
+asio::awaitable<void> recolter(pid_t pid, Descripteur pidfd) {
+  co_await attendre_sortie(pid, std::move(pidfd), [] {});
+}
+
+asio::awaitable<void> attendre(std::chrono::milliseconds duree) {
+  asio::steady_timer minuterie(co_await asio::this_coro::executor, duree);
+  co_await minuterie.async_wait(asio::use_awaitable);
+}
+
+}  // namespace
+
+asio::awaitable<std::optional<SortieCapturee>> executer_capture(fs::path programme, std::vector<std::string> arguments,
+                                                                 EnvironnementEnfant environnement) {
+  using namespace asio::experimental::awaitable_operators;
+  auto enfant = lancer_enfant(programme, arguments, environnement);
+  if (!enfant) co_return std::nullopt;
+  auto [sortie, erreur] = co_await (lire_tout(std::move(enfant->sortie)) && lire_tout(std::move(enfant->erreur)));
+  auto code = co_await attendre_sortie(enfant->pid, std::move(enfant->pidfd), [] {});
+  co_return SortieCapturee{std::move(sortie), std::move(erreur), code ? *code : -1};
+}
+
+void tuer_groupe(pid_t pid) { ::kill(-pid, SIGKILL); }
+
+asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vector<std::string> arguments,
+                                                    std::uint64_t id_erreur, SuiviEnfant suivi) {
+  auto enfant = lancer_enfant(programme, arguments, EnvironnementEnfant::nettoye);
+  if (!enfant) co_return erreur(enfant.erreur());
+  if (suivi.demarre) suivi.demarre(enfant->pid);
+  asio::co_spawn(pool_taches(),
+                 lire_sortie_processus(stream_descriptor(pool_taches(), enfant->erreur.liberer()), id_erreur),
+                 asio::detached);
+  {
+    stream_descriptor d(pool_taches(), enfant->sortie.liberer());
+    auto rendre = [&](std::string ligne) {
+      if (suivi.ligne_sortie) suivi.ligne_sortie(std::move(ligne));
+    };
+    co_await lire_lignes(d, rendre, rendre);
+  }
+  co_return co_await attendre_sortie(enfant->pid, std::move(enfant->pidfd), [&] {
+    if (suivi.termine) suivi.termine();
+  });
+}
+
+std::optional<ProcessusEnCours> tuer_arbre(RaduvevaState& etat, std::uint64_t id) {
+  return etat.processus.avec([&](auto& table) -> std::optional<ProcessusEnCours> {
+    auto it = table.find(id);
+    if (it == table.end()) return std::nullopt;
+    if (it->second.pid) tuer_groupe(*it->second.pid);
+    return it->second;
+  });
+}
+
+asio::awaitable<std::optional<std::pair<fs::path, std::string>>> tuer_processus(RaduvevaState& etat, std::uint64_t id) {
+  auto entree = tuer_arbre(etat, id);
+  if (!entree) co_return std::nullopt;
+  if (entree->pid) co_await attendre(std::chrono::milliseconds(300));
+  co_return std::pair{std::move(entree->dossier), std::move(entree->nom)};
+}
+
+asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& etat, std::uint64_t id, fs::path programme,
+                                                              std::vector<std::string> arguments, std::string dossier,
+                                                              std::string nom, std::optional<fs::path> impression) {
+  journaliser_diagnostic(programme, arguments);
+  // A line left by an earlier run would be taken for this run's file.
+  if (impression) {
+    std::error_code ec;
+    fs::remove(*impression, ec);
+  }
+  auto enfant = lancer_enfant(programme, arguments, EnvironnementEnfant::nettoye);
+  if (!enfant) co_return erreur("Impossible de lancer le process : " + enfant.erreur());
+  const pid_t pid = enfant->pid;
+
+  etat.processus.avec([&](auto& table) { table.insert_or_assign(id, ProcessusEnCours{fs::path(dossier), nom, pid}); });
+  bool annule = etat.annulations_anticipees.avec([&](auto& ids) { return ids.erase(id) > 0; });
+
+  auto retirer_si_sienne = [&etat, id, pid] {
+    etat.processus.avec([&](auto& table) {
+      auto it = table.find(id);
+      if (it != table.end() && it->second.pid == pid) table.erase(it);
+    });
+  };
+
+  if (annule) {
+    co_await tuer_processus(etat, id);
+    etat.processus.avec([&](auto& table) { table.erase(id); });
+    // Its output is never read; it is only reaped, so that it leaves no zombie.
+    asio::co_spawn(pool_taches(), recolter(pid, std::move(enfant->pidfd)), asio::detached);
+    co_return erreur("Telechargement annule.");
+  }
+
+  asio::co_spawn(pool_taches(), lire_sortie_processus(stream_descriptor(pool_taches(), enfant->sortie.liberer()), id),
+                 asio::detached);
+  asio::co_spawn(pool_taches(), lire_sortie_processus(stream_descriptor(pool_taches(), enfant->erreur.liberer()), id),
+                 asio::detached);
+
+  // The entry goes before the reap: until then its number cannot name another process.
+  auto code = co_await attendre_sortie(pid, std::move(enfant->pidfd), retirer_si_sienne);
+  if (!code) co_return erreur("Erreur d'execution : " + code.erreur());
+  if (*code != 0) co_return erreur("Le process a quitte avec une erreur (code " + std::to_string(*code) + ").");
+  SuccesProcessus succes{"Telechargement termine.", std::nullopt};
+  if (impression) succes.chemin = lire_fichier_impression(*impression);
+  co_return succes;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Child processes: every tool starts in its own process group, stdin from /dev/null, both
+// outputs piped, and is waited for through a pidfd on the task pool, so that no thread is
+// held while it runs.
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/resultat.hpp"
+#include "tools/etat_raduveva.hpp"
+
+enum class EnvironnementEnfant { nettoye, herite };
+
+struct SortieCapturee {
+  std::string sortie;
+  std::string erreur;
+  int code = 0;  // the exit code, or 128 + the signal that ended it
+};
+
+// A run whose whole output is read at the exit: information runs, probes, versions. Not a
+// job: no table entry, no events, no time limit. None when the program cannot be started.
+boost::asio::awaitable<std::optional<SortieCapturee>> executer_capture(
+    std::filesystem::path programme, std::vector<std::string> arguments, EnvironnementEnfant environnement);
+
+struct SuccesProcessus {
+  std::string message;                 // "Telechargement termine."
+  std::optional<std::string> chemin;  // the first line of the print file
+};
+
+// A tool job the user may pause or cancel: diagnostics, cleaned environment, registered
+// under `id`, output streamed as events, answered at the exit. A child killed by a signal
+// answers the exit-code failure with 128 + the signal (137 for a kill), as shells write it.
+// A print file left by an earlier run under the same id is removed before the start.
+boost::asio::awaitable<Resultat<SuccesProcessus>> executer_processus(
+    RaduvevaState& etat, std::uint64_t id, std::filesystem::path programme, std::vector<std::string> arguments,
+    std::string dossier, std::string nom, std::optional<std::filesystem::path> fichier_impression);
+
+// A run that is not kept in the process table (a playlist video): the caller reads the
+// standard output line by line (lines split as the standard reader splits them, the
+// unterminated rest last), while the standard error goes through the standard reader under
+// `id_erreur`. Cleaned environment, no diagnostics. `demarre` gets the process (group) id
+// before any line; `termine` runs once the child has exited and before its id is freed, so
+// a caller that kills through `tuer_groupe` under its own lock and forgets the id there in
+// `termine` never signals a reused id. Answers the exit code (128 + signal), or the
+// system's text when the start or the wait failed.
+struct SuiviEnfant {
+  std::function<void(pid_t)> demarre;
+  std::function<void()> termine;
+  std::function<void(std::string)> ligne_sortie;
+};
+boost::asio::awaitable<Resultat<int>> executer_avec_lignes(std::filesystem::path programme,
+                                                           std::vector<std::string> arguments, std::uint64_t id_erreur,
+                                                           SuiviEnfant suivi);
+void tuer_groupe(pid_t pid);
+
+// Kills the job's process group (SIGKILL) when its entry holds a process id, under the
+// table's lock so that the group cannot have been reaped and its number reused meanwhile.
+// Answers a copy of the entry, left in the table; none without one. Does not wait.
+std::optional<ProcessusEnCours> tuer_arbre(RaduvevaState& etat, std::uint64_t id);
+
+// tuer_arbre, then 300 ms when something was killed, so that files are let go before the
+// caller touches them. Answers the entry's (dossier, nom).
+boost::asio::awaitable<std::optional<std::pair<std::filesystem::path, std::string>>> tuer_processus(
+    RaduvevaState& etat, std::uint64_t id);

@@ -1,0 +1,26 @@
+#pragma once
+// Text helpers for tool output: lenient UTF-8 decoding, Unicode white-space trimming and
+// locale-free number reading (GTK sets LC_NUMERIC from the user's locale, so strtod and
+// streams are out).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+bool est_utf8_valide(std::string_view octets);
+// Every invalid sequence (its maximal subpart) becomes U+FFFD.
+std::string decoder_utf8_tolerant(std::string_view octets);
+// Trims Unicode White_Space at both ends of valid UTF-8 text.
+std::string_view rogner(std::string_view texte);
+std::string_view rogner_debut(std::string_view texte);
+// The first code point of valid UTF-8 text is white space; its byte length, else 0.
+std::size_t longueur_espace_en_tete(std::string_view texte);
+
+// A decimal number, the whole text: optional sign, digits with an optional fraction, an
+// optional exponent. No infinity, no NaN, no hexadecimal.
+std::optional<double> lire_decimal(std::string_view texte);
+// An optional "+" then decimal digits only, within 64 bits.
+std::optional<std::uint64_t> lire_entier_non_signe(std::string_view texte);
+
+// The system's text for an errno value, in English whatever the locale, then " (os error N)".
+std::string texte_erreur_systeme(int code);

@@ -1,0 +1,218 @@
+#include "common/lecteur_json.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Fichier {
+  std::string chemin;
+  double dateAjout = 0;
+};
+
+struct Entree {
+  bool actif = true;
+  std::string titre = "defaut";
+  std::optional<std::string> vignette = "image1.jpg";
+  double id = 0;
+  std::uint32_t compte = 2;
+  std::vector<std::string> liste;
+  std::map<std::string, std::uint32_t> ecoutes;
+  std::vector<Fichier> fichiers;
+};
+
+}  // namespace
+
+template <>
+struct LectureJson<Fichier> {
+  static constexpr std::string_view nom = "Fichier";
+  static constexpr std::array champs{champ<&Fichier::chemin>("chemin", true), champ<&Fichier::dateAjout>("dateAjout", true)};
+};
+
+template <>
+struct LectureJson<Entree> {
+  static constexpr std::string_view nom = "Entree";
+  static constexpr std::array champs{
+      champ<&Entree::actif>("actif"),   champ<&Entree::titre>("titre"), champ<&Entree::vignette>("vignette"),
+      champ<&Entree::id>("id"),         champ<&Entree::compte>("compte"), champ<&Entree::liste>("liste"),
+      champ<&Entree::ecoutes>("ecoutes"), champ<&Entree::fichiers>("fichiers")};
+};
+
+namespace {
+
+std::string echec_texte(std::string_view texte) {
+  auto r = lire_json<Entree>(texte);
+  return r ? std::string("(lu)") : r.erreur();
+}
+
+std::string echec_valeur(std::string_view texte) {
+  auto v = valeur_argument(texte);
+  if (!v) return "(syntaxe) " + v.erreur();
+  auto r = lire_json_valeur<Entree>(*v);
+  return r ? std::string("(lu)") : r.erreur();
+}
+
+}  // namespace
+
+TEST(AnalyserJson, grammaire_stricte) {
+  struct Cas {
+    const char* texte;
+    bool accepte;
+  } cas[] = {
+      {" {\"a\": [1, 2.5, -3, true, null, \"x\"]}\r\n\t", true},
+      {"\xEF\xBB\xBF{}", false},  // byte-order mark
+      {"", false},
+      {"   ", false},
+      {"{} {}", false},
+      {"{}x", false},
+      {"[1,]", false},
+      {"{\"a\":1,}", false},
+      {"{a:1}", false},
+      {"{'a':1}", false},
+      {"// c\n{}", false},
+      {"[NaN]", false},
+      {"[Infinity]", false},
+      {"[01]", false},
+      {"[+1]", false},
+      {"[1.]", false},
+      {"[.5]", false},
+      {"[1e]", false},
+      {"[-]", false},
+      {"[1e400]", false},
+      {"[-1e400]", false},
+      {"[\"a\tb\"]", false},  // raw control character
+      {"[\"\\x\"]", false},
+      {"[\"\\ud800\"]", false},
+      {"[\"\xC3\"]", false},  // truncated UTF-8
+      {"[\"\xC0\xAF\"]", false},  // overlong
+      {"[\"\\ud83d\\ude00 \\u00e9\"]", true},
+      {"[tru]", false},
+      {"{\"a\" 1}", false},
+  };
+  for (const auto& c : cas) EXPECT_EQ(analyser_json(c.texte).ok(), c.accepte) << c.texte;
+  EXPECT_EQ(analyser_json(std::string(200, '[') + std::string(200, ']')).ok(), false);
+  EXPECT_EQ(analyser_json(std::string(100, '[') + std::string(100, ']')).ok(), true);
+}
+
+TEST(AnalyserJson, nombres_selon_leur_ecriture) {
+  auto v = analyser_json("[0, 18446744073709551615, 18446744073709551616, -1, -9223372036854775808, "
+                         "-9223372036854775809, -0, 2.0, 1e3, 1e-400, \"\\u00e9\"]");
+  ASSERT_TRUE(v.ok()) << v.erreur();
+  auto& a = *v;
+  EXPECT_TRUE(a[0].is_number_unsigned());
+  EXPECT_EQ(a[1].get<std::uint64_t>(), 18446744073709551615ull);
+  EXPECT_TRUE(a[2].is_number_float());
+  EXPECT_TRUE(a[3].is_number_integer() && !a[3].is_number_unsigned());
+  EXPECT_EQ(a[4].get<std::int64_t>(), INT64_MIN);
+  EXPECT_TRUE(a[5].is_number_float());
+  EXPECT_TRUE(a[6].is_number_float());
+  EXPECT_TRUE(std::signbit(a[6].get<double>()));
+  EXPECT_TRUE(a[7].is_number_float());
+  EXPECT_TRUE(a[8].is_number_float());
+  EXPECT_EQ(a[9].get<double>(), 0.0);
+  EXPECT_EQ(a[10].get<std::string>(), "é");
+}
+
+TEST(LireJson, compte_u32_et_messages_des_types) {
+  struct Cas {
+    const char* valeur;
+    const char* attendu;  // the message on either road, or "(lu)"
+  } cas[] = {
+      {"4", "(lu)"},
+      {"4294967295", "(lu)"},
+      {"0", "(lu)"},
+      {"4294967296", "invalid value: integer `4294967296`, expected u32"},
+      {"18446744073709551615", "invalid value: integer `18446744073709551615`, expected u32"},
+      {"-1", "invalid value: integer `-1`, expected u32"},
+      {"-9223372036854775808", "invalid value: integer `-9223372036854775808`, expected u32"},
+      {"2.0", "invalid type: floating point `2.0`, expected u32"},
+      {"2.5", "invalid type: floating point `2.5`, expected u32"},
+      {"1e3", "invalid type: floating point `1000.0`, expected u32"},
+      {"2e0", "invalid type: floating point `2.0`, expected u32"},
+      {"-0", "invalid type: floating point `-0.0`, expected u32"},
+      {"18446744073709551616", "invalid type: floating point `1.8446744073709552e+19`, expected u32"},
+      {"\"4\"", "invalid type: string \"4\", expected u32"},
+      {"null", "invalid type: null, expected u32"},
+      {"true", "invalid type: boolean `true`, expected u32"},
+      {"[]", "invalid type: sequence, expected u32"},
+      {"{}", "invalid type: map, expected u32"},
+  };
+  for (const auto& c : cas) {
+    std::string doc = std::string("{\"compte\":") + c.valeur + "}";
+    EXPECT_EQ(echec_texte(doc), c.attendu) << doc;
+    EXPECT_EQ(echec_valeur(doc), c.attendu) << doc;
+  }
+}
+
+TEST(LireJson, autres_types) {
+  struct Cas {
+    const char* doc;
+    const char* attendu;
+  } cas[] = {
+      {R"({"titre":null})", "invalid type: null, expected a string"},
+      {R"({"titre":5})", "invalid type: integer `5`, expected a string"},
+      {R"({"actif":1})", "invalid type: integer `1`, expected a boolean"},
+      {R"({"actif":"true"})", "invalid type: string \"true\", expected a boolean"},
+      {R"({"id":"7"})", "invalid type: string \"7\", expected f64"},
+      {R"({"id":null})", "invalid type: null, expected f64"},
+      {R"({"vignette":3})", "invalid type: integer `3`, expected a string"},
+      {R"({"liste":"a"})", "invalid type: string \"a\", expected a sequence"},
+      {R"({"liste":["a",1]})", "invalid type: integer `1`, expected a string"},
+      {R"({"ecoutes":[]})", "invalid type: sequence, expected a map"},
+      {R"({"ecoutes":{"a":1.5}})", "invalid type: floating point `1.5`, expected u32"},
+      {R"({"titre":"a\"b\\c\nd"} )", "(lu)"},
+      {R"({"titre":1,"actif":2})", "invalid type: integer `1`, expected a string"},
+      {R"("x")", "invalid type: string \"x\", expected struct Entree"},
+      {R"({"fichiers":[{"chemin":"/a"}]})", "missing field `dateAjout`"},
+      {R"({"fichiers":[["/a"]]})", "invalid length 1, expected struct Fichier with 2 elements"},
+      {R"({"fichiers":[["/a",1,2]]})", "invalid length 3, expected fewer elements in array"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(echec_texte(c.doc), c.attendu) << c.doc;
+  // The value road meets members in byte order: `actif` is reported before `titre`.
+  EXPECT_EQ(echec_valeur(R"({"titre":1,"actif":2})"), "invalid type: integer `2`, expected a boolean");
+}
+
+TEST(LireJson, valeurs_lues_et_valeurs_par_defaut) {
+  auto r = lire_json<Entree>(R"({"titre":"T","Titre":"ignore","inconnu":{"a":[1,{"b":null}]},"inconnu":2,)"
+                             R"("vignette":null,"id":7,"liste":[],"ecoutes":{"a":1,"a":3,"":0},)"
+                             R"("fichiers":[{"chemin":"/x","dateAjout":1.7e12,"autre":1},["/y",-1]]})");
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(r->titre, "T");
+  EXPECT_TRUE(r->actif);
+  EXPECT_FALSE(r->vignette.has_value());  // explicit null, not the default
+  EXPECT_EQ(r->id, 7.0);
+  EXPECT_EQ(r->compte, 2u);
+  EXPECT_EQ(r->ecoutes, (std::map<std::string, std::uint32_t>{{"a", 3}, {"", 0}}));
+  ASSERT_EQ(r->fichiers.size(), 2u);
+  EXPECT_EQ(r->fichiers[0].dateAjout, 1.7e12);
+  EXPECT_EQ(r->fichiers[1].chemin, "/y");
+
+  auto defaut = lire_json<Entree>("{}");
+  ASSERT_TRUE(defaut.ok());
+  EXPECT_EQ(defaut->vignette, "image1.jpg");
+}
+
+TEST(LireJson, cle_repetee) {
+  // A field given twice fails even with equal values; an unknown key may repeat.
+  EXPECT_EQ(echec_texte(R"({"titre":"a","titre":"a"})"), "duplicate field `titre`");
+  EXPECT_EQ(echec_texte(R"({"vignette":null,"vignette":null})"), "duplicate field `vignette`");
+  EXPECT_EQ(echec_texte(R"({"\u0074itre":"a","titre":"b"})"), "duplicate field `titre`");
+  EXPECT_EQ(echec_texte(R"({"x":1,"x":2})"), "(lu)");
+  // The bridge's parse keeps the last value of a repeated key.
+  auto v = valeur_argument(R"({"titre":"a","titre":"b"})");
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(ecrire_json(*v), R"({"titre":"b"})");
+}
+
+TEST(LireJson, forme_positionnelle) {
+  auto r = lire_json<Entree>(R"([false,"T",null])");
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_FALSE(r->actif);
+  EXPECT_EQ(r->titre, "T");
+  EXPECT_FALSE(r->vignette.has_value());
+  EXPECT_EQ(r->compte, 2u);
+  EXPECT_TRUE(lire_json<Entree>("[]").ok());
+  EXPECT_EQ(echec_texte("[null]"), "invalid type: null, expected a boolean");
+  EXPECT_EQ(echec_texte(R"([true,"t",null,0,1,[],{},[],1])"), "invalid length 9, expected fewer elements in array");
+  // A wrong value among the first ones is reported before the length.
+  EXPECT_EQ(echec_texte(R"([1,"t",null,0,1,[],{},[],1])"), "invalid type: integer `1`, expected a boolean");
+}

@@ -1,0 +1,185 @@
+#include "tools/processus.hpp"
+
+#include <signal.h>
+
+#include <thread>
+
+#include "aide_outils.hpp"
+#include "tools/chemins.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+auto executer(RaduvevaState& etat, std::uint64_t id, const std::string& outil = "yt-dlp",
+              std::optional<fs::path> impression = std::nullopt) {
+  return aide::executer(
+      executer_processus(etat, id, dossier_bin() / outil, {"-a", "b c"}, "/sortie", "[etiquette]", std::move(impression)));
+}
+bool table_vide(RaduvevaState& etat) {
+  return etat.processus.avec([](auto& t) { return t.empty(); });
+}
+}  // namespace
+
+TEST(Processus, outil_absent_diagnostics_puis_erreur_de_lancement) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
+  etat.annulations_anticipees.avec([](auto& s) { s.insert(9); });
+  auto r = executer(etat, 9, "absent");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Impossible de lancer le process : No such file or directory (os error 2)");
+  auto e = ev.tous();
+  ASSERT_EQ(e.size(), 2u);
+  EXPECT_EQ(e[0].second, "\"[DIAGNOSTIC] Commande : \\\"" + (dossier_bin() / "absent").string() + R"(\" \"-a\" \"b c\"")");
+  EXPECT_TRUE(table_vide(etat));
+  // The cancel mark stays and stops the next run under that id.
+  EXPECT_TRUE(etat.annulations_anticipees.avec([](auto& s) { return s.count(9) == 1; }));
+}
+
+TEST(Processus, annulation_avant_demarrage_est_retenue) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  bac.scenario("yt-dlp", "echo ligne; sleep 30\n");
+  RaduvevaState etat;
+  etat.annulations_anticipees.avec([](auto& s) { s.insert(4); });
+  auto r = executer(etat, 4);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Telechargement annule.");
+  EXPECT_TRUE(table_vide(etat));
+  EXPECT_TRUE(etat.annulations_anticipees.avec([](auto& s) { return s.empty(); }));
+  EXPECT_TRUE(ev.sorties().empty());
+}
+
+TEST(Processus, codes_de_sortie_et_environnement_nettoye) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  setenv("SECRET_DU_HOTE", "x", 1);
+  RaduvevaState etat;
+  aide::Bac::ecrire(bac.factices() / "yt-dlp.code", "2");
+  auto r = executer(etat, 1);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Le process a quitte avec une erreur (code 2).");
+  EXPECT_EQ(bac.arguments("yt-dlp"), (std::vector<std::string>{"-a", "b c"}));
+  auto env = bac.environnement("yt-dlp");
+  for (const char* attendu : {"PYTHONIOENCODING=utf-8", "PYTHONUTF8=1"})
+    EXPECT_NE(std::find(env.begin(), env.end(), attendu), env.end()) << attendu;
+  for (const auto& v : env) EXPECT_EQ(v.find("SECRET_DU_HOTE"), std::string::npos);
+
+  bac.scenario("yt-dlp", "kill -9 $$\n");
+  r = executer(etat, 1);
+  EXPECT_EQ(r.erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_TRUE(table_vide(etat));
+}
+
+TEST(Processus, fichier_d_impression_lu_et_supprime_et_ancien_ecarte) {
+  aide::Bac bac;
+  RaduvevaState etat;
+  ASSERT_TRUE(preparer_dossier_prive(dossier_impressions()).ok());
+  fs::path impression = fichier_impression(5);
+  // A line left there by an earlier run must not pass for this run's file.
+  aide::Bac::ecrire(impression, "/ancien.mp4\n");
+  auto r = executer(etat, 5, "yt-dlp", impression);
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(r->message, "Telechargement termine.");
+  EXPECT_EQ(r->chemin, std::nullopt);
+
+  bac.scenario("yt-dlp", "printf '/v/vid\\xc3\\xa9o [x].mp4\\n' > '" + impression.string() + "'\n");
+  r = executer(etat, 5, "yt-dlp", impression);
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(r->chemin, "/v/vid\xC3\xA9o [x].mp4");
+  EXPECT_FALSE(fs::exists(impression));
+  r = executer(etat, 5);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->chemin, std::nullopt);
+}
+
+TEST(Processus, tuer_emporte_les_enfants_de_l_outil) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  fs::path pids = bac.racine() / "pids";
+  bac.scenario("yt-dlp", "sleep 60 & echo $! > '" + pids.string() + "'; echo pret; wait\n");
+  RaduvevaState etat;
+  auto futur = aide::lancer(executer_processus(etat, 8, dossier_bin() / "yt-dlp", {}, "/d", "[n]", std::nullopt));
+  ASSERT_TRUE(ev.attendre_journal(R"("pret")"));
+  pid_t petit_enfant = std::stoi(aide::Bac::lignes(pids).at(0));
+  auto tue = aide::executer(tuer_processus(etat, 8));
+  ASSERT_TRUE(tue.has_value());
+  EXPECT_EQ(tue->first, "/d");
+  EXPECT_EQ(tue->second, "[n]");
+  auto r = std::move(*futur.get());
+  EXPECT_EQ(r.erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_TRUE(table_vide(etat));
+  // The grandchild was ours too: gone (reaped by init, or at worst a zombie).
+  bool vivant = kill(petit_enfant, 0) == 0;
+  if (vivant) {
+    std::ifstream stat("/proc/" + std::to_string(petit_enfant) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(stat)), {});
+    vivant = s.find(") Z") == std::string::npos;
+  }
+  EXPECT_FALSE(vivant);
+}
+
+TEST(Processus, tuer_sans_entree_ou_sans_pid) {
+  aide::Bac bac;
+  RaduvevaState etat;
+  EXPECT_EQ(aide::executer(tuer_processus(etat, 1)), std::nullopt);
+  etat.processus.avec([](auto& t) { t[2] = ProcessusEnCours{"/d", "[n]", std::nullopt}; });
+  auto r = aide::executer(tuer_processus(etat, 2));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->second, "[n]");
+  EXPECT_EQ(etat.processus.avec([](auto& t) { return t.size(); }), 1u);
+}
+
+TEST(Processus, chaque_passe_ne_retire_que_sa_propre_entree) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
+  // An entry that a pause cleared stays after its run; a later run replaces it and removes
+  // its own at its end.
+  fs::path suite = bac.racine() / "suite";
+  bac.scenario("yt-dlp", "echo pret; while [ ! -e '" + suite.string() + "' ]; do sleep 0.05; done\n");
+  auto futur = aide::lancer(executer_processus(etat, 6, dossier_bin() / "yt-dlp", {}, "/d", "[n]", std::nullopt));
+  ASSERT_TRUE(ev.attendre_journal(R"("pret")"));
+  etat.processus.avec([](auto& t) { t.at(6).pid.reset(); });
+  aide::Bac::ecrire(suite, "");
+  EXPECT_TRUE(futur.get()->ok());
+  EXPECT_EQ(etat.processus.avec([](auto& t) { return t.count(6); }), 1u);
+  bac.scenario("yt-dlp", "exit 0\n");
+  EXPECT_TRUE(executer(etat, 6).ok());
+  EXPECT_TRUE(table_vide(etat));
+}
+
+TEST(Capture, sorties_entieres_et_code_sans_evenement) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  bac.scenario("ffmpeg", "printf 'a\\nb'; printf 'e' >&2; exit 3\n");
+  auto r = aide::executer(executer_capture(dossier_bin() / "ffmpeg", {"-x"}, EnvironnementEnfant::herite));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(r->sortie, "a\nb");
+  EXPECT_EQ(r->erreur, "e");
+  EXPECT_EQ(r->code, 3);
+  EXPECT_TRUE(ev.tous().empty());
+  EXPECT_EQ(aide::executer(executer_capture(dossier_bin() / "absent", {}, EnvironnementEnfant::herite)), std::nullopt);
+}
+
+TEST(AvecLignes, sortie_lue_par_l_appelant_et_erreur_en_evenements) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  bac.scenario("yt-dlp", "printf '[download]  5.0%% of 1MiB\\rfin'; printf '[download]  7.0%% of 1MiB\\n' >&2; exit 4\n");
+  std::vector<std::string> lignes;
+  pid_t vu = 0;
+  bool termine = false;
+  auto r = aide::executer(executer_avec_lignes(dossier_bin() / "yt-dlp", {"x"}, 11,
+                                               SuiviEnfant{[&](pid_t p) { vu = p; }, [&] { termine = true; },
+                                                           [&](std::string l) { lignes.push_back(std::move(l)); }}));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(*r, 4);
+  EXPECT_GT(vu, 0);
+  EXPECT_TRUE(termine);
+  EXPECT_EQ(lignes, (std::vector<std::string>{"[download]  5.0% of 1MiB", "fin"}));
+  ASSERT_TRUE(ev.attendre_journal(R"("[download]  7.0% of 1MiB")"));
+  EXPECT_EQ(ev.tous().front(),
+            (std::pair<std::string, std::string>{"telechargement-progres", R"({"id":11,"pourcentage":7.0,"vitesse_mo_s":null})"}));
+  auto absent = aide::executer(executer_avec_lignes(dossier_bin() / "absent", {}, 1, {}));
+  EXPECT_EQ(absent.erreur(), "No such file or directory (os error 2)");
+}

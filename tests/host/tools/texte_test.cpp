@@ -1,0 +1,56 @@
+#include "tools/texte.hpp"
+
+#include <gtest/gtest.h>
+
+TEST(Texte, decodage_tolerant_remplace_chaque_sous_partie_maximale) {
+  const std::string R = "\xEF\xBF\xBD";
+  struct Cas {
+    std::string octets, attendu;
+  } cas[] = {
+      {"abc", "abc"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"a\xFF" "b", "a" + R + "b"},
+      {"\xE2\x82", R},                      // truncated three-byte sequence: one replacement
+      {"\xE2\x82z", R + "z"},
+      {"\xED\xA0\x80", R + R + R},          // a surrogate is three invalid bytes
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xC0\xAF", R + R},                  // overlong
+      {"\xF4\x90\x80\x80", R + R + R + R},  // above U+10FFFF
+  };
+  for (const auto& c : cas) EXPECT_EQ(decoder_utf8_tolerant(c.octets), c.attendu) << c.octets;
+  EXPECT_TRUE(est_utf8_valide("\xC3\xA9"));
+  EXPECT_FALSE(est_utf8_valide("\xC3"));
+}
+
+TEST(Texte, rognage_des_espaces_unicode) {
+  EXPECT_EQ(rogner(" \t\r\n a b \xC2\xA0\xE3\x80\x80"), "a b");
+  EXPECT_EQ(rogner("\xE2\x80\x83x\xE2\x80\xA9"), "x");
+  EXPECT_EQ(rogner("   "), "");
+  EXPECT_EQ(rogner("\xC3\xA9"), "\xC3\xA9");  // a letter whose last byte is a continuation byte
+  EXPECT_EQ(rogner_debut("  a "), "a ");
+}
+
+TEST(Texte, nombres_decimaux_du_texte_entier) {
+  struct Cas {
+    const char* texte;
+    std::optional<double> attendu;
+  } cas[] = {
+      {"12.5", 12.5}, {"100", 100.0}, {"+3", 3.0}, {"-1.5e2", -150.0}, {".5", 0.5}, {"5.", 5.0},
+      {"", std::nullopt}, {"N/A", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
+      {"1,5", std::nullopt}, {"1e", std::nullopt}, {"12 ", std::nullopt}, {"+-1", std::nullopt},
+      {"0x10", std::nullopt}, {".", std::nullopt},
+  };
+  for (const auto& c : cas) EXPECT_EQ(lire_decimal(c.texte), c.attendu) << c.texte;
+}
+
+TEST(Texte, entiers_non_signes) {
+  EXPECT_EQ(lire_entier_non_signe("320000"), 320000u);
+  EXPECT_EQ(lire_entier_non_signe("+128000"), 128000u);
+  EXPECT_EQ(lire_entier_non_signe("18446744073709551615"), 18446744073709551615u);
+  for (const char* t : {"", "+", "-", "-1", "128 000", " 1", "1 ", "12.8", "18446744073709551616", "+-1"})
+    EXPECT_EQ(lire_entier_non_signe(t), std::nullopt) << t;
+}
+
+TEST(Texte, erreur_systeme_en_anglais_avec_son_code) {
+  EXPECT_EQ(texte_erreur_systeme(2), "No such file or directory (os error 2)");
+}

@@ -1,0 +1,127 @@
+// The start-up sequence behind the loading screen, with the host's commands answered,
+// refused or slow.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const { chargerPage } = require("./shell-page");
+
+// Values made in the page's realm compare by structure only once copied out.
+const plat = (v) => JSON.parse(JSON.stringify(v));
+
+const HOTE = { default_raduveva_dir: "/home/u/Raduvevas", charger_preferences: { themeMode: "sombre" }, mode_developpement: false };
+
+// Owner functions that record their calls in window.traces.
+const TRACES = `
+window.traces = [];
+async function appliquerPreferencesChargees(p) { window.traces.push(["preferences", p, initialisationTerminee]); }
+function verifierAnnonce() { window.traces.push(["annonce"]); }
+function verifierMiseAJourApp() { window.traces.push(["maj"]); }
+function verifierRappelSponsorblock() { window.traces.push(["sponsorblock", initialisationTerminee]); }
+function verifierRotationThemeAutomatique() { window.traces.push(["rotation"]); }
+`;
+
+test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async () => {
+  const p = chargerPage({ reponses: HOTE, apres: TRACES });
+  const ecran = p.document.getElementById("ecran-chargement");
+  assert.strictEqual(p.page("initialisationTerminee"), false);
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.commandes(), ["default_raduveva_dir", "charger_preferences", "navigateur_masquer", "mode_developpement"]);
+  assert.strictEqual(p.page("dossierSortie"), "/home/u/Raduvevas");
+  assert.deepStrictEqual(plat(p.window.traces.slice(0, 2)), [["preferences", { themeMode: "sombre" }, false], ["sponsorblock", true]]);
+  assert.strictEqual(p.page("initialisationTerminee"), true);
+  assert.ok(ecran.classList.contains("ecran-chargement-disparition"));
+  assert.ok(ecran.isConnected);
+  assert.ok(p.document.querySelector('.view-pane[data-vue="navigateur"]').classList.contains("active"));
+  assert.strictEqual(p.document.querySelector('.nav-item[data-onglet="journal"]').hidden, true);
+  assert.ok(p.document.querySelector('.view-pane[data-vue="journal"]'), "the journal pane stays");
+  for (const nom of ["raduveva-log", "playlist-progres", "telechargement-progres", "scan-progression", "scan-lot"]) {
+    assert.strictEqual(p.ecoute(nom), 1, nom);
+  }
+  await p.horloge.avancer(500);
+  assert.ok(!ecran.isConnected);
+  assert.ok(!p.window.traces.some((t) => t[0] === "annonce"));
+  await p.horloge.avancer(3500);
+  assert.deepStrictEqual(plat(p.window.traces).map((t) => t[0]), ["preferences", "sponsorblock", "rotation", "annonce", "maj"]);
+  await p.horloge.avancer(600000);
+  assert.deepStrictEqual(plat(p.window.traces).slice(5).map((t) => t[0]).sort(), ["annonce", "rotation"]);
+  assert.deepStrictEqual(p.erreurs, []);
+});
+
+test("des commandes refusees n'arretent pas le demarrage", async () => {
+  for (const [nom, reponses, journalAttendu] of [
+    ["toutes absentes", {}, ["Erreur au demarrage : Command default_raduveva_dir not found",
+      "Impossible de charger les preferences : Command charger_preferences not found"]],
+    ["preferences illisibles", { ...HOTE, charger_preferences: () => { throw "fichier illisible"; } },
+      ["Impossible de charger les preferences : fichier illisible"]],
+  ]) {
+    const p = chargerPage({ reponses });
+    await p.horloge.avancer(600);
+    const journal = p.document.getElementById("journal").textContent.split("\n").filter(Boolean);
+    assert.deepStrictEqual(journal, journalAttendu, nom);
+    assert.strictEqual(p.page("initialisationTerminee"), true, nom);
+    assert.strictEqual(p.document.getElementById("ecran-chargement"), null, nom);
+    assert.ok(p.document.querySelector('.view-pane[data-vue="navigateur"]').classList.contains("active"), nom);
+    assert.strictEqual(p.document.querySelector('.nav-item[data-onglet="journal"]').hidden, reponses.mode_developpement === false, nom);
+    if (!reponses.default_raduveva_dir) assert.strictEqual(p.page("dossierSortie"), ".", nom);
+  }
+});
+
+test("une erreur pendant l'application des preferences est journalisee et le drapeau est leve", async () => {
+  const p = chargerPage({ reponses: HOTE, apres: "async function appliquerPreferencesChargees() { throw new Error('cassé'); }" });
+  await p.horloge.avancer(0);
+  assert.match(p.document.getElementById("journal").textContent, /^Impossible de charger les preferences : Error: cassé\n$/);
+  assert.strictEqual(p.page("initialisationTerminee"), true);
+});
+
+test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarrage ont ete traites", async () => {
+  const cocher = `async function appliquerPreferencesChargees() {
+    const c = document.createElement("input"); c.type = "checkbox"; c.id = "chk-accueil-vantelor-player"; c.checked = true;
+    document.body.appendChild(c);
+  }`;
+  const p = chargerPage({ reponses: HOTE, apres: cocher });
+  await p.horloge.avancer(0);
+  assert.ok(p.document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active"));
+
+  // Media given on the command line: the screen waits for them, and no tab is chosen after.
+  const fichiers = `${cocher}
+    let desFichiersDemarrageTraites = true;
+    let unAjoutSeulTraite = false;
+    let finirFichiers;
+    const promesseFichiersDemarrage = new Promise((r) => { finirFichiers = r; });
+    const promesseAjoutSeulDemarrage = Promise.resolve();`;
+  const q = chargerPage({ reponses: HOTE, apres: fichiers });
+  await q.horloge.avancer(1000);
+  const ecran = q.document.getElementById("ecran-chargement");
+  assert.ok(!ecran.classList.contains("ecran-chargement-disparition"));
+  q.page("basculerOnglet('theme'); finirFichiers()");
+  await q.horloge.avancer(0);
+  assert.ok(ecran.classList.contains("ecran-chargement-disparition"));
+  assert.ok(q.document.querySelector('.view-pane[data-vue="theme"]').classList.contains("active"));
+});
+
+test("l'ecran de chargement prend la couleur du dernier mode connu des la premiere image", () => {
+  for (const [mode, couleur, clair, eclat] of [
+    ["clair", "rgb(242, 242, 244)", true, ""],
+    ["sombre", "rgb(0, 0, 0)", false, "1.4"],
+    ["inconnu", "rgb(10, 10, 12)", false, "1.4"],
+  ]) {
+    const p = chargerPage({ stockage: { dernierModeConnuEcranChargement: mode } });
+    const ecran = p.document.getElementById("ecran-chargement");
+    assert.strictEqual(ecran.style.backgroundColor, couleur, mode);
+    assert.strictEqual(ecran.classList.contains("ecran-chargement-mode-clair"), clair, mode);
+    if (eclat) assert.strictEqual(ecran.style.getPropertyValue("--eclat-max"), eclat, mode);
+  }
+  const vierge = chargerPage();
+  assert.strictEqual(vierge.document.getElementById("ecran-chargement").style.backgroundColor, "");
+  vierge.page("appliquerFondEcranChargement('sombre')");
+  assert.strictEqual(vierge.window.localStorage.getItem("dernierModeConnuEcranChargement"), "sombre");
+});
+
+test("les dialogues sont detaches a la fin du script et la page est en mode clair", () => {
+  const p = chargerPage();
+  assert.strictEqual(p.document.querySelectorAll(".fond-modal").length, 0);
+  assert.ok(p.page("elFondsModaux").length > 0);
+  assert.strictEqual(p.document.documentElement.dataset.mode, "clair");
+  assert.ok(p.document.body.classList.contains("coquille-desktop"));
+  assert.ok(p.document.getElementById("mode-clair").classList.contains("active"));
+});

@@ -1,0 +1,115 @@
+// Loads the real index.html and the real joined app.js into jsdom with a fake bridge and a
+// hand-driven clock, so that timers and animation frames run only when a test says so.
+"use strict";
+const fs = require("node:fs");
+const path = require("node:path");
+const { JSDOM, VirtualConsole } = require("jsdom");
+
+const WWW = path.resolve(__dirname, "../../www");
+
+function appJs() {
+  return fs.readFileSync(path.join(WWW, "app/ordre.txt"), "utf8").split("\n")
+    .filter((l) => l && !l.startsWith("#"))
+    .map((l) => fs.readFileSync(path.join(WWW, l), "utf8")).join("\n");
+}
+
+function horlogeFactice(window) {
+  let maintenant = 0;
+  let prochainId = 1;
+  const taches = new Map();
+  const programmer = (fn, ms, repete) => {
+    const id = prochainId++;
+    taches.set(id, { fn, quand: maintenant + Math.max(0, Number(ms) || 0), repete: repete ? Math.max(1, Number(ms) || 0) : 0 });
+    return id;
+  };
+  window.setTimeout = (fn, ms) => programmer(fn, ms, false);
+  window.setInterval = (fn, ms) => programmer(fn, ms, true);
+  window.clearTimeout = window.clearInterval = (id) => { taches.delete(id); };
+  window.requestAnimationFrame = (fn) => programmer(() => fn(maintenant), 16, false);
+  window.cancelAnimationFrame = window.clearTimeout;
+  return {
+    get maintenant() { return maintenant; },
+    // Runs every timer due up to now + ms, in time order, with the microtasks in between.
+    async avancer(ms) {
+      const fin = maintenant + ms;
+      for (;;) {
+        await new Promise((r) => setImmediate(r));
+        let suivant = null;
+        for (const [id, t] of taches) if (t.quand <= fin && (!suivant || t.quand < suivant[1].quand)) suivant = [id, t];
+        if (!suivant) break;
+        const [id, t] = suivant;
+        maintenant = t.quand;
+        if (t.repete) t.quand += t.repete; else taches.delete(id);
+        t.fn();
+      }
+      maintenant = fin;
+      await new Promise((r) => setImmediate(r));
+    },
+    enAttente() { return taches.size; },
+  };
+}
+
+// reponses: command name -> value, or function(args) answering a value / throwing a text.
+// A command without an entry is refused like an unknown one.
+function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fenetre = {}, notification } = {}) {
+  const html = fs.readFileSync(path.join(WWW, "index.html"), "utf8").replace(/<script[^>]*><\/script>/g, "");
+  const erreurs = [];
+  const console_ = new VirtualConsole();
+  console_.on("jsdomError", (e) => erreurs.push(e));
+  const dom = new JSDOM(html, { runScripts: "dangerously", pretendToBeVisual: true, url: "http://localhost/index.html", virtualConsole: console_ });
+  const { window } = dom;
+  for (const [k, v] of Object.entries(stockage)) window.localStorage.setItem(k, v);
+  const horloge = horlogeFactice(window);
+  const appels = [];
+  const ecouteurs = new Map();
+  const etatFenetre = { maximisee: false, ...fenetre };
+  const fenetreFactice = {
+    appels: [],
+    close() { this.appels.push(["close"]); return Promise.resolve(); },
+    minimize() { this.appels.push(["minimize"]); return Promise.resolve(); },
+    toggleMaximize() { this.appels.push(["toggleMaximize"]); return Promise.resolve(); },
+    isMaximized() { return etatFenetre.erreur ? Promise.reject("refuse") : Promise.resolve(etatFenetre.maximisee); },
+    startDragging() { this.appels.push(["startDragging"]); return Promise.resolve(); },
+    startResizeDragging(d) { this.appels.push(["startResizeDragging", d]); return Promise.resolve(); },
+    onResized(g) { return window.__CADRE__.event.listen("cadre://resize", g); },
+  };
+  window.__CADRE__ = {
+    core: {
+      invoke(cmd, args) {
+        appels.push([cmd, args === undefined ? {} : args]);
+        if (!Object.prototype.hasOwnProperty.call(reponses, cmd)) return Promise.reject(`Command ${cmd} not found`);
+        const r = reponses[cmd];
+        try { return Promise.resolve(typeof r === "function" ? r(args) : r); } catch (e) { return Promise.reject(e); }
+      },
+      convertFileSrc: (p) => "asset://asset.localhost/" + encodeURIComponent(p),
+    },
+    event: {
+      listen(nom, g) {
+        if (!ecouteurs.has(nom)) ecouteurs.set(nom, []);
+        ecouteurs.get(nom).push(g);
+        return Promise.resolve(() => {});
+      },
+    },
+    window: { getCurrentWindow: () => fenetreFactice },
+    app: { getVersion: () => Promise.resolve("0.5.1") },
+  };
+  if (notification) window.__CADRE__.notification = notification;
+  const executer = (code) => {
+    const s = window.document.createElement("script");
+    s.textContent = code;
+    window.document.body.appendChild(s);
+  };
+  if (avant) executer(avant);
+  executer(appJs());
+  if (apres) executer(apres);
+  return {
+    window, document: window.document, horloge, appels, erreurs, etatFenetre, fenetre: fenetreFactice,
+    // Reads or calls the page's own names (top-level let/const included).
+    page: (expression) => window.eval(expression),
+    emettre(nom, payload) { for (const g of ecouteurs.get(nom) || []) g({ event: nom, payload }); },
+    ecoute: (nom) => (ecouteurs.get(nom) || []).length,
+    commandes: () => appels.map((a) => a[0]),
+  };
+}
+
+module.exports = { chargerPage };

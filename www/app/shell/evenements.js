@@ -1,0 +1,216 @@
+// Handlers of the host's events on the main page. Each finds its element by a stable key
+// (job id, video URL, folder) and patches only that element, so several jobs can progress
+// at once without re-rendering whole lists. The lists they update belong to their screens.
+"use strict";
+
+function fileAttenteCourante() {
+  return typeof fileAttente !== "undefined" && Array.isArray(fileAttente) ? fileAttente : [];
+}
+
+// Owner tables may be a Map or a plain object.
+function lireTable(table, cle) {
+  return table instanceof Map ? table.get(cle) : table[cle];
+}
+
+function ecrireTable(table, cle, valeur) {
+  if (table instanceof Map) table.set(cle, valeur);
+  else table[cle] = valeur;
+}
+
+function extensionsAudio() {
+  return typeof EXTENSIONS_AUDIO !== "undefined" ? EXTENSIONS_AUDIO : ["mp3", "m4a", "wav", "flac", "aac", "ogg", "wma", "opus"];
+}
+
+function ligneFileAttente(idEntree) {
+  const liste = document.getElementById("file-attente-liste");
+  if (!liste) return null;
+  // Compared as values rather than through a selector, so no key needs escaping.
+  return Array.from(liste.querySelectorAll("[data-id-file-attente]")).find(function (el) {
+    return el.dataset.idFileAttente === String(idEntree);
+  }) || null;
+}
+
+function surRaduvevaLog(ligne) {
+  log(ligne);
+  const barres = typeof progresLocalActifs !== "undefined" && progresLocalActifs ? progresLocalActifs : [];
+  if (barres.length === 0) return;
+  const secondes = extraireSecondesFfmpeg(String(ligne));
+  if (secondes === null || secondes === undefined) return;
+  // The tool output is shared and not tagged by job: every running bar follows it.
+  for (const p of barres) {
+    const remplissage = p.elBarre && p.elBarre.querySelector(".barre-progression-remplissage");
+    if (!remplissage || !(p.dureeTotale > 0)) continue;
+    const pourcentage = Math.min(100, Math.max(0, (secondes / p.dureeTotale) * 100));
+    remplissage.style.width = pourcentage.toFixed(1) + "%";
+  }
+}
+
+function ajouterVideoTermineeAHistorique(entree, p) {
+  const videos = (entree.info && entree.info.entries) || [];
+  const video = videos.find(function (v) { return v.url === p.url; });
+  if (typeof historique === "undefined" || !Array.isArray(historique)) return;
+  let h = historique.find(function (x) { return x.type === "playlist" && x.urlOrigine === entree.url; });
+  if (!h) {
+    h = {
+      id: typeof prochainIdHistorique !== "undefined" ? prochainIdHistorique++ : Date.now(),
+      type: "playlist",
+      urlOrigine: entree.url,
+      titre: entree.info && entree.info.title,
+      vignettes: [],
+      videosTerminees: [],
+      sousTitre: "",
+      qualiteValeur: entree.reglages ? entree.reglages.quality : "",
+      dateAjout: Date.now(),
+    };
+    historique.unshift(h);
+  }
+  const vignette = (video && video.thumbnail) || null;
+  h.videosTerminees.push({ titre: (video && video.title) || p.url, url: p.url, vignette: vignette, chemin: p.chemin || null });
+  if (vignette && h.vignettes.length < 3) h.vignettes.push(vignette);
+  if (p.chemin && vignette) {
+    const point = p.chemin.lastIndexOf(".");
+    const extension = point >= 0 ? p.chemin.slice(point + 1).toLowerCase() : "";
+    if (!extensionsAudio().includes(extension)) {
+      invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
+    }
+  }
+  const n = h.videosTerminees.length;
+  h.sousTitre = texteTraduit("historique.videos_terminees", n === 1 ? "{{count}} video terminee" : "{{count}} videos terminees", { count: n });
+  rendreHistorique();
+  sauvegarderPreferences();
+  signalerTelechargementReussi();
+}
+
+function surPlaylistProgres(p) {
+  const entree = playlistActiveCourante();
+  const echec = p.echec === true;
+  const termine = !p.en_cours && p.pourcentage === 100;
+  const affichee = typeof entreePlaylistAffichee !== "undefined" ? entreePlaylistAffichee : null;
+  let ligne = null;
+  let texte = null;
+  if (entree && affichee === entree) {
+    const fermer = Array.from(document.querySelectorAll(".carte-fermer[data-url]")).find(function (el) {
+      return el.dataset.url === String(p.url);
+    });
+    ligne = fermer ? fermer.closest("li") : null;
+    texte = ligne ? ligne.querySelector(".progres-video") : null;
+  }
+
+  if (entree && entree.echecsUrls) {
+    if (echec) entree.echecsUrls.add(p.url);
+    else entree.echecsUrls.delete(p.url);
+  }
+
+  if (ligne && echec) {
+    ligne.dataset.echec = "true";
+    ligne.classList.add("ligne-video-echec");
+    const reessayer = ligne.querySelector(".btn-reessayer-video");
+    if (reessayer) reessayer.hidden = false;
+    if (texte) texte.textContent = " " + texteTraduit("lecteur.echec_telechargement", "échec");
+  }
+
+  if (texte && !echec) {
+    if (p.en_cours) {
+      if (typeof p.pourcentage === "number") {
+        const vitesse = texteVitesse(p.vitesse_mo_s);
+        texte.textContent = " " + p.pourcentage.toFixed(1) + "%" + (vitesse ? " · " + vitesse : "");
+      } else {
+        texte.textContent = " " + texteTraduit("lecteur.progression_en_cours", "en cours...");
+      }
+    } else if (p.pourcentage === 100) {
+      texte.textContent = " " + texteTraduit("lecteur.progression_terminee", "terminé (100%)");
+    }
+  }
+
+  if (ligne && termine) {
+    ligne.dataset.termine = "true";
+    ligne.querySelectorAll(".miniature-overlay, .carte-fermer").forEach(function (el) { el.hidden = true; });
+  }
+
+  if (entree && termine) ajouterVideoTermineeAHistorique(entree, p);
+
+  if (entree && typeof p.pourcentage === "number" && entree.nbVideosTotal > 0) {
+    if (!entree.progressionParVideo) entree.progressionParVideo = new Map();
+    entree.progressionParVideo.set(p.url, p.pourcentage);
+    let somme = 0;
+    for (const v of entree.progressionParVideo.values()) somme += v;
+    entree.pourcentageGlobal = Math.round(somme / entree.nbVideosTotal);
+    if (affichee === entree) {
+      const anneau = document.getElementById("miniature-anneau-playlist");
+      if (anneau) anneau.style.setProperty("--pourcentage", String(entree.pourcentageGlobal));
+    }
+    const rangee = ligneFileAttente(entree.id);
+    if (rangee) {
+      const anneau = rangee.querySelector(".miniature-anneau");
+      if (anneau) anneau.style.setProperty("--pourcentage", String(entree.pourcentageGlobal));
+      const progres = rangee.querySelector(".progres-video");
+      if (progres) progres.textContent = entree.pourcentageGlobal + "%";
+    }
+  }
+}
+
+function surTelechargementProgres(p) {
+  const entree = fileAttenteCourante().find(function (e) { return e.type === "video" && e.idTelechargement === p.id; });
+  if (!entree) return;
+  entree.pourcentage = p.pourcentage;
+  entree.vitesseMoS = p.vitesse_mo_s;
+  if (entree.statut !== "actif") return;
+  const rangee = ligneFileAttente(entree.id);
+  if (!rangee) return;
+  const progres = rangee.querySelector(".progres-video");
+  if (progres) progres.textContent = texteProgresLigne(entree);
+  if (typeof p.pourcentage === "number") {
+    const anneau = rangee.querySelector(".miniature-anneau");
+    if (anneau) anneau.style.setProperty("--pourcentage", String(p.pourcentage));
+  }
+}
+
+function surScanProgression(p) {
+  if (typeof progressionScanParDossier === "undefined" || !progressionScanParDossier) return;
+  ecrireTable(progressionScanParDossier, p.dossier, { traites: p.traites, total: p.total });
+  rendreDossiersSources();
+}
+
+function surScanLot(p) {
+  if (typeof dossiersAffichageProgressifActif === "undefined" || !dossiersAffichageProgressifActif.has(p.dossier)) return;
+  if (typeof fichiersParDossier === "undefined" || !fichiersParDossier) return;
+  let liste = lireTable(fichiersParDossier, p.dossier);
+  if (!Array.isArray(liste)) {
+    liste = [];
+    ecrireTable(fichiersParDossier, p.dossier, liste);
+  }
+  for (const f of p.fichiers || []) liste.push(f);
+  fusionnerBibliothequeReelle();
+  rendreMorceaux();
+  rendreAlbums();
+  rendreArtistes();
+  rendreDossiersMusiques();
+  rendreVideos();
+  rendreDossiersVideos();
+}
+
+// Subscribed at the end of start-up, one after the other in this order.
+const ABONNEMENTS_PROGRES = [
+  ["raduveva-log", surRaduvevaLog],
+  ["playlist-progres", surPlaylistProgres],
+  ["telechargement-progres", surTelechargementProgres],
+  ["scan-progression", surScanProgression],
+  ["scan-lot", surScanLot],
+];
+
+async function abonnerEvenementsProgres() {
+  for (const [nom, gestionnaire] of ABONNEMENTS_PROGRES) {
+    await listen(nom, function (e) { gestionnaire(e.payload); });
+  }
+}
+
+if (!estAndroid) {
+  listen("navigateur-url-changee", function (e) { surNavigateurUrlChangee(e.payload); });
+  listen("navigateur-telecharger-demande", function (e) {
+    const p = e.payload || {};
+    surNavigateurTelechargerDemande(p.url, p.titreRepli);
+  });
+  listen("navigateur-video-en-lecture", function () {
+    if (typeof elLecteurMedia !== "undefined" && elLecteurMedia) elLecteurMedia.pause();
+  });
+}

@@ -1,0 +1,95 @@
+// The start-up sequence. This file is joined last: init() must start after every
+// top-level statement of the page's script has run, and the dialogs are detached only
+// once every handle to them has been taken.
+"use strict";
+
+// The test build shortens the long timers (4 s, 5 min, 10 min) through this factor.
+const ECHELLE_MINUTERIES = Number(window.__ECHELLE_MINUTERIES__) > 0 ? Number(window.__ECHELLE_MINUTERIES__) : 1;
+
+function attendreFichiersDemarrage() {
+  const p1 = typeof promesseFichiersDemarrage !== "undefined" ? promesseFichiersDemarrage : null;
+  const p2 = typeof promesseAjoutSeulDemarrage !== "undefined" ? promesseAjoutSeulDemarrage : null;
+  return Promise.all([p1, p2].map(function (p) { return Promise.resolve(p).catch(function () {}); }));
+}
+
+function fichiersDemarrageTraites() {
+  return (typeof desFichiersDemarrageTraites !== "undefined" && desFichiersDemarrageTraites)
+    || (typeof unAjoutSeulTraite !== "undefined" && unAjoutSeulTraite);
+}
+
+function envoyerStatistique(chemin, corps) {
+  if (typeof URL_SERVEUR === "undefined" || !URL_SERVEUR) return;
+  try {
+    fetch(URL_SERVEUR + chemin, {
+      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(corps),
+    }).catch(function () {});
+  } catch (_) { /* statistics are best effort */ }
+}
+
+async function demarrerStatistiques() {
+  let empreinte = "";
+  try { empreinte = await obtenirEmpreinteMachine(); } catch (_) { return; }
+  if (!empreinte) return;
+  const [os, versionApp] = await Promise.all([
+    invoke("version_windows").catch(function () { return null; }),
+    Promise.resolve().then(function () { return window.__CADRE__.app.getVersion(); }).catch(function () { return null; }),
+  ]);
+  envoyerStatistique("/stats/ping", { empreinte: empreinte, os: os, versionApp: versionApp });
+  setInterval(function () { envoyerStatistique("/stats/heartbeat", { empreinte: empreinte }); }, 300000 * ECHELLE_MINUTERIES);
+}
+
+function demarrerServicesDifferes() {
+  demarrerStatistiques().catch(function () {});
+  verifierAnnonce();
+  verifierMiseAJourApp();
+  setInterval(function () { verifierAnnonce(); }, 600000 * ECHELLE_MINUTERIES);
+}
+
+async function init() {
+  try {
+    dossierSortie = await invoke("default_raduveva_dir");
+    ["dossier", "dossier-playlist"].forEach(function (id) {
+      const el = document.getElementById(id);
+      if (el) el.textContent = dossierSortie;
+    });
+  } catch (e) {
+    log("Erreur au demarrage : " + e);
+  }
+
+  try {
+    const preferences = await invoke("charger_preferences");
+    await appliquerPreferencesChargees(preferences);
+  } catch (e) {
+    log("Impossible de charger les preferences : " + e);
+  } finally {
+    initialisationTerminee = true;
+    // A reload restarts the page but not the host: a browser view left visible by the
+    // previous page would stay above every tab.
+    invoquerSansAttendre("navigateur_masquer");
+    await attendreFichiersDemarrage();
+    if (!fichiersDemarrageTraites()) {
+      const elAccueilLecteur = document.getElementById("chk-accueil-vantelor-player");
+      basculerOnglet(elAccueilLecteur && elAccueilLecteur.checked ? "lecteur" : "navigateur");
+    }
+    masquerEcranChargement();
+  }
+
+  setTimeout(demarrerServicesDifferes, 4000 * ECHELLE_MINUTERIES);
+
+  invoke("mode_developpement").then(function (developpement) {
+    if (developpement === false) {
+      const elJournalNav = document.querySelector('.nav-item[data-onglet="journal"]');
+      if (elJournalNav) elJournalNav.hidden = true;
+    }
+  }, function () { /* the tab stays visible */ });
+
+  verifierRappelSponsorblock();
+  verifierRotationThemeAutomatique();
+  setInterval(function () { verifierRotationThemeAutomatique(); }, 600000 * ECHELLE_MINUTERIES);
+
+  await abonnerEvenementsProgres();
+}
+
+init();
+
+elFondsModaux.forEach(function (fond) { fond.remove(); });

@@ -1,0 +1,60 @@
+// Dialogs: a panel over a dimmed backdrop. A closed dialog is detached from the document
+// (it keeps its listeners and children), so it costs nothing to draw.
+"use strict";
+
+function ouvrirModal(fond) {
+  if (!fond) return;
+  const etaitAttache = fond.isConnected;
+  if (!etaitAttache) document.body.appendChild(fond);
+  // A freshly attached backdrop is painted closed first, so the fade-in plays.
+  if (etaitAttache) fond.classList.add("ouvert");
+  else requestAnimationFrame(function () { fond.classList.add("ouvert"); });
+}
+
+function fermerModal(fond) {
+  if (!fond) return;
+  fond.classList.remove("ouvert");
+  fond.remove();
+}
+
+function cablerFermetureModal(fond) {
+  if (!fond) return;
+  fond.addEventListener("click", function (e) {
+    if (e.target === fond) fermerModal(fond);
+  });
+}
+
+// Every backdrop, taken before the start-up detaches them all.
+const elFondsModaux = Array.from(document.querySelectorAll(".fond-modal"));
+
+// The first-launch assistant and the announcement decide themselves when they may close.
+const FONDS_FERMES_PAR_CLIC_EXTERIEUR = [
+  "fond-modal-video", "fond-modal-reglages-playlist", "fond-modal-video-liste", "fond-modal-doublon-file-attente",
+  "fond-modal-confirmation-historique", "fond-modal-tri-historique", "fond-modal-egaliseur", "fond-modal-playlist-nom",
+  "fond-modal-confirmation-suppression-playlist", "fond-modal-proprietes-fichier",
+  "fond-modal-confirmation-suppression-fichier", "fond-modal-metadonnees", "fond-modal-signalement", "fond-modal-maj-app",
+];
+
+const elFondModalVideo = document.getElementById("fond-modal-video");
+
+// The edited entry is cleared first, so a field changed later never writes into an entry
+// that is no longer on screen.
+function oublierEntreeReglagesOuverte() {
+  if (typeof entreeReglagesOuverte !== "undefined") entreeReglagesOuverte = null;
+}
+
+if (elFondModalVideo) {
+  elFondModalVideo.addEventListener("click", function (e) {
+    if (e.target === elFondModalVideo) oublierEntreeReglagesOuverte();
+  });
+}
+FONDS_FERMES_PAR_CLIC_EXTERIEUR.forEach(function (id) { cablerFermetureModal(document.getElementById(id)); });
+["btn-fermer-panneau-video", "btn-valider-reglages-video"].forEach(function (id) {
+  const el = document.getElementById(id);
+  if (el) {
+    el.addEventListener("click", function () {
+      oublierEntreeReglagesOuverte();
+      fermerModal(elFondModalVideo);
+    });
+  }
+});

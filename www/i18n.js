@@ -1,0 +1,243 @@
+// Translations of the interface: the catalogue, the lookup `t`, the pass over the marked
+// markup, the application of a language and the language menu of the Settings tab.
+// At packaging the catalogues of www/locales/ are placed before this file as
+// CATALOGUES_TRADUCTION (one member per file, named by the language code).
+"use strict";
+
+const LANGUES_DISPONIBLES = Object.freeze([
+  { code: "fr", nom: "Français" },
+  { code: "en", nom: "English" },
+  { code: "ja", nom: "日本語" },
+  { code: "de", nom: "Deutsch" },
+  { code: "pt", nom: "Português" },
+  { code: "es", nom: "Español" },
+  { code: "it", nom: "Italiano" },
+  { code: "zh-Hant", nom: "繁體中文" },
+  { code: "ko", nom: "한국어" },
+  { code: "tr", nom: "Türkçe" },
+  { code: "zh-Hans", nom: "中文（简体）" },
+  { code: "pl", nom: "Język polski" },
+  { code: "ru", nom: "Русский" },
+  { code: "sv", nom: "Svenska" },
+  { code: "hu", nom: "Magyar" },
+  { code: "nl", nom: "Nederlands" },
+  { code: "cs", nom: "Čeština" },
+  { code: "fi", nom: "Suomi" },
+  { code: "id", nom: "Bahasa Indonesia" },
+  { code: "vi", nom: "Tiếng Việt" },
+  { code: "pcm", nom: "Naijá" },
+  { code: "ha", nom: "Hausa" },
+  { code: "wo", nom: "Wolof" },
+  { code: "hi", nom: "हिन्दी" },
+  { code: "mr", nom: "मराठी" },
+  { code: "bn", nom: "বাংলা" },
+  { code: "te", nom: "తెలుగు" },
+  { code: "ta", nom: "தமிழ்" },
+  { code: "ar", nom: "العربية" },
+  { code: "ar-EG", nom: "العربية المصرية" },
+  { code: "ur", nom: "اردو" },
+].map(Object.freeze));
+
+const LANGUES_RTL = Object.freeze(["ar", "ar-EG", "ur"]);
+
+// In the order of the language table, whatever order the packaging joined the files in.
+const RESSOURCES_TRADUCTION = (function () {
+  const catalogues = typeof CATALOGUES_TRADUCTION === "object" && CATALOGUES_TRADUCTION ? CATALOGUES_TRADUCTION : {};
+  const ressources = {};
+  for (const langue of LANGUES_DISPONIBLES) {
+    if (catalogues[langue.code]) ressources[langue.code] = { translation: catalogues[langue.code] };
+  }
+  return ressources;
+})();
+
+// Synchronous: `t` answers in French as soon as this script has run. Values go in
+// unescaped (a title with "&" or "<" reads as written): every translated text is set as
+// text content or an attribute, never as markup.
+i18next.init({
+  lng: "fr",
+  fallbackLng: "fr",
+  resources: RESSOURCES_TRADUCTION,
+  returnEmptyString: false,
+  initAsync: false,
+  interpolation: { escapeValue: false },
+  showSupportNotice: false,
+});
+
+function t(cle, options) {
+  try {
+    return String(i18next.t(cle, options));
+  } catch (e) {
+    return String(cle);
+  }
+}
+
+// The dialogs are detached from the document once app.js has loaded; their references are
+// taken here, while the markup is still whole, so that a closed dialog is translated too.
+const MODAUX_TRADUITS = Array.from(document.querySelectorAll(".fond-modal"));
+
+function elementsMarques(selecteur) {
+  const trouves = Array.from(document.querySelectorAll(selecteur));
+  for (const modal of MODAUX_TRADUITS) {
+    if (modal.isConnected) continue;
+    if (modal.matches(selecteur)) trouves.push(modal);
+    trouves.push(...modal.querySelectorAll(selecteur));
+  }
+  return trouves;
+}
+
+function appliquerTraductions() {
+  for (const el of elementsMarques("[data-i18n]")) el.textContent = t(el.getAttribute("data-i18n"));
+  for (const el of elementsMarques("[data-i18n-titre]")) el.setAttribute("title", t(el.getAttribute("data-i18n-titre")));
+  for (const el of elementsMarques("[data-i18n-placeholder]")) {
+    el.setAttribute("placeholder", t(el.getAttribute("data-i18n-placeholder")));
+  }
+  for (const el of elementsMarques("[data-i18n-tooltip]")) {
+    const texte = t(el.getAttribute("data-i18n-tooltip"));
+    el.setAttribute("data-tooltip", texte);
+    el.setAttribute("aria-label", texte);
+  }
+}
+
+// Calls a function of another screen only when the page has it: the screens land one by
+// one, and a missing or failing one must not keep the others from following the language.
+// The screens declare them as functions, which makes them members of the global object.
+function appelerSiPresent(nom, ...args) {
+  const fonction = globalThis[nom];
+  if (typeof fonction !== "function") return;
+  try {
+    fonction(...args);
+  } catch (e) {
+    if (typeof log === "function") log("Traduction de l'ecran " + nom + " impossible : " + e);
+  }
+}
+
+const ECRANS_HISTORIQUE_A_BARRE = [
+  "rendreHistorique", "rafraichirGrillesTheme", "construireChipsQualiteDefaut", "rendreProfil",
+  "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
+  "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
+  "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",
+];
+const ECRANS_RACCOURCIS = [
+  "rafraichirBoutonsVolume", "rafraichirTooltipsRaccourcisStatiques", "rafraichirLibellesRaccourcisMenu",
+];
+const ECRANS_ACCUEIL = [
+  "rafraichirCompteurFavoris", "rafraichirCompteurDerniersAjouts", "rafraichirCompteurDernieresEcoutes",
+  "rendreSelectionAccueil", "rendreAlbumsAleatoiresAccueil", "rendreDossiersAleatoiresAccueil",
+  "rendreArtistesSimilairesAccueil",
+];
+const ECRANS_BIBLIOTHEQUE = [
+  "rafraichirDetailPlaylisteOuverte", "rendreMorceaux", "rendreAlbums", "rendreArtistes", "rendreDossiersMusiques",
+  "rendreVideos", "rendreDossiersVideos", "rendreFileDattente", "rendrePlaylistsAutres", "rafraichirAffichageRecherche",
+  "rendreDossiersSources",
+];
+
+// The file manager's verb follows the interface language. The player's screen owns the
+// refresh; until it is in the page the label is sent from here.
+function envoyerLibelleVerbeAjouterFile() {
+  if (typeof estAndroid === "function" && estAndroid()) return;
+  const cadre = window.__CADRE__;
+  if (!cadre || !cadre.core || typeof cadre.core.invoke !== "function") return;
+  try {
+    Promise.resolve(cadre.core.invoke("definir_libelle_verbe_ajouter_file", { libelle: t("systeme.verbe_ajouter_file") }))
+      .catch(function () {});
+  } catch (e) {
+    // The verb keeps its previous label.
+  }
+}
+
+function retraduireEcrans() {
+  ECRANS_HISTORIQUE_A_BARRE.forEach(function (nom) { appelerSiPresent(nom); });
+  // Shared state of other scripts may be let/const bindings, reached only by their names.
+  if (typeof elMenuPrincipal !== "undefined" && elMenuPrincipal) {
+    appelerSiPresent("appliquerVisibiliteMenuPrincipal", !elMenuPrincipal.hidden);
+  }
+  ECRANS_RACCOURCIS.forEach(function (nom) { appelerSiPresent(nom); });
+  if (typeof globalThis.rafraichirVerbeMenuWindowsAjouterFile === "function") {
+    appelerSiPresent("rafraichirVerbeMenuWindowsAjouterFile");
+  }
+  else envoyerLibelleVerbeAjouterFile();
+  appelerSiPresent("rendreGrilleThemesLecteurPage");
+  if (typeof modeRepetition !== "undefined") appelerSiPresent("appliquerModeRepetition", modeRepetition);
+  ECRANS_ACCUEIL.forEach(function (nom) { appelerSiPresent(nom); });
+  if (typeof CARTES_RAPIDES !== "undefined" && Array.isArray(CARTES_RAPIDES)) {
+    for (const carte of CARTES_RAPIDES) appelerSiPresent("rendreCarteRapide", carte.cle);
+  }
+  ECRANS_BIBLIOTHEQUE.forEach(function (nom) { appelerSiPresent(nom); });
+}
+
+function entreeLangue(code) {
+  return LANGUES_DISPONIBLES.find(function (l) { return l.code === code; }) || LANGUES_DISPONIBLES[0];
+}
+
+function appliquerLangue(code) {
+  const langue = entreeLangue(code);
+  i18next.changeLanguage(langue.code);
+  const racine = document.documentElement;
+  racine.setAttribute("lang", langue.code);
+  racine.setAttribute("dir", LANGUES_RTL.includes(langue.code) ? "rtl" : "ltr");
+  appliquerTraductions();
+  const bouton = document.getElementById("reglages-langue-bouton");
+  if (bouton) bouton.textContent = langue.nom;
+  // After the markup pass: some screens append a shortcut suffix to the texts it wrote.
+  retraduireEcrans();
+}
+
+function changerLangue(code) {
+  appliquerLangue(code);
+  if (typeof sauvegarderPreferences !== "function") return;
+  try {
+    const resultat = sauvegarderPreferences();
+    // The save reports its own failures.
+    if (resultat && typeof resultat.catch === "function") resultat.catch(function () {});
+  } catch (e) {
+    if (typeof log === "function") log("Sauvegarde de la langue impossible : " + e);
+  }
+}
+
+function fermerMenuLangue() {
+  const menu = document.getElementById("reglages-langue-menu");
+  if (menu) menu.hidden = true;
+}
+
+function positionMenuLangue(rect, hauteur, largeur) {
+  // The player's placement helpers, when the page has them; else above and left, in the window.
+  return {
+    top: typeof topMenuFlottant === "function" ? topMenuFlottant(rect, hauteur, 4) : Math.max(8, rect.top - hauteur - 4),
+    left: typeof leftMenuFlottant === "function" ? leftMenuFlottant(rect, largeur, 8) : Math.max(8, rect.left - largeur - 8),
+  };
+}
+
+(function construireMenuLangue() {
+  const bouton = document.getElementById("reglages-langue-bouton");
+  const menu = document.getElementById("reglages-langue-menu");
+  if (!bouton || !menu) return;
+  for (const langue of LANGUES_DISPONIBLES) {
+    const item = document.createElement("button");
+    item.type = "button";
+    item.className = "lecteur-barre-menu-item";
+    item.textContent = langue.nom;
+    item.addEventListener("click", function () {
+      changerLangue(langue.code);
+      fermerMenuLangue();
+    });
+    menu.appendChild(item);
+  }
+  bouton.addEventListener("click", function (e) {
+    e.stopPropagation();
+    const etaitMasque = menu.hidden;
+    menu.hidden = true;
+    if (!etaitMasque) return;
+    menu.hidden = false;
+    const rect = bouton.getBoundingClientRect();
+    const position = positionMenuLangue(rect, menu.offsetHeight, menu.offsetWidth || 180);
+    menu.style.top = position.top + "px";
+    menu.style.left = position.left + "px";
+  });
+  document.addEventListener("click", function (e) {
+    if (menu.hidden || menu.contains(e.target) || bouton.contains(e.target)) return;
+    fermerMenuLangue();
+  });
+  document.addEventListener("keydown", function (e) {
+    if (e.key === "Escape" && !menu.hidden) fermerMenuLangue();
+  });
+})();
