@@ -7,7 +7,7 @@
   const invoke = cadre.core.invoke;
   function sendNotification(options) {
     const o = typeof options === "string" ? { title: options } : Object.assign({}, options || {});
-    invoke("plugin:notification|notify", { options: o }).catch(function (e) { console.error(e); });
+    return invoke("plugin:notification|notify", { options: o });
   }
   const notification = {
     isPermissionGranted: function () { return invoke("plugin:notification|is_permission_granted"); },
@@ -23,7 +23,7 @@
     this.title = String(titre);
     this.body = o.body || "";
     this.icon = o.icon;
-    sendNotification({ title: this.title, body: this.body, icon: this.icon });
+    sendNotification({ title: this.title, body: this.body, icon: this.icon }).catch(function (e) { console.error(e); });
   }
   NotificationSysteme.prototype.close = function () {};
   NotificationSysteme.prototype.addEventListener = function () {};

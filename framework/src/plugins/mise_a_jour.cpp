@@ -47,6 +47,7 @@ nlohmann::json verifier(EtatMiseAJour& etat) {
       r.https_seulement = true;
       r.en_tetes = {{"Accept", "application/json"}};
       auto rep = executer_requete(r);
+      if (rep.statut == 204) return nullptr;  // the server's way of saying "up to date"
       if (rep.statut < 200 || rep.statut >= 300) {
         derniere = "the update server answered " + std::to_string(rep.statut);
         continue;

@@ -16,12 +16,7 @@ using cadre::plugins::verifier_signature;
 
 namespace {
 
-std::string lire(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+const auto& lire = lire_fichier_test;
 
 cadre::plugins::VersionSemantique v(const char* t) { return *cadre::plugins::lire_version(t); }
 

@@ -9,12 +9,7 @@
 #include "dossier_temporaire.hpp"
 
 namespace {
-std::string lire(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+const auto& lire = lire_fichier_test;
 }  // namespace
 
 TEST(DossierRaduveva, sous_le_dossier_personnel_ou_point) {
