@@ -17,10 +17,11 @@
 #include "common/evenements.hpp"
 #include "config/contexte.hpp"
 #include "config/plugins.hpp"
+#include "shell/commandes.hpp"
 #include "shell/etats.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/systeme.hpp"
-#include "shell/commandes.hpp"
+#include "tools/commandes_outils.hpp"
 
 namespace {
 
@@ -119,6 +120,7 @@ int run(int argc, char** argv) {
   installer_plugins(app, automation);
   enregistrer_commandes_fichiers_demarrage(fichiers_ouvrir, fichiers_ajouter);
   enregistrer_commandes_systeme();
+  enregistrer_commandes_outils();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   if (cadre::plugins::redemarrage_demande()) cadre::plugins::redemarrer(argv);
