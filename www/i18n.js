@@ -40,12 +40,34 @@ const LANGUES_DISPONIBLES = Object.freeze([
 
 const LANGUES_RTL = Object.freeze(["ar", "ar-EG", "ur"]);
 
+// A catalogue stores only some plural forms (Arabic only `_one` and `_other`, Polish no
+// `_few`/`_many` for a few bases), while the lookup asks for every category of the
+// language; a missing form would fall back to the French text. It reads the language's
+// own `_other` instead.
+function formesPluriellesCompletes(code, catalogue) {
+  let categories;
+  try {
+    categories = new Intl.PluralRules(code).resolvedOptions().pluralCategories;
+  } catch (e) {
+    return catalogue;
+  }
+  const complet = Object.assign({}, catalogue);
+  for (const cle of Object.keys(catalogue)) {
+    if (!cle.endsWith("_other")) continue;
+    const base = cle.slice(0, -"_other".length);
+    for (const categorie of categories) {
+      if (!((base + "_" + categorie) in complet)) complet[base + "_" + categorie] = catalogue[cle];
+    }
+  }
+  return complet;
+}
+
 // In the order of the language table, whatever order the packaging joined the files in.
 const RESSOURCES_TRADUCTION = (function () {
   const catalogues = typeof CATALOGUES_TRADUCTION === "object" && CATALOGUES_TRADUCTION ? CATALOGUES_TRADUCTION : {};
   const ressources = {};
   for (const langue of LANGUES_DISPONIBLES) {
-    if (catalogues[langue.code]) ressources[langue.code] = { translation: catalogues[langue.code] };
+    if (catalogues[langue.code]) ressources[langue.code] = { translation: formesPluriellesCompletes(langue.code, catalogues[langue.code]) };
   }
   return ressources;
 })();

@@ -149,20 +149,27 @@ bool lire_valeur(const Json& v, std::map<std::string, T>& sortie, std::string& e
   return true;
 }
 
+// The record through its field table alone, also for a kind whose own `lire` wraps it.
+// The table's entries need `cle`, `requis` and `lire`; they may carry more (a writer).
+template <class T>
+bool lire_par_champs(const Json& v, T& sortie, std::string& erreur) {
+  using L = LectureJson<T>;
+  T lu{};
+  bool ok = detail_json::lire_enregistrement(
+      v, &lu, L::nom, L::champs.size(), [](std::size_t i) { return L::champs[i].cle; },
+      [](std::size_t i) { return L::champs[i].requis; },
+      [](std::size_t i, const Json& j, void* r, std::string& e) { return L::champs[i].lire(j, *static_cast<T*>(r), e); },
+      erreur);
+  if (ok) sortie = std::move(lu);
+  return ok;
+}
+
 template <class T, class>
 bool lire_valeur(const Json& v, T& sortie, std::string& erreur) {
   if constexpr (detail_json::a_lire_propre<T>::value) {
     return LectureJson<T>::lire(v, sortie, erreur);
   } else {
-    using L = LectureJson<T>;
-    T lu{};
-    bool ok = detail_json::lire_enregistrement(
-        v, &lu, L::nom, L::champs.size(), [](std::size_t i) { return L::champs[i].cle; },
-        [](std::size_t i) { return L::champs[i].requis; },
-        [](std::size_t i, const Json& j, void* r, std::string& e) { return L::champs[i].lire(j, *static_cast<T*>(r), e); },
-        erreur);
-    if (ok) sortie = std::move(lu);
-    return ok;
+    return lire_par_champs(v, sortie, erreur);
   }
 }
 

@@ -21,6 +21,7 @@
 #include "shell/etats.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/systeme.hpp"
+#include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
 
 namespace {
@@ -121,6 +122,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_fichiers_demarrage(fichiers_ouvrir, fichiers_ajouter);
   enregistrer_commandes_systeme();
   enregistrer_commandes_outils();
+  enregistrer_commandes_etat();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   if (cadre::plugins::redemarrage_demande()) cadre::plugins::redemarrer(argv);

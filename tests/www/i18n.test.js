@@ -235,3 +235,13 @@ test("the menu is not built when the page lacks its button or its list", () => {
   const w = ouvrirPage({ corps: '<div id="reglages-langue-menu" hidden></div>' });
   assert.equal(w.document.getElementById("reglages-langue-menu").children.length, 0);
 });
+
+test("a plural form a catalogue leaves out reads the language's own other form, not French", () => {
+  const w = ouvrirPage({
+    catalogues: { fr: FR, ru: { "commun.n_fichiers_one": "{{count}} файл", "commun.n_fichiers_other": "{{count}} файла" } },
+  });
+  w.appliquerLangue("ru");
+  assert.equal(w.t("commun.n_fichiers", { count: 1 }), "1 файл");
+  assert.equal(w.t("commun.n_fichiers", { count: 3 }), "3 файла");
+  assert.equal(w.t("commun.n_fichiers", { count: 5 }), "5 файла");
+});

@@ -1,0 +1,28 @@
+#pragma once
+// The two state files in the application data folder, and the four operations the
+// interface reaches them through. No other host code touches them and nothing of them is
+// kept between calls: each call resolves the folder, reads or writes, and forgets.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/resultat.hpp"
+#include "state/preferences.hpp"
+
+// The file's path once the data folder exists (created with its parents), or the folder's
+// failure text. Loads and saves alike go through them, so a load creates the folder too.
+Resultat<std::filesystem::path> chemin_preferences();
+Resultat<std::filesystem::path> chemin_file_attente();
+
+// Never fails: a missing, unreadable or malformed file gives the defaults, the file staying
+// as it is. Before the defaults replace it at the next save, a file that could be read but
+// was refused is copied to "preferences.json.rejete", so its history, playlists and
+// favourites can still be recovered by hand. Dates are repaired in the answer only.
+Preferences charger_preferences();
+// The pretty form, written atomically; the failed step's French text.
+Resultat<Rien> sauvegarder_preferences(const Preferences& p);
+
+// The stored queue text as it was sent, or "[]" when missing, unreadable or not UTF-8.
+std::string charger_file_attente();
+// The bytes as received: not parsed, not checked, nothing added.
+Resultat<Rien> sauvegarder_file_attente(std::string_view contenu);

@@ -1,0 +1,210 @@
+#include "state/fichiers_etat.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/commandes.hpp"
+#include "state/commandes_etat.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string DEFAUT = texte_compact(Preferences{});
+
+// A fresh home and data folder per test.
+class FichiersEtat : public ::testing::Test {
+ protected:
+  fs::path racine, donnees, prefs, file;
+
+  void SetUp() override {
+    static const fs::path base = fs::temp_directory_path();
+    std::string modele = (base / "etat-test-XXXXXX").string();
+    racine = mkdtemp(modele.data());
+    for (const char* v : {"TMPDIR", "HOME"}) setenv(v, racine.c_str(), 1);
+    setenv("XDG_DATA_HOME", (racine / "xdg").c_str(), 1);
+    donnees = racine / "xdg" / "rev.irorererovizirov.eru";
+    prefs = donnees / "preferences.json";
+    file = donnees / "file-attente.json";
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    unsetenv("XDG_DATA_HOME");
+    std::error_code ec;
+    fs::remove_all(racine, ec);
+  }
+
+  static void ecrire(const fs::path& p, std::string_view octets) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << octets;
+  }
+  static std::string lire(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+};
+
+}  // namespace
+
+TEST_F(FichiersEtat, premier_demarrage_cree_le_dossier_et_aucun_fichier) {
+  EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT);
+  EXPECT_EQ(charger_file_attente(), "[]");
+  EXPECT_TRUE(fs::is_directory(donnees));
+  EXPECT_TRUE(fs::is_empty(donnees));
+}
+
+TEST_F(FichiersEtat, fichier_refuse_donne_les_defauts_et_reste_en_place_avec_sa_copie) {
+  for (std::string_view contenu : {"{\"langue\":", "{\"themeMode\":\"a\",\"themeMode\":\"a\"}", "{\"langue\":5}",
+                                   "{} x", "\xEF\xBB\xBF{}", "{\"langue\":\"\xC3\x28\"}",
+                                   "{\"favoris\":[42],\"historique\":[{\"titre\":\"garde\"}]}"}) {
+    ecrire(prefs, contenu);
+    fs::remove(fs::path(prefs.string() + ".rejete"));
+    EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT) << contenu;
+    EXPECT_EQ(lire(prefs), contenu);
+    EXPECT_EQ(lire(fs::path(prefs.string() + ".rejete")), contenu);
+  }
+  // A blank file has nothing to keep: the earlier copy stays.
+  ecrire(prefs, " \n");
+  EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT);
+  EXPECT_EQ(lire(fs::path(prefs.string() + ".rejete")), "{\"favoris\":[42],\"historique\":[{\"titre\":\"garde\"}]}");
+  // A folder where the file should be can't be read: defaults, nothing copied.
+  fs::remove(prefs);
+  fs::create_directory(prefs);
+  fs::remove(fs::path(prefs.string() + ".rejete"));
+  EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT);
+  EXPECT_FALSE(fs::exists(fs::path(prefs.string() + ".rejete")));
+}
+
+TEST_F(FichiersEtat, sauvegarde_jolie_atomique_puis_chargement_avec_dates_reparees) {
+  // A leftover of a failed save is read by nobody and reused by the next save.
+  ecrire(donnees / "preferences.json.tmp", "{\"langue\":\"de\"}");
+  ecrire(prefs, "{\"langue\":\"en\"}");
+  EXPECT_EQ(charger_preferences().langue, "en");
+  Preferences p;
+  p.themeMode = "sombre";
+  p.favoris = {{"/a", -1}, {"/b", 500}, {"/c", -1}};
+  p.playlists.emplace_back();
+  p.playlists[0].dateCreation = 42;
+  p.playlists[0].fichiers = {{"/d", -1}};
+  ASSERT_TRUE(sauvegarder_preferences(p).ok());
+  // Stored as received, -1 included; the whole record replaces the old one.
+  EXPECT_EQ(lire(prefs), texte_joli(p));
+  EXPECT_FALSE(fs::exists(donnees / "preferences.json.tmp"));
+
+  double avant = maintenant_ms();
+  auto charge = charger_preferences();
+  double apres = maintenant_ms();
+  EXPECT_EQ(charge.themeMode, "sombre");
+  EXPECT_EQ(charge.playlists[0].fichiers[0].dateAjout, 42);
+  EXPECT_EQ(charge.favoris[1].dateAjout, 500);
+  EXPECT_EQ(charge.favoris[2].dateAjout - charge.favoris[0].dateAjout, 2000);
+  EXPECT_GE(charge.favoris[2].dateAjout, avant - 1000);
+  EXPECT_LE(charge.favoris[2].dateAjout, apres - 1000);
+  // The repair is in the answer only.
+  EXPECT_EQ(lire(prefs), texte_joli(p));
+}
+
+TEST_F(FichiersEtat, file_d_attente_gardee_octet_pour_octet) {
+  for (std::string_view contenu : {std::string_view("pas du json"), std::string_view(""),
+                                   std::string_view("[{\"__type\":\"Map\",\"valeurs\":[]}]\n\xC3\xA9")}) {
+    ASSERT_TRUE(sauvegarder_file_attente(contenu).ok());
+    EXPECT_EQ(lire(file), contenu);
+    EXPECT_EQ(charger_file_attente(), contenu);
+  }
+  ecrire(file, "[\"\xFF\"]");
+  EXPECT_EQ(charger_file_attente(), "[]");
+  fs::remove(file);
+  fs::create_directory(file);
+  EXPECT_EQ(charger_file_attente(), "[]");
+}
+
+TEST_F(FichiersEtat, echecs_des_sauvegardes_nomment_l_etape) {
+  // The data folder's place taken by a file.
+  ecrire(racine / "xdg" / "rev.irorererovizirov.eru", "");
+  for (auto r : {sauvegarder_preferences({}), sauvegarder_file_attente("[]")}) {
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.erreur().starts_with("Impossible de creer le dossier de donnees de l'application : ")) << r.erreur();
+  }
+  EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT);
+  EXPECT_EQ(charger_file_attente(), "[]");
+  fs::remove(racine / "xdg" / "rev.irorererovizirov.eru");
+
+  // The temporary file's place taken by a folder: the target keeps its content.
+  ecrire(prefs, "ancien");
+  ecrire(file, "ancienne");
+  fs::create_directory(donnees / "preferences.json.tmp");
+  fs::create_directory(donnees / "file-attente.json.tmp");
+  auto r = sauvegarder_preferences({});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Impossible d'ecrire les preferences : Is a directory");
+  r = sauvegarder_file_attente("[]");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Impossible d'ecrire la file d'attente : Is a directory");
+  EXPECT_EQ(lire(prefs), "ancien");
+  EXPECT_EQ(lire(file), "ancienne");
+  fs::remove(donnees / "preferences.json.tmp");
+  fs::remove(donnees / "file-attente.json.tmp");
+
+  // The target's place taken by a folder: the rename fails, the new bytes wait in .tmp.
+  fs::remove(prefs);
+  fs::remove(file);
+  fs::create_directories(prefs / "occupe");
+  fs::create_directories(file / "occupe");
+  r = sauvegarder_preferences({});
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.erreur().starts_with("Impossible de finaliser l'enregistrement des preferences : ")) << r.erreur();
+  EXPECT_EQ(lire(donnees / "preferences.json.tmp"), texte_joli({}));
+  r = sauvegarder_file_attente("[1]");
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.erreur().starts_with("Impossible de finaliser l'enregistrement de la file d'attente : ")) << r.erreur();
+  EXPECT_EQ(lire(donnees / "file-attente.json.tmp"), "[1]");
+}
+
+TEST_F(FichiersEtat, commandes_par_la_table) {
+  enregistrer_commandes_etat();
+  auto appeler = [](std::string_view nom, std::string args) {
+    std::string reponse = "(pas de reponse)";
+    // Main-thread bodies answer before distribuer returns.
+    commandes::distribuer(nom, std::move(args), false, commandes::Contexte{}, [&](Resultat<std::string> r) {
+      reponse = r ? "ok:" + *r : "err:" + r.erreur();
+    });
+    return reponse;
+  };
+  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + DEFAUT);
+  EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"[]\"");
+
+  ecrire(prefs, "{\"langue\":\"en\"}");
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"telechargementsSimultanes":-1}})"),
+            "err:invalid args `preferences` for command `sauvegarder_preferences`: invalid value: integer `-1`, "
+            "expected u32");
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":7})"),
+            "err:invalid args `preferences` for command `sauvegarder_preferences`: invalid type: integer `7`, "
+            "expected struct Preferences");
+  EXPECT_EQ(lire(prefs), "{\"langue\":\"en\"}");
+
+  // A key left out is stored at its default, whatever the file held.
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"themeMode":"verre","inconnue":1}})"), "ok:null");
+  Preferences attendu;
+  attendu.themeMode = "verre";
+  EXPECT_EQ(lire(prefs), texte_joli(attendu));
+  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + texte_compact(attendu));
+
+  EXPECT_EQ(appeler("sauvegarder_file_attente", R"({"contenu":"a\"b\u00e9"})"), "ok:null");
+  EXPECT_EQ(lire(file), "a\"b\xC3\xA9");
+  EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"a\\\"b\xC3\xA9\"");
+  EXPECT_EQ(appeler("sauvegarder_file_attente", R"({"contenu":5})"),
+            "err:invalid args `contenu` for command `sauvegarder_file_attente`: invalid type: integer `5`, expected a "
+            "string");
+
+  commandes::enregistrer<commandes::cmd::charger_preferences>(nullptr);
+  commandes::enregistrer<commandes::cmd::sauvegarder_preferences>(nullptr);
+  commandes::enregistrer<commandes::cmd::charger_file_attente>(nullptr);
+  commandes::enregistrer<commandes::cmd::sauvegarder_file_attente>(nullptr);
+  commandes::definir_verification(commandes::Enregistrement::Preferences, nullptr);
+}
