@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "config/plugins_config.hpp"
+#include "config/plugins.hpp"
 
 namespace {
 
@@ -224,16 +224,13 @@ std::vector<const Permission*> developper_reference(const Manifestes& manifestes
   return r;
 }
 
-std::string url_api_depots() { return reglage("VANTELOR_URL_API_DEPOTS", "https://api.github.com"); }
-std::string url_builds_ffmpeg() { return reglage("VANTELOR_URL_BUILDS_FFMPEG", "https://johnvansickle.com"); }
-
 // What the windows hold: the umbrella default set, a few single permissions, the default
 // sets of the plugins the interface uses. The scoped lines come first so that their
 // commands take the scope ids 1 (open_url) then 2 to 6 (the fetch commands).
 std::vector<OctroiPermission> octrois_application() {
-  std::vector<Json> http{entree_url(url_api_depots() + "/*"), entree_url(url_builds_ffmpeg() + "/*")};
-  std::vector<Json> liens{entree_url("https://*"), entree_url("https://**"), entree_url("http://*"),
-                          entree_url("http://**")};
+  std::vector<Json> http, liens;
+  for (const auto& u : portee_http()) http.push_back(entree_url(u));
+  for (const auto& u : portee_liens()) liens.push_back(entree_url(u));
   return {
       {"opener:allow-open-url", std::move(liens)},
       {"http:default", std::move(http)},

@@ -91,6 +91,3 @@ std::string cle_commande_plugin(std::string_view cle_manifeste, std::string_view
 // Glob over a whole text where "*" crosses "/" too, as URL scope entries are written.
 bool correspond_glob(std::string_view motif, std::string_view texte);
 
-// The two hosts the HTTP fetch may reach: settings, overridable for tests.
-std::string url_api_depots();        // VANTELOR_URL_API_DEPOTS
-std::string url_builds_ffmpeg();     // VANTELOR_URL_BUILDS_FFMPEG

@@ -2,15 +2,28 @@
 
 #include <cstdlib>
 
-ReglagesMiseAJour reglages_mise_a_jour() {
-  ReglagesMiseAJour r{std::string(ENDPOINT_MISE_A_JOUR), std::string(CLE_PUBLIQUE_MISE_A_JOUR)};
-  if (const char* u = std::getenv("VANTELOR_MISE_A_JOUR_URL"); u && *u) r.endpoint = u;
-  if (const char* c = std::getenv("VANTELOR_MISE_A_JOUR_CLE"); c && *c) r.pubkey = c;
-  return r;
+std::string reglage(const char* variable, std::string_view defaut) {
+  const char* v = std::getenv(variable);
+  return v && *v ? std::string(v) : std::string(defaut);
 }
 
-std::vector<std::string> portee_http() {
-  return {"https://" + std::string(HOTE_API_CODE) + "/*", "https://" + std::string(HOTE_BUILDS_FFMPEG) + "/*"};
+ReglagesMiseAJour reglages_mise_a_jour() {
+  return {reglage("VANTELOR_MISE_A_JOUR_URL", ENDPOINT_MISE_A_JOUR), reglage("VANTELOR_MISE_A_JOUR_CLE", CLE_PUBLIQUE_MISE_A_JOUR)};
 }
+
+Json configuration_plugins() {
+  auto r = reglages_mise_a_jour();
+  Json updater = Json::object();
+  updater["endpoints"] = Json::array({r.endpoint});
+  updater["pubkey"] = r.pubkey;
+  Json c = Json::object();
+  c["updater"] = std::move(updater);
+  return c;
+}
+
+std::string url_api_depots() { return reglage("VANTELOR_URL_API_DEPOTS", "https://api.github.com"); }
+std::string url_builds_ffmpeg() { return reglage("VANTELOR_URL_BUILDS_FFMPEG", "https://johnvansickle.com"); }
+
+std::vector<std::string> portee_http() { return {url_api_depots() + "/*", url_builds_ffmpeg() + "/*"}; }
 
 std::vector<std::string> portee_liens() { return {"https://*", "https://**", "http://*", "http://**"}; }

@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/json.hpp"
+
+// A setting: the environment variable when set and not empty, else the build's value.
+std::string reglage(const char* variable, std::string_view defaut);
+
 inline constexpr std::string_view ENDPOINT_MISE_A_JOUR =
     "https://serveurs-officiel.vantelor-raduveva.irorererovizirov.eru/updates/latest.json";
 // Base64 of the two-line minisign public-key file.
@@ -21,9 +26,15 @@ struct ReglagesMiseAJour {
 // VANTELOR_MISE_A_JOUR_URL and VANTELOR_MISE_A_JOUR_CLE, else the values above.
 ReglagesMiseAJour reglages_mise_a_jour();
 
+// What the framework hands each plugin when it sets it up: only the updater has an entry,
+// {"updater": {"endpoints": [address], "pubkey": key}}, members in this order.
+Json configuration_plugins();
+
 // The code-hosting interface that publishes the download tool's releases, and a download
-// site of ffmpeg builds: every https address on either host.
-inline constexpr std::string_view HOTE_API_CODE = "api.github.com";
-inline constexpr std::string_view HOTE_BUILDS_FFMPEG = "johnvansickle.com";
+// site of ffmpeg builds (VANTELOR_URL_API_DEPOTS, VANTELOR_URL_BUILDS_FFMPEG): the HTTP
+// plugin may reach every address below either. The grants and the plugins read these
+// lists alike.
+std::string url_api_depots();
+std::string url_builds_ffmpeg();
 std::vector<std::string> portee_http();
 std::vector<std::string> portee_liens();

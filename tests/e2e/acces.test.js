@@ -31,12 +31,20 @@ test("les droits de la fenetre principale", async (t) => {
     ["plugin:moteur-mobile|verifier_moteur", {}, { err: "Ce moteur n'existe que sur Android" }],
     ["plugin:moteur-mobile|inconnue", {}, { err: "Command plugin:moteur-mobile|inconnue not allowed by ACL" }],
     ["telecharger_video_mobile_verifie", { url: "https://v.example/1", qualite: "best" }, { err: "Ce moteur n'existe que sur Android" }],
+    // The scopes: a fetch or a link outside them is refused with the plugin's text.
+    ["plugin:opener|open_url", { url: "mailto:moi@exemple.test" }, { err: "Not allowed to open url mailto:moi@exemple.test" }],
   ];
   for (const [commande, args, attendu] of cas) {
     await t.test(`${commande} ${JSON.stringify(args)}`, async () => {
       assert.deepStrictEqual(await invoquer(driver, commande, args), attendu);
     });
   }
+  await t.test("une requete HTTP hors des portees", async () => {
+    const r = await dansLaPage(driver, function (fini) {
+      window.__CADRE__.http.fetch("https://autre.example/x").then(function () { fini("accepte"); }, function (e) { fini(String(e && e.message || e)); });
+    });
+    assert.strictEqual(r, "url not allowed on the configured scope: https://autre.example/x");
+  });
 });
 
 test("une page servie en boucle locale dans une vue de l'application n'appelle rien", async (t) => {

@@ -133,7 +133,10 @@ test("raccourcis du navigateur, menu contextuel, commandes systeme et plugins", 
   });
 
   await t.test("presse-papiers, liens hors portee, notifications", async () => {
-    assert.deepStrictEqual(await invoquer(driver, "plugin:clipboard-manager|write_text", { text: "https://exemple.test/v?x=1" }), { ok: null });
+    // The windows may read the clipboard, not write it: another program puts the link there.
+    assert.deepStrictEqual(await invoquer(driver, "plugin:clipboard-manager|write_text", { text: "x" }),
+      { err: "Command plugin:clipboard-manager|write_text not allowed by ACL" });
+    spawnSync("xclip", ["-selection", "clipboard", "-i"], { input: "https://exemple.test/v?x=1", timeout: 5000 });
     assert.deepStrictEqual(await dansLaPage(driver, function (fini) {
       window.__CADRE__.clipboardManager.readText().then(fini, (e) => fini("erreur " + e));
     }), "https://exemple.test/v?x=1");

@@ -1,5 +1,6 @@
-// Native dialogs: window.__CADRE__.dialog. window.alert and window.confirm become the
-// native message box and confirmation (the latter answers a promise).
+// Native dialogs: window.__CADRE__.dialog. window.alert and window.confirm stay the web
+// view's own (native GTK dialogs too): the windows are not granted plugin:dialog|message,
+// so routing them through it would show nothing and make every confirm answer false.
 (function () {
   "use strict";
   const cadre = window.__CADRE__;
@@ -18,8 +19,4 @@
     confirm: function (texte, o) { return message(texte, Object.assign(options(o), { buttons: "OkCancel" })); },
   };
   Object.defineProperty(cadre, "dialog", { enumerable: true, value: dialog });
-  window.alert = function (texte) { message(texte === undefined ? "" : texte).catch(function () {}); };
-  window.confirm = function (texte) {
-    return dialog.confirm(texte === undefined ? "" : texte).catch(function () { return false; });
-  };
 })();

@@ -13,7 +13,9 @@
     },
   };
   Object.defineProperty(cadre, "opener", { enumerable: true, value: opener });
-  const PROTOCOLES = ["http:", "https:", "mailto:", "tel:"];
+  // Only the web links the opener's scope admits: a mailto: or tel: click cancelled here
+  // would then be refused and lost.
+  const PROTOCOLES = ["http:", "https:"];
   window.addEventListener("click", function (e) {
     if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
     const lien = e.composedPath().find(function (n) { return n instanceof Element && n.tagName === "A"; });

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "config/permissions.hpp"
+#include "config/plugins.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config/plugins_config.hpp"
+#include "config/plugins.hpp"
 
 namespace {
 
@@ -115,11 +115,11 @@ TEST(ConfigurationPlugins, seul_l_updater_recoit_son_adresse_et_sa_cle) {
 }
 
 TEST(ConfigurationPlugins, adresse_et_cle_se_reglent_par_l_environnement) {
-  setenv("VANTELOR_URL_MISE_A_JOUR", "http://127.0.0.1:9/updates/latest.json", 1);
-  setenv("VANTELOR_CLE_MISE_A_JOUR", "Y2xl", 1);
+  setenv("VANTELOR_MISE_A_JOUR_URL", "http://127.0.0.1:9/updates/latest.json", 1);
+  setenv("VANTELOR_MISE_A_JOUR_CLE", "Y2xl", 1);
   Json c = configuration_plugins();
-  unsetenv("VANTELOR_URL_MISE_A_JOUR");
-  unsetenv("VANTELOR_CLE_MISE_A_JOUR");
+  unsetenv("VANTELOR_MISE_A_JOUR_URL");
+  unsetenv("VANTELOR_MISE_A_JOUR_CLE");
   EXPECT_EQ(c["updater"]["endpoints"][0], "http://127.0.0.1:9/updates/latest.json");
   EXPECT_EQ(c["updater"]["pubkey"], "Y2xl");
   EXPECT_NE(configuration_plugins()["updater"]["pubkey"], "Y2xl");
