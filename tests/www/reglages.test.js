@@ -245,3 +245,59 @@ test("la taille du cache est relue a chaque entree dans l'onglet; un vidage rate
   assert.strictEqual(texte(), "?");
   assert.strictEqual(p.commandes().filter((c) => c === "taille_cache_disque").length, 3);
 });
+
+test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegardee, puces traduites et selection gardee", async () => {
+  const fs = require("node:fs");
+  const path = require("node:path");
+  const { RACINE, lireCatalogues } = require("./i18n_page");
+  const catalogues = Object.entries(lireCatalogues()).map(([code, c]) => JSON.stringify(code) + ": " + JSON.stringify(c)).join(",\n");
+  const avant = fs.readFileSync(path.join(RACINE, "node_modules/i18next/dist/umd/i18next.min.js"), "utf8") +
+    `;\nconst CATALOGUES_TRADUCTION = {${catalogues}};\n` + fs.readFileSync(path.join(RACINE, "www/i18n.js"), "utf8");
+  const hote = { envois: [] };
+  const p = chargerPage({ avant, reponses: {
+    default_raduveva_dir: "/d", charger_preferences: { langue: "de", qualiteDefaut: "720" }, charger_file_attente: "[]",
+    sauvegarder_preferences: (a) => { hote.envois.push(plat(a.preferences)); return null; },
+  } });
+  await p.horloge.avancer(0);
+  const selection = () => Array.from(p.document.querySelectorAll("#reglages-qualite-defaut-chips .selectionne"), (c) => c.textContent);
+  assert.deepStrictEqual([p.document.documentElement.lang, p.document.getElementById("reglages-langue-bouton").textContent], ["de", "Deutsch"]);
+  assert.deepStrictEqual(selection(), ["720p oder niedriger"]);
+  assert.strictEqual(hote.envois.length, 0);
+  p.document.getElementById("reglages-langue-bouton").click();
+  Array.from(p.document.querySelectorAll("#reglages-langue-menu button")).find((b) => b.textContent === "English").click();
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(selection(), ["720p or lower"]);
+  assert.strictEqual(p.document.getElementById("reglages-langue-menu").hidden, true);
+  assert.deepStrictEqual(hote.envois.map((r) => [r.langue, r.qualiteDefaut]), [["en", "720"]]);
+});
+
+test("la file d'attente revient en pause, sans rien demarrer; un texte illisible est journalise", async () => {
+  const FILE = `let fileAttente = []; let prochainIdFileAttente = 1; window.rendus = 0;
+    function relecteurJsonFileAttente(k, v) { return v && v.__type === "Set" ? new Set(v.valeurs) : v; }
+    function rendreFileAttente() { window.rendus++; }`;
+  const stockee = JSON.stringify([
+    { id: 7, type: "video", statut: "actif", idTelechargement: 3, jeton: 9 },
+    { id: 4, type: "playlist", statut: "actif", echecsUrls: { __type: "Set", valeurs: ["u"] } },
+    { id: 2, type: "video", statut: "termine", idTelechargement: 1, jeton: 2 },
+  ]);
+  for (const [nom, texte, attendu] of [
+    ["restauree", stockee, { statuts: ["pause", "pause", "termine"], ids: [null, undefined, null], jetons: [0, undefined, 0], prochain: 8, rendus: 1, journal: [] }],
+    ["vide", "[]", { statuts: [], prochain: 1, rendus: 0, journal: [] }],
+    ["illisible", "{pas du json", { statuts: [], prochain: 1, rendus: 0, journal: /^Impossible de restaurer la file d'attente : SyntaxError/ }],
+  ]) {
+    const p = page({ apres: FILE, reponses: { charger_file_attente: texte } });
+    await p.horloge.avancer(0);
+    const file = p.page("fileAttente");
+    assert.deepStrictEqual(Array.from(file, (e) => e.statut), attendu.statuts, nom);
+    if (attendu.ids) {
+      assert.deepStrictEqual(Array.from(file, (e) => e.idTelechargement), attendu.ids, nom);
+      assert.deepStrictEqual(Array.from(file, (e) => e.jeton), attendu.jetons, nom);
+      assert.strictEqual(p.page("fileAttente[1].echecsUrls instanceof Set"), true, nom);
+    }
+    assert.strictEqual(p.page("prochainIdFileAttente"), attendu.prochain, nom);
+    assert.strictEqual(p.window.rendus, attendu.rendus, nom);
+    if (Array.isArray(attendu.journal)) assert.deepStrictEqual(p.journal(), attendu.journal, nom);
+    else assert.match(p.journal().join("\n"), attendu.journal, nom);
+    assert.strictEqual(p.page("initialisationTerminee"), true, nom);
+  }
+});
