@@ -310,13 +310,13 @@ struct Application::Impl {
   }
 
   void distribuer(Appel& appel) {
-    if (appel.commande.starts_with("plugin:")) {
-      if (acces) {
-        if (auto refus = acces(appel)) {
-          appel.reponse.erreur(*refus);
-          return;
-        }
+    if (acces) {
+      if (auto refus = acces(appel)) {
+        appel.reponse.erreur(*refus);
+        return;
       }
+    }
+    if (appel.commande.starts_with("plugin:")) {
       std::string_view reste = std::string_view(appel.commande).substr(7);
       auto barre = reste.find('|');
       if (barre != std::string_view::npos) {

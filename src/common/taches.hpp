@@ -27,7 +27,8 @@ void lancer_tache(F&& fabrique) {
 template <typename F>
 auto sur_pool_bloquant(F f) -> asio::awaitable<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
-  co_return co_await asio::co_spawn(pool_bloquant(), [f = std::move(f)]() mutable -> asio::awaitable<R> {
-    co_return f();
-  }, asio::use_awaitable);
+  // Named, not a temporary of the co_await expression: g++ 12 destroys such a temporary
+  // twice (a double free of whatever the lambda captured).
+  auto travail = [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); };
+  co_return co_await asio::co_spawn(pool_bloquant(), std::move(travail), asio::use_awaitable);
 }

@@ -9,11 +9,25 @@
 #include <string>
 #include <string_view>
 
+#include <cadre/plugins.hpp>
+
+#include <filesystem>
+#include <vector>
+
 #include "common/evenements.hpp"
+#include "config/acces.hpp"
 #include "config/contexte.hpp"
+#include "config/plugins.hpp"
+#include "downloads/commandes_telechargements.hpp"
+#include "library/commandes_bibliotheque.hpp"
+#include "moteur-mobile/moteur_mobile.hpp"
+#include "navigateur-mobile/navigateur_mobile.hpp"
+#include "shell/commandes.hpp"
+#include "shell/etats.hpp"
+#include "shell/fichiers_demarrage.hpp"
+#include "shell/systeme.hpp"
 #include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
-#include "shell/commandes.hpp"
 
 namespace {
 
@@ -53,6 +67,29 @@ void definir_variable(const char* nom, const char* valeur) {
   }
 }
 
+void installer_plugins(cadre::Application& app, bool automation) {
+  namespace p = cadre::plugins;
+  p::installer_presse_papiers(app);
+  p::installer_dialogue(app);
+  p::installer_ouvreur(app, p::PorteeUrl{portee_liens(), {}});
+  p::PorteeUrl http{portee_http(), {}};
+  // Test seams, honoured only under automation: a loopback server inside the HTTP scope,
+  // and a stand-in for the executable that an update replaces.
+  const char* portee_test = automation ? std::getenv("VANTELOR_TEST_PORTEE_HTTP") : nullptr;
+  if (portee_test && *portee_test) http.autorises.emplace_back(portee_test);
+  p::installer_http(app, std::move(http));
+  p::installer_notification(app, std::string(NOM_PRODUIT));
+  auto reglages = reglages_mise_a_jour();
+  p::ConfigMiseAJour maj;
+  maj.endpoints = {reglages.endpoint};
+  maj.pubkey = reglages.pubkey;
+  maj.version_courante = std::string(VERSION_APPLICATION);
+  const char* cible_test = automation ? std::getenv("VANTELOR_TEST_EXECUTABLE_MISE_A_JOUR") : nullptr;
+  if (cible_test && *cible_test) maj.executable = cible_test;
+  p::installer_mise_a_jour(app, std::move(maj));
+  p::installer_processus(app);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
@@ -63,17 +100,42 @@ int run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--automation") automation = true;
 
+  // The start-up lists: the command line's media files go to one of them.
+  static FichiersDemarrageState fichiers_ouvrir;
+  static AjoutSeulDemarrageState fichiers_ajouter;
+  {
+    std::error_code e;
+    auto dossier = std::filesystem::current_path(e);
+    remplir_listes_demarrage(lire_ligne_commande(std::vector<std::string>(argv, argv + argc), dossier), fichiers_ouvrir,
+                             fichiers_ajouter);
+  }
+
   auto contexte = construire_contexte(ressources_www());
   if (!contexte) return 101;
+  contexte->scripts_page = cadre::plugins::scripts_page();
 
   cadre::Options options{automation, "vantelor-raduveva", std::getenv("VANTELOR_TEST_NAVIGATION_LIBRE") != nullptr};
   cadre::Application app(std::move(*contexte), options);
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
     app.emettre(std::string(nom), charge);
   });
+  app.controle_acces(controle_acces_application());
+  app.seconde_instance([&app](std::vector<std::string> args, std::string dossier) {
+    relayer_seconde_instance(fichiers_ouvrir, fichiers_ajouter, args, dossier,
+                             [&app] { cadre::plugins::ramener_fenetre(app, "main"); });
+  });
+  installer_plugins(app, automation);
+  app.plugin("moteur-mobile", initialiser_moteur_mobile());
+  app.plugin("navigateur-mobile", initialiser_navigateur_mobile());
+  enregistrer_commandes_mobiles();
+  enregistrer_commandes_fichiers_demarrage(fichiers_ouvrir, fichiers_ajouter);
+  enregistrer_commandes_systeme();
   enregistrer_commandes_outils();
+  enregistrer_commandes_telechargements();
   enregistrer_commandes_etat();
+  enregistrer_commandes_bibliotheque();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
-  return statut;
+  if (cadre::plugins::redemarrage_demande()) cadre::plugins::redemarrer(argv);
+  return statut != 0 ? statut : cadre::plugins::statut_sortie_demande();
 }

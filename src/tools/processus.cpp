@@ -179,14 +179,22 @@ asio::awaitable<void> attendre(std::chrono::milliseconds duree) {
 
 }  // namespace
 
-asio::awaitable<std::optional<SortieCapturee>> executer_capture(fs::path programme, std::vector<std::string> arguments,
-                                                                 EnvironnementEnfant environnement) {
+asio::awaitable<Resultat<SortieCapturee>> executer_capture_ou_cause(fs::path programme,
+                                                                    std::vector<std::string> arguments,
+                                                                    EnvironnementEnfant environnement) {
   using namespace asio::experimental::awaitable_operators;
   auto enfant = lancer_enfant(programme, arguments, environnement);
-  if (!enfant) co_return std::nullopt;
-  auto [sortie, erreur] = co_await (lire_tout(std::move(enfant->sortie)) && lire_tout(std::move(enfant->erreur)));
+  if (!enfant) co_return erreur(enfant.erreur());
+  auto [sortie, texte_erreur] = co_await (lire_tout(std::move(enfant->sortie)) && lire_tout(std::move(enfant->erreur)));
   auto code = co_await attendre_sortie(enfant->pid, std::move(enfant->pidfd), [] {});
-  co_return SortieCapturee{std::move(sortie), std::move(erreur), code ? *code : -1};
+  co_return SortieCapturee{std::move(sortie), std::move(texte_erreur), code ? *code : -1};
+}
+
+asio::awaitable<std::optional<SortieCapturee>> executer_capture(fs::path programme, std::vector<std::string> arguments,
+                                                                 EnvironnementEnfant environnement) {
+  auto r = co_await executer_capture_ou_cause(std::move(programme), std::move(arguments), environnement);
+  if (!r) co_return std::nullopt;
+  co_return std::move(*r);
 }
 
 void tuer_groupe(pid_t pid) { ::kill(-pid, SIGKILL); }

@@ -26,6 +26,9 @@ struct SortieCapturee {
 // job: no table entry, no events, no time limit. None when the program cannot be started.
 boost::asio::awaitable<std::optional<SortieCapturee>> executer_capture(
     std::filesystem::path programme, std::vector<std::string> arguments, EnvironnementEnfant environnement);
+// The same, with the system's text when the program cannot be started.
+boost::asio::awaitable<Resultat<SortieCapturee>> executer_capture_ou_cause(
+    std::filesystem::path programme, std::vector<std::string> arguments, EnvironnementEnfant environnement);
 
 struct SuccesProcessus {
   std::string message;                 // "Telechargement termine."

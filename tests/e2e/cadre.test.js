@@ -14,10 +14,11 @@ test("le cadre dans la fenetre principale", async (t) => {
   t.after(() => app.fermer());
   const { driver } = app;
 
-  await t.test("la fenetre porte le titre et l'objet global ses douze modules", async () => {
+  await t.test("la fenetre porte le titre et l'objet global ses douze modules et les membres des plugins", async () => {
     assert.strictEqual(await driver.getTitle(), "Vantelor 4K Raduveva");
     const modules = await driver.executeScript("return Object.keys(window.__CADRE__).sort()");
-    assert.deepStrictEqual(modules, ["app", "core", "dpi", "event", "image", "menu", "mocks", "path", "tray", "webview", "webviewWindow", "window"]);
+    assert.deepStrictEqual(modules, ["app", "clipboardManager", "core", "dialog", "dpi", "event", "http", "image", "log", "menu", "mocks",
+      "notification", "opener", "path", "process", "tray", "updater", "webview", "webviewWindow", "window"]);
   });
 
   await t.test("une commande inconnue est refusee par son nom", async () => {

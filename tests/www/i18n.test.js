@@ -156,10 +156,11 @@ test("appliquerLangue rebuilds the screens the page has, in order, after the mar
     ["rendreCarteRapide", "ar-EG", "velours"],
     ["rendreDossiersSources", "ar-EG"],
   ]);
-  assert.equal(w.texteAuRendu, "Historique");
+  // The screens rebuild with the texts of the language just applied, whichever catalogues exist.
+  assert.equal(w.texteAuRendu, w.t("nav.historique"));
   // Without the player's own refresh, the verb label is sent from here; its failure is ignored.
   assert.deepEqual(JSON.parse(JSON.stringify(w.invocations)),
-    [["definir_libelle_verbe_ajouter_file", { libelle: "Ajouter à la file d'attente de Vantelor Player" }]]);
+    [["definir_libelle_verbe_ajouter_file", { libelle: w.t("systeme.verbe_ajouter_file") }]]);
 });
 
 test("the verb label goes through the player's refresh when it exists, and never on Android", () => {

@@ -77,7 +77,7 @@ struct Appel {
 // framework to answer "Command {} not found".
 using Gestionnaire = std::function<bool(Appel&)>;
 
-// Decides, before any plugin command runs, whether the calling window and page may run it;
+// Decides, before any command runs, whether the calling window and page may run it;
 // answers the refusal text, or nothing when allowed.
 using ControleAcces = std::function<std::optional<std::string>(const Appel&)>;
 

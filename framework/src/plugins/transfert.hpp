@@ -1,0 +1,45 @@
+#pragma once
+// One HTTP exchange through libcurl, limited to http and https (redirects too). Blocking:
+// run it off the main thread.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cadre::plugins {
+
+struct RequeteHttp {
+  std::string methode = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> en_tetes;
+  std::optional<std::string> corps;
+  long delai_connexion_ms = 0;  // 0: libcurl's default
+  long redirections_max = 20;
+  bool https_seulement = false;  // plain http only to a loopback address
+};
+
+struct ReponseHttp {
+  long statut = 0;
+  std::string texte_statut;
+  std::string url;  // after redirects
+  std::vector<std::pair<std::string, std::string>> en_tetes;
+  std::string corps;
+};
+
+struct SuiviTransfert {
+  const std::atomic<bool>* annule = nullptr;
+  // The announced length when known, once, before the first piece.
+  std::function<void(std::optional<std::uint64_t>)> debut;
+  std::function<void(std::size_t)> morceau;
+};
+
+// Throws EchecPlugin with libcurl's text when the exchange fails (a non-2xx status is an
+// answer, not a failure).
+ReponseHttp executer_requete(const RequeteHttp& requete, const SuiviTransfert& suivi = {});
+
+bool est_adresse_bouclage(const std::string& url);
+
+}  // namespace cadre::plugins

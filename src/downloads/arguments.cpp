@@ -1,0 +1,288 @@
+#include "downloads/arguments.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "common/json.hpp"
+#include "tools/debits.hpp"
+#include "tools/texte.hpp"
+
+namespace {
+
+// Byte length of the code point at the start of `texte` (1 for a stray byte).
+std::size_t longueur_point(std::string_view texte) {
+  std::size_t n = longueur_utf8(texte);
+  return n == 0 ? 1 : n;
+}
+
+// The first `n` code points.
+std::string_view premiers_points(std::string_view texte, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t compte = 0; i < texte.size() && compte < n; ++compte) i += longueur_point(texte.substr(i));
+  return texte.substr(0, i);
+}
+
+void ajouter(std::vector<std::string>& v, const std::vector<std::string>& autres) {
+  v.insert(v.end(), autres.begin(), autres.end());
+}
+
+std::string remplacer_tout(std::string texte, std::string_view ancien, std::string_view nouveau) {
+  if (ancien.empty()) return texte;
+  std::string sortie;
+  std::size_t debut = 0;
+  for (std::size_t p; (p = texte.find(ancien, debut)) != std::string::npos; debut = p + ancien.size()) {
+    sortie.append(texte, debut, p - debut);
+    sortie.append(nouveau);
+  }
+  sortie.append(texte, debut);
+  return sortie;
+}
+
+}  // namespace
+
+bool is_playlist_only_url(std::string_view url) {
+  return url.find("list=") != std::string_view::npos && url.find("v=") == std::string_view::npos &&
+         url.find(DOMAINE_LIEN_COURT) == std::string_view::npos;
+}
+
+std::vector<std::string> format_selector(std::string_view q) {
+  if (q == "best") return {"-f", "bestvideo+bestaudio/best"};
+  if (q == "audio") return {"-x", "--audio-format", "mp3"};
+  if (q == "audio-320") return {"-x", "--audio-format", "mp3", "--audio-quality", "320K"};
+  if (q == "audio-256") return {"-x", "--audio-format", "mp3", "--audio-quality", "256K"};
+  std::string h(q);
+  return {"-f", "bestvideo[height<=" + h + "]+bestaudio/best[height<=" + h + "]/best"};
+}
+
+std::vector<std::string> arguments_cookies(std::string_view c) {
+  if (c.empty()) return {};
+  if (c.substr(0, 8) == "fichier:") return {"--cookies", std::string(c.substr(8))};
+  return {"--cookies-from-browser", std::string(c)};
+}
+
+std::vector<std::string> arguments_sponsorblock(std::string_view categories) {
+  if (categories.empty()) return {};
+  return {"--sponsorblock-remove", std::string(categories)};
+}
+
+std::vector<std::string> arguments_extracteur() {
+  return {"--extractor-args", "youtube:player_client=default,-android_vr"};
+}
+
+std::string etiquette_qualite(std::string_view q, std::string_view categories, bool chapitres) {
+  std::string e;
+  if (q == "best") e = "meilleure-qualite";
+  else if (q == "audio") e = "audio";
+  else if (q == "audio-320") e = "audio-320k";
+  else if (q == "audio-256") e = "audio-256k";
+  else e = std::string(q) + "p";
+  if (!categories.empty()) {
+    std::vector<std::string> morceaux;
+    std::size_t debut = 0;
+    for (;;) {
+      std::size_t fin = categories.find(',', debut);
+      std::string_view m = categories.substr(debut, fin == std::string_view::npos ? std::string_view::npos : fin - debut);
+      if (!m.empty()) morceaux.emplace_back(premiers_points(m, 4));
+      if (fin == std::string_view::npos) break;
+      debut = fin + 1;
+    }
+    std::sort(morceaux.begin(), morceaux.end());
+    e += "-sans-pub-";
+    for (std::size_t i = 0; i < morceaux.size(); ++i) e += (i ? "-" : "") + morceaux[i];
+  }
+  if (chapitres) e += "-chapitres";
+  return e;
+}
+
+std::string nom_fichier_sur(std::string_view titre) {
+  static constexpr std::string_view INTERDITS = "\"*/:<>?\\|";
+  // Forbidden and control characters become spaces, then white-space runs one space.
+  std::string nom;
+  bool espace = false;
+  for (std::size_t i = 0; i < titre.size();) {
+    std::size_t n = longueur_point(titre.substr(i));
+    unsigned char c = static_cast<unsigned char>(titre[i]);
+    bool blanc = (n == 1 && (c <= 32 || INTERDITS.find(static_cast<char>(c)) != std::string_view::npos)) ||
+                 longueur_espace_en_tete(titre.substr(i)) > 0;
+    if (blanc) {
+      espace = true;
+    } else {
+      if (espace && !nom.empty()) nom += ' ';
+      espace = false;
+      nom.append(titre.substr(i, n));
+    }
+    i += n;
+  }
+  while (!nom.empty() && (nom.back() == '.' || nom.back() == ' ')) nom.pop_back();
+  return std::string(premiers_points(nom, 150));
+}
+
+std::string doubler_pourcent(std::string_view texte) { return remplacer_tout(std::string(texte), "%", "%%"); }
+
+std::optional<std::string> echapper_pourcent(const std::optional<std::string>& texte) {
+  if (!texte) return std::nullopt;
+  return doubler_pourcent(*texte);
+}
+
+void ajouter_lien(std::vector<std::string>& arguments, std::string_view url) {
+  arguments.emplace_back("--");
+  arguments.emplace_back(url);
+}
+
+std::vector<std::string> arguments_information(std::string_view url, std::string_view cookies,
+                                               const std::optional<std::string>& qualite, const CheminsOutils& outils) {
+  std::vector<std::string> a{"-J", "--no-playlist", "--no-warnings", "--no-cache-dir"};
+  if (qualite) ajouter(a, format_selector(*qualite));
+  ajouter(a, arguments_cookies(cookies));
+  ajouter(a, outils.deno);
+  ajouter(a, arguments_extracteur());
+  ajouter_lien(a, url);
+  return a;
+}
+
+std::string tag_telechargement(const DemandeTelechargement& d) {
+  return "[" + etiquette_qualite(d.qualite, d.categories, d.chapitres) + "]";
+}
+
+std::optional<std::string> titre_force_rogne(const std::optional<std::string>& titre) {
+  if (!titre) return std::nullopt;
+  std::string_view r = rogner(*titre);
+  if (r.empty()) return std::nullopt;
+  return std::string(r);
+}
+
+std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d, const CheminsOutils& outils,
+                                                  const std::string& impression, const std::string& noms) {
+  const std::string tag = tag_telechargement(d);
+  const auto titre = titre_force_rogne(d.titre_force);
+  std::string partie = "%(title)s";
+  if (titre) {
+    std::string sur = nom_fichier_sur(*titre);
+    if (!sur.empty()) partie = doubler_pourcent(sur);
+  }
+  // The folder is outside text too: a "%" in it would open a template field.
+  const std::string base = doubler_pourcent(d.dossier) + "/" + partie + " " + tag;
+
+  std::vector<std::string> a = format_selector(d.qualite);
+  ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
+  ajouter(a, arguments_sponsorblock(d.categories));
+  if (d.chapitres) a.emplace_back("--embed-chapters");
+  if (d.decoupe_chapitres)
+    ajouter(a, {"--split-chapters", "-o", "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s"});
+  if (d.qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
+  else if (d.sous_titres) ajouter(a, {"--write-subs", "--write-auto-sub", "--sub-langs", "fr,en", "--convert-subs", "vtt"});
+  a.emplace_back("--embed-metadata");
+  if (titre) ajouter(a, {"--replace-in-metadata", "title", "(?s)^.*$", remplacer_tout(*titre, "\\", "\\\\")});
+  ajouter(a, arguments_cookies(d.cookies));
+  ajouter(a, outils.deno);
+  ajouter(a, arguments_extracteur());
+  ajouter(a, {"--ffmpeg-location", outils.ffmpeg, "-o", base + ".%(ext)s"});
+  ajouter(a, {"--print-to-file", "after_move:filepath", impression});
+  ajouter(a, {"--print-to-file", "before_dl:filename", noms});
+  ajouter(a, {"--no-quiet", "--newline"});
+  ajouter_lien(a, d.url);
+  return a;
+}
+
+std::int64_t entier_sature(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (x <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(x);
+}
+
+std::string etiquette_traitement(std::string_view etiquette, std::string_view qualite, std::optional<double> debut,
+                                 std::optional<double> fin, std::optional<double> taille_mo, bool precis,
+                                 bool double_passage) {
+  std::string e(etiquette);
+  const bool coupe = debut && fin;
+  if (coupe) e += "-" + std::to_string(entier_sature(*debut)) + "s-" + std::to_string(entier_sature(*fin)) + "s";
+  if (taille_mo) e += "-" + std::to_string(entier_sature(*taille_mo)) + "Mo";
+  if (precis && !taille_mo && coupe) e += "-precis";
+  if (double_passage && !est_qualite_audio(qualite) && taille_mo) e += "-2passes";
+  return e;
+}
+
+std::string tag_temporaire(std::string_view etiquette) { return "[decoupe-temp-" + std::string(etiquette) + "]"; }
+std::string tag_final(std::string_view etiquette) { return "[" + std::string(etiquette) + "]"; }
+
+ModeTraitement mode_traitement(const DemandeTraitement& d) {
+  if (d.taille_mo)
+    return d.double_passage && !est_qualite_audio(d.qualite) ? ModeTraitement::taille_deux_passes
+                                                              : ModeTraitement::taille_une_passe;
+  if (d.precis && d.coupe()) return ModeTraitement::coupe_precise;
+  return ModeTraitement::copie;
+}
+
+std::vector<std::string> arguments_telechargement_temporaire(const DemandeTraitement& d, const CheminsOutils& outils,
+                                                             const std::string& dossier_decoupe,
+                                                             const std::string& impression, const std::string& noms) {
+  std::vector<std::string> a = format_selector(d.qualite);
+  ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
+  ajouter(a, arguments_sponsorblock(d.categories));
+  if (d.chapitres) a.emplace_back("--embed-chapters");
+  ajouter(a, arguments_cookies(d.cookies));
+  ajouter(a, outils.deno);
+  ajouter(a, arguments_extracteur());
+  ajouter(a, {"--ffmpeg-location", outils.ffmpeg});
+  ajouter(a, {"-o", doubler_pourcent(dossier_decoupe) + "/%(title)s " +
+                        doubler_pourcent(tag_temporaire(d.etiquette)) + ".%(ext)s"});
+  ajouter(a, {"--print-to-file", "after_move:filepath", impression});
+  ajouter(a, {"--print-to-file", "before_dl:filename", noms});
+  ajouter(a, {"--no-quiet", "--newline"});
+  ajouter_lien(a, d.url);
+  return a;
+}
+
+std::string nom_final(std::string_view nom_temporaire, const DemandeTraitement& d) {
+  std::string nom = remplacer_tout(std::string(nom_temporaire), tag_temporaire(d.etiquette), tag_final(d.etiquette));
+  const auto mode = mode_traitement(d);
+  if ((d.taille_mo || mode == ModeTraitement::coupe_precise) && !est_qualite_audio(d.qualite)) {
+    auto point = nom.rfind('.');
+    if (point == std::string::npos) nom += ".mp4";
+    else nom = nom.substr(0, point + 1) + "mp4";
+  }
+  return nom;
+}
+
+std::string format_conteneur(std::string_view ext) {
+  // Extensions that are not the name of ffmpeg's muxer for them.
+  if (ext.empty()) return "mp4";
+  if (ext == "mkv" || ext == "mka") return "matroska";
+  if (ext == "m4a") return "ipod";
+  if (ext == "m4v") return "mp4";
+  if (ext == "aac") return "adts";
+  if (ext == "wma" || ext == "wmv") return "asf";
+  if (ext == "ts") return "mpegts";
+  if (ext == "weba") return "webm";
+  return std::string(ext);
+}
+
+std::string nombre_ffmpeg(double x) {
+  char tampon[512];
+  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed);
+  if (ec != std::errc()) return "0";
+  return std::string(tampon, fin);
+}
+
+std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::string& temporaire) {
+  std::vector<std::string> a{"-y"};
+  if (d.coupe()) ajouter(a, {"-ss", nombre_ffmpeg(*d.debut), "-to", nombre_ffmpeg(*d.fin)});
+  ajouter(a, {"-i", temporaire});
+  return a;
+}
+
+std::vector<std::string> arguments_premiere_passe(std::vector<std::string> base, std::uint32_t video_kbps,
+                                                  const std::string& journal_passes) {
+  ajouter(base, {"-c:v", "libx264", "-b:v", std::to_string(video_kbps) + "k", "-pass", "1", "-passlogfile",
+                 journal_passes, "-an", "-f", "null", "/dev/null"});
+  return base;
+}
+
+std::vector<std::string> arguments_seconde_passe(std::uint32_t video_kbps, std::uint32_t audio_kbps,
+                                                 const std::string& journal_passes) {
+  return {"-c:v", "libx264", "-b:v", std::to_string(video_kbps) + "k", "-pass", "2", "-passlogfile", journal_passes,
+          "-c:a", "aac", "-b:a", std::to_string(audio_kbps) + "k"};
+}

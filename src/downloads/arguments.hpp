@@ -1,0 +1,98 @@
+#pragma once
+// The download tool's and ffmpeg's command lines for one video, and the names of a job's
+// files. Pure: no file, no setting, no shared state; every list is compared whole by the
+// tests. The playlist run builds on the same pieces.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A link that names a playlist and no video in it. The short-link host is YouTube's.
+inline constexpr std::string_view DOMAINE_LIEN_COURT = "youtu.be/";
+bool is_playlist_only_url(std::string_view url);
+
+std::vector<std::string> format_selector(std::string_view qualite);
+std::vector<std::string> arguments_cookies(std::string_view cookies);
+std::vector<std::string> arguments_sponsorblock(std::string_view categories);
+std::vector<std::string> arguments_extracteur();
+std::string etiquette_qualite(std::string_view qualite, std::string_view categories, bool chapitres);
+std::string nom_fichier_sur(std::string_view titre);
+std::optional<std::string> echapper_pourcent(const std::optional<std::string>& texte);
+std::string doubler_pourcent(std::string_view texte);
+
+// The end of every yt-dlp command line: "--" then the link, so that a pasted text starting
+// with "-" is never read as an option.
+void ajouter_lien(std::vector<std::string>& arguments, std::string_view url);
+
+// What the builders need of the tool folder, read once by the caller.
+struct CheminsOutils {
+  std::vector<std::string> deno;  // arguments_deno()
+  std::string ffmpeg;             // chemin_ffmpeg() as text
+};
+
+// An information run ("-J"): the format selection only when `qualite` is given (estimates,
+// the cut worker's size check); fetch_info lists every format.
+std::vector<std::string> arguments_information(std::string_view url, std::string_view cookies,
+                                               const std::optional<std::string>& qualite, const CheminsOutils& outils);
+
+struct DemandeTelechargement {
+  std::string url, qualite, dossier, categories, cookies;
+  bool chapitres = false;          // embedChapters
+  bool decoupe_chapitres = false;  // splitChapters
+  bool sous_titres = false;
+  std::optional<std::string> titre_force;
+};
+
+// "[" + quality label + "]".
+std::string tag_telechargement(const DemandeTelechargement& d);
+// The forced title trimmed of white space; none when nothing is left.
+std::optional<std::string> titre_force_rogne(const std::optional<std::string>& titre);
+
+// The plain download. `impression` receives the final path after the move, `noms` the
+// planned file name before the download starts: it tells the job's own files from those
+// of another download with the same tag in the same folder.
+std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d, const CheminsOutils& outils,
+                                                  const std::string& impression, const std::string& noms);
+
+// The cut and target-size road.
+struct DemandeTraitement {
+  std::string url, qualite, dossier, categories, cookies;
+  std::string etiquette;  // the job label, suffixes included
+  std::optional<double> debut, fin, taille_mo, duree_calcul;
+  bool chapitres = false, precis = false, double_passage = false;
+  bool coupe() const { return debut && fin; }
+};
+
+// The quality label extended with the cut and size choices ("-30s-95s-50Mo-2passes").
+std::string etiquette_traitement(std::string_view etiquette, std::string_view qualite, std::optional<double> debut,
+                                 std::optional<double> fin, std::optional<double> taille_mo, bool precis,
+                                 bool double_passage);
+// Truncated toward zero, saturated, NaN as 0.
+std::int64_t entier_sature(double x);
+
+std::string tag_temporaire(std::string_view etiquette);  // "[decoupe-temp-{}]"
+std::string tag_final(std::string_view etiquette);       // "[{}]"
+
+enum class ModeTraitement { copie, coupe_precise, taille_une_passe, taille_deux_passes };
+ModeTraitement mode_traitement(const DemandeTraitement& d);
+
+// The whole video into the cut folder.
+std::vector<std::string> arguments_telechargement_temporaire(const DemandeTraitement& d, const CheminsOutils& outils,
+                                                             const std::string& dossier_decoupe,
+                                                             const std::string& impression, const std::string& noms);
+
+// The temporary file's name with its tag replaced by the final one; "mp4" for a re-encoded video.
+std::string nom_final(std::string_view nom_temporaire, const DemandeTraitement& d);
+// ffmpeg's muxer for the output's extension (mkv -> matroska, m4a -> ipod, aac -> adts ...).
+std::string format_conteneur(std::string_view extension);
+// Plain decimal, shortest round trip, no exponent, no ".0" on whole values.
+std::string nombre_ffmpeg(double x);
+
+// "-y" [-ss a -to b] -i <temporary file>.
+std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::string& temporaire);
+// The first pass of a two-pass encode: video only, into the null muxer.
+std::vector<std::string> arguments_premiere_passe(std::vector<std::string> base, std::uint32_t video_kbps,
+                                                  const std::string& journal_passes);
+std::vector<std::string> arguments_seconde_passe(std::uint32_t video_kbps, std::uint32_t audio_kbps,
+                                                 const std::string& journal_passes);

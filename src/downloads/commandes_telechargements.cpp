@@ -1,0 +1,43 @@
+#include "downloads/commandes_telechargements.hpp"
+
+#include "downloads/informations.hpp"
+#include "downloads/telechargement.hpp"
+#include "shell/commandes.hpp"
+
+void enregistrer_commandes_telechargements() {
+  using namespace commandes;
+  enregistrer<cmd::fetch_info>([](cmd::fetch_info::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    co_return co_await fetch_info(std::move(a.url), std::move(a.cookiesBrowser));
+  });
+  enregistrer<cmd::raduveva_video>([](cmd::raduveva_video::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    ArgumentsVideo v;
+    v.id = a.id;
+    v.demande = DemandeTelechargement{std::move(a.url),     std::move(a.quality), std::move(a.outDir),
+                                      std::move(a.sponsorCategories), std::move(a.cookiesBrowser), a.embedChapters,
+                                      a.splitChapters,      a.sousTitres,         std::move(a.titreForce)};
+    v.debut = a.debut;
+    v.fin = a.fin;
+    v.taille_mo = a.tailleViseeMo;
+    v.duree_calcul = a.dureePourCalcul;
+    v.precis = a.decoupePrecise.value_or(false);
+    v.double_passage = a.doublePassage.value_or(false);
+    co_return co_await raduveva_video(etat_raduveva(), std::move(v));
+  });
+  enregistrer<cmd::pause_raduveva>([](cmd::pause_raduveva::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    auto r = co_await pause_raduveva(etat_raduveva(), a.id);
+    if (!r) co_return erreur(r.erreur());
+    co_return Json(*r);
+  });
+  enregistrer<cmd::cancel_raduveva>([](cmd::cancel_raduveva::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    co_return Json(co_await cancel_raduveva(etat_raduveva(), a.id));
+  });
+  enregistrer<cmd::taille_pour_qualite>([](cmd::taille_pour_qualite::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    auto t = co_await taille_pour_qualite(std::move(a.url), std::move(a.quality), std::move(a.cookiesBrowser));
+    co_return t ? Json(*t) : Json(nullptr);
+  });
+  enregistrer<cmd::debit_audio_pour_qualite_auto>(
+      [](cmd::debit_audio_pour_qualite_auto::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+        auto d = co_await debit_audio_pour_qualite_auto(std::move(a.url), std::move(a.cookiesBrowser));
+        co_return d ? Json(*d) : Json(nullptr);
+      });
+}

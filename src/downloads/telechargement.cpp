@@ -1,0 +1,315 @@
+#include "downloads/telechargement.hpp"
+
+#include <boost/asio/steady_timer.hpp>
+
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "common/lecteur_json.hpp"
+#include "common/taches.hpp"
+#include "downloads/informations.hpp"
+#include "tools/chemins.hpp"
+#include "tools/debits.hpp"
+#include "tools/processus.hpp"
+#include "tools/sondes.hpp"
+#include "tools/texte.hpp"
+
+// g++ 12 reports Asio's own coroutine-frame allocator as mismatched once these long
+// coroutines are inlined: a false positive of that compiler.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CheminsOutils outils() { return CheminsOutils{arguments_deno(), texte_chemin(chemin_ffmpeg())}; }
+
+asio::awaitable<void> attendre(std::chrono::milliseconds duree) {
+  asio::steady_timer minuterie(co_await asio::this_coro::executor, duree);
+  co_await minuterie.async_wait(asio::use_awaitable);
+}
+
+void supprimer(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+// Written empty before the run: the file's presence marks a job whose files are known by
+// name; yt-dlp appends the planned name once it has the title.
+void preparer_noms(std::uint64_t id, const std::string& contenu) {
+  std::ofstream(fichier_noms(id), std::ios::binary | std::ios::trunc) << contenu;
+}
+
+// The planned path, none when the file is empty; the file itself absent gives an empty optional-of-optional.
+std::optional<std::optional<std::string>> lire_noms(std::uint64_t id) {
+  std::ifstream f(fichier_noms(id), std::ios::binary);
+  if (!f) return std::nullopt;
+  for (std::string ligne; std::getline(f, ligne);) {
+    std::string_view r = est_utf8_valide(ligne) ? rogner(ligne) : std::string_view();
+    if (!r.empty()) return std::optional<std::string>(std::string(r));
+  }
+  return std::optional<std::string>();
+}
+
+std::vector<std::string> noms_du_dossier(const fs::path& dossier) {
+  std::vector<std::string> noms;
+  std::error_code ec;
+  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec))
+    noms.push_back(texte_chemin(it->path().filename()));
+  return noms;
+}
+
+bool finit_par(std::string_view t, std::string_view s) { return t.size() >= s.size() && t.ends_with(s); }
+
+std::string texte_erreur(const std::error_code& ec) { return texte_erreur_systeme(ec.value()); }
+
+}  // namespace
+
+Json resultat_telechargement(std::uint64_t id, std::string_view message, const std::optional<std::string>& chemin,
+                             const std::optional<std::string>& qualite) {
+  Json r = Json::object();
+  r["id"] = id;
+  r["message"] = std::string(message);
+  r["chemin"] = chemin ? Json(*chemin) : Json(nullptr);
+  r["qualite_reelle"] = qualite ? Json(*qualite) : Json(nullptr);
+  return r;
+}
+
+fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".noms.txt"); }
+
+asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVideo a) {
+  const auto& d = a.demande;
+  if (is_playlist_only_url(d.url)) co_return erreur("Ce lien pointe vers une playlist entiere, pas vers une video precise.");
+  const std::string etiquette = etiquette_qualite(d.qualite, d.categories, d.chapitres);
+
+  if ((a.debut && a.fin) || a.taille_mo) {
+    DemandeTraitement t{d.url, d.qualite, d.dossier, d.categories, d.cookies,
+                        etiquette_traitement(etiquette, d.qualite, a.debut, a.fin, a.taille_mo, a.precis, a.double_passage),
+                        a.debut, a.fin, a.taille_mo, a.duree_calcul, d.chapitres, a.precis, a.double_passage};
+    co_return co_await telecharger_et_traiter(etat, a.id, std::move(t));
+  }
+
+  const fs::path impression = fichier_impression(a.id);
+  // A folder that cannot be made (or is not ours) is not fatal: the run goes on without
+  // the print file's answer.
+  bool prive = preparer_dossier_prive(dossier_impressions()).ok();
+  if (prive) preparer_noms(a.id, "");
+  auto arguments = arguments_telechargement(d, outils(), texte_chemin(impression), texte_chemin(fichier_noms(a.id)));
+  auto r = co_await executer_processus(etat, a.id, chemin_yt_dlp(), std::move(arguments), d.dossier,
+                                       tag_telechargement(d), impression);
+  if (!r) co_return erreur(r.erreur());
+  supprimer(fichier_noms(a.id));
+  std::optional<std::string> qualite;
+  if (r->chemin) qualite = co_await qualite_reelle_fichier(*r->chemin);
+  co_return resultat_telechargement(a.id, r->message, r->chemin, qualite);
+}
+
+std::optional<std::uint64_t> espace_libre(const fs::path& dossier) {
+  if (dossier.empty()) return std::nullopt;
+  std::error_code ec;
+  fs::path p = fs::absolute(dossier, ec);
+  if (ec) return std::nullopt;
+  for (;;) {
+    if (fs::is_directory(p, ec)) break;
+    if (!p.has_relative_path()) return std::nullopt;
+    p = p.parent_path();
+  }
+  struct statvfs s {};
+  if (::statvfs(p.c_str(), &s) != 0) return std::nullopt;
+  unsigned __int128 libre = static_cast<unsigned __int128>(s.f_bavail) * s.f_frsize;
+  return libre > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                            : static_cast<std::uint64_t>(libre);
+}
+
+std::uint64_t octets_de_mo(double mo) {
+  double o = mo * 1024.0 * 1024.0;
+  if (std::isnan(o) || o <= 0) return 0;
+  if (o >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(o);
+}
+
+asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std::uint64_t id, DemandeTraitement d) {
+  const fs::path decoupe = dossier_decoupe();
+  if (auto p = preparer_dossier_prive(decoupe); !p) co_return erreur("Impossible de creer le dossier temporaire : " + p.erreur());
+  const std::string texte_decoupe = texte_chemin(decoupe);
+
+  // The estimate: both checks are skipped without it.
+  std::optional<std::uint64_t> estimation;
+  {
+    auto sortie = co_await executer_capture(chemin_yt_dlp(), arguments_information(d.url, d.cookies, d.qualite, outils()),
+                                            EnvironnementEnfant::nettoye);
+    if (sortie && sortie->code == 0)
+      if (auto json = analyser_json(sortie->sortie)) estimation = taille_estimee(*json);
+  }
+  if (estimation) {
+    if (d.taille_mo) {
+      std::uint64_t cible = octets_de_mo(*d.taille_mo);
+      if (cible >= *estimation)
+        co_return erreur("La taille visee (" + taille_lisible(cible) +
+                         ") doit etre strictement inferieure a la taille reelle a cette qualite (environ " +
+                         taille_lisible(*estimation) + "). Entrez une taille plus petite.");
+    }
+    std::uint64_t besoin = *estimation > std::numeric_limits<std::uint64_t>::max() / 2
+                               ? std::numeric_limits<std::uint64_t>::max()
+                               : *estimation * 2;
+    if (auto libre = espace_libre(fs::path(d.dossier)); libre && *libre < besoin)
+      co_return erreur("Espace disque insuffisant pour ce traitement : environ " + taille_lisible(besoin) +
+                       " necessaires (le temps du traitement), " + taille_lisible(*libre) + " disponibles.");
+  }
+
+  const fs::path impression = fichier_impression(id);
+  if (preparer_dossier_prive(dossier_impressions())) preparer_noms(id, "");
+  auto telechargement = co_await executer_processus(
+      etat, id, chemin_yt_dlp(),
+      arguments_telechargement_temporaire(d, outils(), texte_decoupe, texte_chemin(impression),
+                                          texte_chemin(fichier_noms(id))),
+      texte_decoupe, tag_temporaire(d.etiquette), impression);
+  if (!telechargement) co_return erreur(telechargement.erreur());
+  if (!telechargement->chemin) co_return erreur("Fichier temporaire introuvable apres le telechargement complet.");
+  const fs::path temporaire(*telechargement->chemin);
+  const std::string nom_temp = temporaire.filename().native();
+  if (nom_temp.empty() || !est_utf8_valide(nom_temp)) co_return erreur("Nom de fichier temporaire illisible.");
+
+  const std::string final_nom = nom_final(nom_temp, d);
+  const fs::path sortie = fs::path(d.dossier) / final_nom;
+  const std::string travail = texte_chemin(sortie) + ".part";
+  auto point = final_nom.rfind('.');
+  const std::string conteneur = format_conteneur(point == std::string::npos ? "" : std::string_view(final_nom).substr(point + 1));
+  // From here the job's files in the output folder are the output and its work file.
+  preparer_noms(id, texte_chemin(sortie) + "\n");
+
+  const auto mode = mode_traitement(d);
+  std::vector<std::string> commande = base_ffmpeg(d, texte_chemin(temporaire));
+  std::optional<std::string> journal_passes;
+  if (mode == ModeTraitement::copie) {
+    commande.insert(commande.end(), {"-c", "copy"});
+  } else if (mode == ModeTraitement::coupe_precise) {
+    std::error_code ec;
+    auto taille = fs::file_size(temporaire, ec);
+    double s = ec ? 0.0 : static_cast<double>(taille);
+    auto duree = co_await duree_ffprobe(texte_chemin(temporaire));
+    double dur = duree ? *duree : d.duree_calcul.value_or(0.0);
+    auto e = arguments_encodage_rapide(d.qualite, debits_cibles(s / 1048576.0, dur, d.qualite));
+    commande.insert(commande.end(), e.begin(), e.end());
+  } else {
+    double dur = d.coupe() ? *d.fin - *d.debut : d.duree_calcul.value_or(0.0);
+    auto debits = debits_cibles(*d.taille_mo, dur, d.qualite);
+    if (mode == ModeTraitement::taille_une_passe) {
+      auto e = arguments_encodage(d.qualite, debits);
+      commande.insert(commande.end(), e.begin(), e.end());
+    } else {
+      // The job id keeps two jobs with the same label from sharing their statistics.
+      journal_passes = texte_decoupe + "/2pass-" + d.etiquette + "-" + std::to_string(id);
+      auto passe = co_await executer_processus(etat, id, chemin_ffmpeg(),
+                                               arguments_premiere_passe(commande, debits.video_kbps.value_or(0), *journal_passes),
+                                               d.dossier, tag_final(d.etiquette), std::nullopt);
+      if (!passe) co_return erreur(passe.erreur());
+      auto e = arguments_seconde_passe(debits.video_kbps.value_or(0), debits.audio_kbps, *journal_passes);
+      commande.insert(commande.end(), e.begin(), e.end());
+    }
+  }
+  commande.insert(commande.end(), {"-f", conteneur, travail});
+  auto final_run = co_await executer_processus(etat, id, chemin_ffmpeg(), std::move(commande), d.dossier,
+                                               tag_final(d.etiquette), std::nullopt);
+  supprimer(temporaire);
+  if (journal_passes) {
+    supprimer(*journal_passes + "-0.log");
+    supprimer(*journal_passes + "-0.log.mbtree");
+  }
+  if (!final_run) {
+    supprimer(fs::path(travail));
+    co_return erreur(final_run.erreur());
+  }
+  std::error_code ec;
+  fs::rename(fs::path(travail), sortie, ec);
+  if (ec) co_return erreur("Traitement termine mais impossible de renommer le fichier final : " + texte_erreur(ec));
+  supprimer(fichier_noms(id));
+  auto qualite = co_await qualite_reelle_fichier(texte_chemin(sortie));
+  co_return resultat_telechargement(id, "Telechargement et traitement termines.", texte_chemin(sortie), qualite);
+}
+
+asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::uint64_t id) {
+  auto entree = tuer_arbre(etat, id);
+  if (!entree) co_return erreur("Aucun telechargement en cours.");
+  if (entree->pid) co_await attendre(std::chrono::milliseconds(300));
+  etat.processus.avec([&](auto& table) {
+    if (auto it = table.find(id); it != table.end()) it->second.pid.reset();
+  });
+  co_return std::string("Telechargement en pause.");
+}
+
+FichiersTache fichiers_de_la_tache(const std::vector<std::string>& noms, std::string_view prevu, std::string_view tag) {
+  FichiersTache f;
+  std::string_view nom_prevu = prevu.substr(prevu.rfind('/') == std::string_view::npos ? 0 : prevu.rfind('/') + 1);
+  auto point = nom_prevu.rfind('.');
+  std::string racine = std::string(nom_prevu.substr(0, point)) + ".";
+  for (const auto& nom : noms) {
+    if (!nom.starts_with(racine) || nom.find(tag) == std::string::npos) continue;
+    std::string_view reste = std::string_view(nom).substr(racine.size());
+    bool partiel = finit_par(reste, ".part") || finit_par(reste, ".ytdl") || reste.find(".part-Frag") != std::string_view::npos;
+    auto premier = reste.find('.');
+    // "f137.mp4", "fhls-480.mp4", "temp.mp4": a stream before its merge, a merge in progress.
+    bool intermediaire = premier != std::string_view::npos && reste.find('.', premier + 1) == std::string_view::npos &&
+                         (reste.starts_with("temp.") || (reste.starts_with('f') && premier > 1));
+    if (partiel || intermediaire) f.a_supprimer.push_back(nom);
+    else if (reste.find('.') == std::string_view::npos) f.termines.push_back(nom);
+  }
+  return f;
+}
+
+asio::awaitable<bool> supprimer_fichier_casse(fs::path dossier, std::string prefixe, std::string contient, bool unique) {
+  std::vector<std::string> gardes;
+  for (auto& nom : noms_du_dossier(dossier))
+    if (nom.starts_with(prefixe) && nom.find(contient) != std::string::npos && !finit_par(nom, ".part"))
+      gardes.push_back(std::move(nom));
+  if (gardes.empty() || (unique && gardes.size() != 1)) co_return false;
+  fs::path chemin = dossier / gardes.front();
+  // Arguments built apart: g++ 12 mishandles string literals inside a co_await expression.
+  std::vector<std::string> arguments{"-v", "error", "-i", chemin.string(), "-f", "null", "-"};
+  auto sortie = co_await executer_capture(chemin_ffmpeg(), std::move(arguments), EnvironnementEnfant::herite);
+  if (!sortie || sortie->erreur.empty()) co_return false;
+  std::error_code ec;
+  co_return fs::remove(chemin, ec) && !ec;
+}
+
+asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t id) {
+  auto entree = co_await tuer_processus(etat, id);
+  if (!entree) {
+    etat.annulations_anticipees.avec([&](auto& ids) { ids.insert(id); });
+    co_return std::string("Telechargement pas encore demarre - sera annule des qu'il commence.");
+  }
+  etat.processus.avec([&](auto& table) { table.erase(id); });
+  const auto& [dossier, tag] = *entree;
+  std::uint32_t supprimes = 0;
+  auto effacer = [&](const std::string& nom) {
+    std::error_code ec;
+    if (fs::remove(dossier / nom, ec) && !ec) ++supprimes;
+  };
+
+  auto noms = lire_noms(id);
+  if (!noms) {
+    // A job that does not note its files (a toolbox job): the tag alone, one match only.
+    std::vector<std::string> partiels;
+    for (auto& nom : noms_du_dossier(dossier))
+      if (nom.find(tag) != std::string::npos && finit_par(nom, ".part")) partiels.push_back(std::move(nom));
+    if (partiels.size() == 1) effacer(partiels.front());
+    std::string sans_prefixe;
+    if (co_await supprimer_fichier_casse(dossier, sans_prefixe, tag, true)) ++supprimes;
+  } else {
+    supprimer(fichier_noms(id));
+    // Nothing planned yet means nothing written yet.
+    if (*noms) {
+      auto fichiers = fichiers_de_la_tache(noms_du_dossier(dossier), **noms, tag);
+      for (const auto& nom : fichiers.a_supprimer) effacer(nom);
+      if (fichiers.termines.size() == 1) {
+        std::string nom = fichiers.termines.front();
+        if (co_await supprimer_fichier_casse(dossier, nom, tag, true)) ++supprimes;
+      }
+    }
+  }
+  co_return "Telechargement annule (" + std::to_string(supprimes) + " fichier(s) partiel(s) supprime(s)).";
+}

@@ -1,0 +1,56 @@
+#pragma once
+// One video's download: the plain road through the process runner, the cut and
+// target-size worker, and the pause and cancel of a job with the clean-up of its files.
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/json.hpp"
+#include "common/resultat.hpp"
+#include "downloads/arguments.hpp"
+#include "tools/etat_raduveva.hpp"
+
+// {id, message, chemin, qualite_reelle}.
+Json resultat_telechargement(std::uint64_t id, std::string_view message, const std::optional<std::string>& chemin,
+                             const std::optional<std::string>& qualite);
+
+// Where a download job notes the file name it plans before writing anything: "{id}.noms.txt"
+// beside the print files. A cancel reads it to find that job's files and no other's.
+std::filesystem::path fichier_noms(std::uint64_t id);
+
+struct ArgumentsVideo {
+  std::uint64_t id = 0;
+  DemandeTelechargement demande;
+  std::optional<double> debut, fin, taille_mo, duree_calcul;
+  bool precis = false, double_passage = false;
+};
+boost::asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVideo a);
+boost::asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std::uint64_t id,
+                                                              DemandeTraitement d);
+
+// Free bytes on the file system of the nearest existing folder of `dossier`; none for an
+// empty path or when nothing can be asked.
+std::optional<std::uint64_t> espace_libre(const std::filesystem::path& dossier);
+// The target in bytes, truncated and saturated; negative and NaN give 0.
+std::uint64_t octets_de_mo(double mo);
+
+boost::asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::uint64_t id);
+boost::asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t id);
+
+// Decodes the one finished file of a job (a name that starts with `prefixe`, contains
+// `contient` and does not end in ".part"; the first one when `unique` is false) and deletes
+// it when ffmpeg reports errors. True when it deleted a file.
+boost::asio::awaitable<bool> supprimer_fichier_casse(std::filesystem::path dossier, std::string prefixe,
+                                                     std::string contient, bool unique);
+
+// Of a folder's names, those that belong to the job whose planned file is `prevu`: its
+// partial and fragment files, its intermediate streams, and its finished file.
+struct FichiersTache {
+  std::vector<std::string> a_supprimer;  // partial, fragment and intermediate files
+  std::vector<std::string> termines;
+};
+FichiersTache fichiers_de_la_tache(const std::vector<std::string>& noms, std::string_view prevu, std::string_view tag);

@@ -1,0 +1,69 @@
+// Who may call what, as the pages meet it: the grants of the main window, the URL scopes,
+// the mobile plugins' fixed answers, and outside pages that reach nothing.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const http = require("node:http");
+const { demarrerApplication, invoquer, dansLaPage } = require("./aide");
+
+test("les droits de la fenetre principale", async (t) => {
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+
+  const cas = [
+    ["plugin:window|set_size", { value: { width: 10, height: 10 } }, { err: "Command plugin:window|set_size not allowed by ACL" }],
+    ["plugin:window|show", {}, { err: "Command plugin:window|show not allowed by ACL" }],
+    ["plugin:webview|create_webview", {}, { err: "Command plugin:webview|create_webview not allowed by ACL" }],
+    ["plugin:dialog|message", { message: "x" }, { err: "Command plugin:dialog|message not allowed by ACL" }],
+    ["plugin:process|exit", { code: 0 }, { err: "Command plugin:process|exit not allowed by ACL" }],
+    ["plugin:app|version", {}, { ok: "0.5.1" }],
+    ["plugin:window|is_maximized", {}, { ok: false }],
+    // Granted, but nothing on this desktop answers it.
+    ["plugin:menu|new", {}, { err: "Command plugin:menu|new not found" }],
+    ["plugin:navigateur-mobile|afficher", { url: "https://v.example", x: 0, y: 56, largeur: 800, hauteur: 600 },
+      { err: "Ce pont n'existe que sur Android" }],
+    ["plugin:navigateur-mobile|afficher", { url: "https://v.example", x: 0, y: 56, largeur: "800", hauteur: 600 },
+      { err: "invalid args `largeur` for command `afficher`: invalid type: string \"800\", expected f64" }],
+    ["plugin:navigateur-mobile|register_listener", { event: "url-changee" }, { err: "Command plugin:navigateur-mobile|register_listener not found" }],
+    ["plugin:moteur-mobile|telecharger_video_mobile", { url: "https://v.example/1" },
+      { err: "command telecharger_video_mobile missing required key qualite" }],
+    ["plugin:moteur-mobile|verifier_moteur", {}, { err: "Ce moteur n'existe que sur Android" }],
+    ["plugin:moteur-mobile|inconnue", {}, { err: "Command plugin:moteur-mobile|inconnue not allowed by ACL" }],
+    ["telecharger_video_mobile_verifie", { url: "https://v.example/1", qualite: "best" }, { err: "Ce moteur n'existe que sur Android" }],
+  ];
+  for (const [commande, args, attendu] of cas) {
+    await t.test(`${commande} ${JSON.stringify(args)}`, async () => {
+      assert.deepStrictEqual(await invoquer(driver, commande, args), attendu);
+    });
+  }
+});
+
+test("une page servie en boucle locale dans une vue de l'application n'appelle rien", async (t) => {
+  const serveur = http.createServer((req, res) => {
+    res.writeHead(200, { "Content-Type": "text/html" });
+    res.end("<!DOCTYPE html><title>locale</title><p>page de la boucle locale</p>");
+  });
+  await new Promise((r) => serveur.listen(0, "127.0.0.1", r));
+  t.after(() => serveur.close());
+  const app = await demarrerApplication({ env: { VANTELOR_TEST_NAVIGATION_LIBRE: "1" } });
+  t.after(() => app.fermer());
+  const { driver } = app;
+  await driver.get(`http://127.0.0.1:${serveur.address().port}/`);
+  await driver.wait(async () => (await driver.getTitle()) === "locale", 10000);
+  assert.strictEqual(await driver.executeScript("return typeof window.__CADRE__"), "undefined");
+  const commandes = ["plugin:app|version", "plugin:window|close", "plugin:event|emit", "plugin:moteur-mobile|verifier_moteur",
+    "telecharger_video_mobile_verifie", "nope"];
+  const r = await dansLaPage(driver, function (commandes, fini) {
+    const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.cadre;
+    if (!h) return fini(commandes.map(function () { return "pas de canal"; }));
+    Promise.all(commandes.map(function (cmd) {
+      return h.postMessage({ cle: "", cmd: cmd, args: "{}", octets: false }).then(
+        function (v) { return JSON.parse(v).err !== undefined ? "refuse" : "repondu " + v; },
+        function (e) { return "refuse " + e; });
+    })).then(fini);
+  }, commandes);
+  for (const verdict of r) assert.ok(verdict === "pas de canal" || verdict.startsWith("refuse"), verdict);
+  // The window is still open: plugin:window|close did not run.
+  assert.strictEqual(await driver.getTitle(), "locale");
+});

@@ -1,0 +1,71 @@
+// Single-video downloads through the bridge: the real application, the real tools beside
+// it and the loopback media server.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const readline = require("node:readline");
+const { spawn } = require("node:child_process");
+const { demarrerApplication, invoquer, dansLaPage, RACINE } = require("./aide");
+
+async function demarrerServeur() {
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "serveur-media-"));
+  const serveur = spawn("python3", [path.join(RACINE, "tests/fixtures/serveur_media.py"), "--dossier", path.join(dossier, "media"),
+    "--ffmpeg", path.join(RACINE, "build/bin/ffmpeg")], { stdio: ["ignore", "pipe", "inherit"] });
+  const ligne = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: serveur.stdout }).once("line", resolve);
+    serveur.once("exit", () => reject(new Error("the media server stopped")));
+  });
+  const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
+  return {
+    adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
+    arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); },
+  };
+}
+
+test("une video decrite puis telechargee avec sa progression", async (t) => {
+  const serveur = await demarrerServeur();
+  t.after(() => serveur.arreter());
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+
+  const info = await invoquer(app.driver, "fetch_info", { url: serveur.adresse("/video.html"), cookiesBrowser: "" });
+  assert.strictEqual(info.ok.title, "Clip de test");
+  assert.deepStrictEqual(info.ok.qualities.map((q) => q.value), ["best", "360", "180", "audio", "audio-320", "audio-256"]);
+  assert.deepStrictEqual(await invoquer(app.driver, "fetch_info", { url: "https://x.test/p?list=PL1", cookiesBrowser: "" }), {
+    err: "Ce lien pointe vers une playlist entiere, pas vers une video precise. Ouvrez la video qui vous interesse " +
+      "(pas juste la page de la playlist) et collez son lien.",
+  });
+
+  const sortie = path.join(app.dossiers.home, "Raduvevas");
+  fs.mkdirSync(sortie);
+  const r = await dansLaPage(app.driver, function (url, dossier, fini) {
+    const progres = [];
+    window.__CADRE__.event.listen("telechargement-progres", (e) => progres.push(e.payload)).then(() =>
+      window.__CADRE__.core.invoke("raduveva_video", {
+        id: 7, url, quality: "180", outDir: dossier, sponsorCategories: "", embedChapters: true, cookiesBrowser: "",
+        splitChapters: false, sousTitres: false, titreForce: null,
+      })).then((v) => fini({ ok: v, progres }), (e) => fini({ err: String(e), progres }));
+  }, serveur.adresse("/video.html"), sortie);
+  const chemin = path.join(sortie, "Clip de test [180p-chapitres].mp4");
+  assert.deepStrictEqual(r.ok, { id: 7, message: "Telechargement termine.", chemin, qualite_reelle: "180p" });
+  assert.ok(r.progres.some((p) => p.id === 7 && typeof p.pourcentage === "number"), JSON.stringify(r.progres));
+  assert.ok(fs.existsSync(chemin));
+
+  assert.deepStrictEqual(await invoquer(app.driver, "cancel_raduveva", { id: 99 }),
+    { ok: "Telechargement pas encore demarre - sera annule des qu'il commence." });
+  assert.deepStrictEqual(await invoquer(app.driver, "pause_raduveva", { id: 99 }), { err: "Aucun telechargement en cours." });
+});
+
+test("sans outils, l'information dit pourquoi yt-dlp ne demarre pas", async (t) => {
+  const vide = fs.mkdtempSync(path.join(os.tmpdir(), "outils-vides-"));
+  t.after(() => fs.rmSync(vide, { recursive: true, force: true }));
+  const app = await demarrerApplication({ env: { VANTELOR_DOSSIER_BIN: vide } });
+  t.after(() => app.fermer());
+  assert.deepStrictEqual(await invoquer(app.driver, "fetch_info", { url: "https://v.test/w?v=1", cookiesBrowser: "" }),
+    { err: "Impossible de lancer yt-dlp : No such file or directory (os error 2)" });
+  assert.deepStrictEqual(await invoquer(app.driver, "taille_pour_qualite", { url: "u", quality: "best", cookiesBrowser: "" }),
+    { ok: null });
+});

@@ -1,0 +1,258 @@
+#include "downloads/telechargement.hpp"
+
+#include "common/lecteur_json.hpp"
+#include "downloads/informations.hpp"
+#include "downloads/serveur_media.hpp"
+#include "tools/chemins.hpp"
+#include "tools/debits.hpp"
+#include "tools/processus.hpp"
+#include "tools/sondes.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> noms(const fs::path& dossier) {
+  std::vector<std::string> v;
+  std::error_code ec;
+  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec))
+    v.push_back(it->path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+ArgumentsVideo video(const std::string& url, const std::string& qualite, const fs::path& dossier, std::uint64_t id) {
+  ArgumentsVideo a;
+  a.id = id;
+  a.demande.url = url;
+  a.demande.qualite = qualite;
+  a.demande.dossier = dossier.string();
+  return a;
+}
+
+}  // namespace
+
+TEST(FichiersTache, seuls_ceux_de_la_tache) {
+  const std::vector<std::string> dossier = {
+      "Clip [1080p].f137.mp4.part",   "Clip [1080p].f140.m4a.part", "Clip [1080p].f137.mp4.part-Frag3.part",
+      "Clip [1080p].f137.mp4.ytdl",   "Clip [1080p].temp.mp4",      "Clip [1080p].f140.m4a",
+      "Clip [1080p].mp4",             "Autre [1080p].f137.mp4.part", "Autre [1080p].mp4",
+      "Clip [720p].mp4.part",         "Clip [1080p].fr.vtt.bak",
+  };
+  auto f = fichiers_de_la_tache(dossier, "/sortie/Clip [1080p].mp4", "[1080p]");
+  EXPECT_EQ(f.a_supprimer, (std::vector<std::string>{"Clip [1080p].f137.mp4.part", "Clip [1080p].f140.m4a.part",
+                                                    "Clip [1080p].f137.mp4.part-Frag3.part", "Clip [1080p].f137.mp4.ytdl",
+                                                    "Clip [1080p].temp.mp4", "Clip [1080p].f140.m4a"}));
+  EXPECT_EQ(f.termines, (std::vector<std::string>{"Clip [1080p].mp4"}));
+}
+
+TEST(Pause, sans_entree_ou_sans_pid) {
+  aide::Bac bac;
+  RaduvevaState etat;
+  EXPECT_EQ(aide::executer(pause_raduveva(etat, 3)).erreur(), "Aucun telechargement en cours.");
+  etat.processus.avec([](auto& t) { t[3] = ProcessusEnCours{"/d", "[n]", std::nullopt}; });
+  EXPECT_EQ(*aide::executer(pause_raduveva(etat, 3)), "Telechargement en pause.");
+}
+
+TEST(Annulation, avant_demarrage_retenue_puis_job_sans_noms) {
+  aide::Bac bac;
+  RaduvevaState etat;
+  EXPECT_EQ(aide::executer(cancel_raduveva(etat, 4)), "Telechargement pas encore demarre - sera annule des qu'il commence.");
+  EXPECT_TRUE(etat.annulations_anticipees.avec([](auto& s) { return s.count(4) == 1; }));
+
+  // A job that notes no planned name (a toolbox job): the tag alone, one match per step.
+  fs::path d = bac.racine() / "sortie";
+  fs::create_directories(d);
+  for (auto n : {"Clip [1080p].f137.mp4.part", "Clip [1080p].f140.m4a.part", "x [1080p].PART"}) aide::Bac::ecrire(d / n, "");
+  aide::Bac::ecrire(bac.factices() / "ffmpeg.erreur", "Invalid data found\n");
+  etat.processus.avec([&](auto& t) { t[5] = ProcessusEnCours{d, "[1080p]", std::nullopt}; });
+  EXPECT_EQ(aide::executer(cancel_raduveva(etat, 5)), "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(noms(d), (std::vector<std::string>{"Clip [1080p].f137.mp4.part", "Clip [1080p].f140.m4a.part"}));
+  EXPECT_EQ(bac.arguments("ffmpeg"), (std::vector<std::string>{"-v", "error", "-i", (d / "x [1080p].PART").string(), "-f", "null", "-"}));
+  etat.processus.avec([&](auto& t) { t[6] = ProcessusEnCours{bac.racine() / "absent", "[1080p]", std::nullopt}; });
+  EXPECT_EQ(aide::executer(cancel_raduveva(etat, 6)), "Telechargement annule (0 fichier(s) partiel(s) supprime(s)).");
+}
+
+// The real tools against the loopback server.
+class Reel : public ::testing::Test {
+ protected:
+  Reel() : serveur_(aide::ServeurMedia::instance()), bac_(aide::VRAIS) { fs::create_directories(sortie()); }
+  fs::path sortie() const { return bac_.racine() / "Vidéos"; }
+  // The server first: its media folder must not live in the test's temporary folder.
+  aide::ServeurMedia& serveur_;
+  aide::Bac bac_;
+  RaduvevaState etat_;
+};
+
+TEST_F(Reel, informations_et_estimations) {
+  auto r = aide::executer(fetch_info(serveur_.adresse("/video.html"), ""));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(ecrire_json(*r),
+            R"({"title":"Clip de test","thumbnail":")" + serveur_.adresse("/cover.jpg") +
+                R"(","duration":10.0,"extractor":"Generic","qualities":[{"value":"best","label":"Meilleure qualite"},)"
+                R"({"value":"360","label":"360p"},{"value":"180","label":"180p"},)"
+                R"({"value":"audio","label":"Audio (MP3) - Automatique"},{"value":"audio-320","label":"Audio (MP3) - 320 kbps"},)"
+                R"({"value":"audio-256","label":"Audio (MP3) - 256 kbps"}],"has_chapters":false,"artist":"Testeur","ext":"mp4"})");
+  EXPECT_EQ(aide::executer(taille_pour_qualite(serveur_.adresse("/lecteur.html"), "1080", "")),
+            fs::file_size(serveur_.media() / "clip.mp4"));
+  EXPECT_EQ(aide::executer(taille_pour_qualite(serveur_.adresse("/lecteur.html"), "144", "")),
+            fs::file_size(serveur_.media() / "clip_144.mp4"));
+}
+
+TEST_F(Reel, lien_en_option_jamais_lu_comme_option) {
+  fs::path temoin = bac_.racine() / "temoin";
+  std::string lien = "--exec=touch " + temoin.string();
+  EXPECT_FALSE(aide::executer(fetch_info(lien, "")).ok());
+  auto r = aide::executer(raduveva_video(etat_, video(lien + " " + serveur_.adresse("/clip.mp4"), "best", sortie(), 1)));
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(fs::exists(temoin));
+}
+
+TEST_F(Reel, telechargement_titre_force_et_audio) {
+  aide::Evenements ev;
+  auto a = video(serveur_.adresse("/video.html"), "360", sortie(), 11);
+  a.demande.titre_force = "  Mon 100% clip  ";
+  auto r = aide::executer(raduveva_video(etat_, a));
+  std::string journal;
+  for (auto& e : ev.tous()) journal += e.second + "\n";
+  ASSERT_TRUE(r.ok()) << r.erreur() << journal;
+  const std::string chemin = (sortie() / "Mon 100% clip [360p].mp4").string();
+  EXPECT_EQ(ecrire_json(*r), R"({"id":11,"message":"Telechargement termine.","chemin":")" + chemin +
+                                 R"(","qualite_reelle":"360p"})");
+  EXPECT_TRUE(ev.attendre([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](auto& e) { return e.first == "telechargement-progres"; });
+  }));
+  auto titre = aide::executer(executer_capture(chemin_ffprobe(), {"-v", "error", "-show_entries", "format_tags=title",
+                                                                  "-of", "default=nw=1:nk=1", chemin},
+                                               EnvironnementEnfant::herite));
+  EXPECT_EQ(titre->sortie, "Mon 100% clip\n");
+
+  r = aide::executer(raduveva_video(etat_, video(serveur_.adresse("/video.html"), "audio-320", sortie(), 12)));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ((*r)["chemin"], (sortie() / "Clip de test [audio-320k].mp3").string());
+  auto flux = aide::executer(executer_capture(chemin_ffprobe(), {"-v", "error", "-show_entries", "stream=codec_name",
+                                                                 "-of", "csv=p=0", (*r)["chemin"].get<std::string>()},
+                                              EnvironnementEnfant::herite));
+  EXPECT_EQ(flux->sortie, "mp3\nmjpeg\n");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Clip de test [audio-320k].mp3", "Mon 100% clip [360p].mp4"}));
+  EXPECT_TRUE(etat_.processus.avec([](auto& t) { return t.empty(); }));
+}
+
+TEST_F(Reel, taille_refusee_coupe_et_deux_passes) {
+  const std::string lien = serveur_.adresse("/lecteur.html");
+  auto a = video(lien, "1080", sortie(), 21);
+  a.taille_mo = 5.0;
+  auto r = aide::executer(raduveva_video(etat_, a));
+  EXPECT_EQ(r.erreur(), "La taille visee (5 Mo) doit etre strictement inferieure a la taille reelle a cette qualite "
+                        "(environ " + taille_lisible(fs::file_size(serveur_.media() / "clip.mp4")) +
+                        "). Entrez une taille plus petite.");
+  EXPECT_TRUE(noms(sortie()).empty());
+
+  a = video(lien, "1080", sortie(), 22);
+  a.debut = 2.0;
+  a.fin = 8.0;
+  r = aide::executer(raduveva_video(etat_, a));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ((*r)["message"], "Telechargement et traitement termines.");
+  EXPECT_EQ((*r)["chemin"], (sortie() / "Clip lecteur [1080p-2s-8s].mp4").string());
+  EXPECT_EQ((*r)["qualite_reelle"], "240p");
+
+  a = video(lien, "1080", sortie(), 23);
+  a.taille_mo = 0.3;
+  a.double_passage = true;
+  r = aide::executer(raduveva_video(etat_, a));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ((*r)["chemin"], (sortie() / "Clip lecteur [1080p-0Mo-2passes].mp4").string());
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Clip lecteur [1080p-0Mo-2passes].mp4", "Clip lecteur [1080p-2s-8s].mp4"}));
+  EXPECT_TRUE(noms(dossier_decoupe()).empty());
+  auto duree = aide::executer(duree_ffprobe((sortie() / "Clip lecteur [1080p-2s-8s].mp4").string()));
+  ASSERT_TRUE(duree.has_value());
+  EXPECT_NEAR(*duree, 6.0, 0.6);
+}
+
+TEST_F(Reel, annulation_ne_supprime_que_les_fichiers_de_la_tache) {
+  aide::Evenements ev;
+  // Another download with the same tag in the same folder.
+  const fs::path autre = sortie() / "Autre [meilleure-qualite].mp4.part";
+  aide::Bac::ecrire(autre, "x");
+  auto futur = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/lent/clip.mp4"), "best", sortie(), 31)));
+  ASSERT_TRUE(ev.attendre([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](auto& e) { return e.first == "telechargement-progres"; });
+  }));
+  EXPECT_EQ(aide::executer(cancel_raduveva(etat_, 31)), "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
+  EXPECT_FALSE(fs::exists(fichier_noms(31)));
+}
+
+TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
+  aide::Evenements ev;
+  const std::string lien = serveur_.adresse("/lent/clip.mp4");
+  auto futur = aide::lancer(raduveva_video(etat_, video(lien, "best", sortie(), 41)));
+  ASSERT_TRUE(ev.attendre([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](auto& e) { return e.first == "telechargement-progres"; });
+  }));
+  EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 41)), "Telechargement en pause.");
+  EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4.part"}));
+  EXPECT_EQ(aide::executer(pause_raduveva(etat_, 41)).erreur(), "Aucun telechargement en cours.");
+
+  // The new attempt writes the same names and asks the server for the rest only.
+  auto r = aide::executer(raduveva_video(etat_, video(lien, "best", sortie(), 42)));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4"}));
+  EXPECT_EQ((*r)["qualite_reelle"], "240p");
+  auto journal = aide::executer(serveur_.journal());
+  auto requetes = *analyser_json(journal->sortie);
+  bool reprise = false;
+  for (const auto& q : requetes)
+    if (q[0] == "/lent/clip.mp4" && q[1].is_string() && q[1].get<std::string>() != "bytes=0-") reprise = true;
+  EXPECT_TRUE(reprise) << journal->sortie;
+}
+
+namespace {
+// A stub yt-dlp: "-J" answers the estimate; a download writes a 1 MiB file named by its
+// template and reports it in its print file.
+const char* YT_DLP_FACTICE = R"(
+for a in "$@"; do [ "$a" = -J ] && { echo '{"requested_downloads":[{"filesize":4194304}]}'; exit 0; }; done
+prev=; for a in "$@"; do
+  [ "$prev" = -o ] && modele="$a"; [ "$prev" = after_move:filepath ] && impression="$a"; prev="$a"; done
+f="${modele//%(title)s/Titre}"; f="${f//%(ext)s/webm}"
+head -c 1048576 /dev/zero > "$f"; echo "$f" > "$impression"
+)";
+}  // namespace
+
+TEST(Traitement, coupe_precise_ligne_ffmpeg_entiere) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
+  fs::path sortie = bac.racine() / "sortie";
+  fs::create_directories(sortie);
+  bac.scenario("yt-dlp", YT_DLP_FACTICE);
+  // The duration probe answers 100 s; the final run writes its work file.
+  bac.scenario("ffprobe", "for a in \"$@\"; do [ \"$a\" = format=duration ] && echo 100.0; done; exit 0\n");
+  bac.scenario("ffmpeg", "for a in \"$@\"; do last=\"$a\"; done; echo x > \"$last\"\n");
+  ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie, 51);
+  a.debut = 10.0;
+  a.fin = 75.5;
+  a.precis = true;
+  auto r = aide::executer(raduveva_video(etat, a));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  const std::string temporaire = (dossier_decoupe() / "Titre [decoupe-temp-1080p-10s-75s-precis].webm").string();
+  const std::string resultat = (sortie / "Titre [1080p-10s-75s-precis].mp4").string();
+  // 1 MiB over 100 s: 81 kbit/s in all, the video floor of 64 and 128 for the sound.
+  std::vector<std::string> attendu{"-y", "-ss", "10", "-to", "75.5", "-i", temporaire};
+  for (auto& x : arguments_encodage_rapide("1080", DebitsCibles{64, 128})) attendu.push_back(x);
+  for (auto x : {"-f", "mp4"}) attendu.push_back(x);
+  attendu.push_back(resultat + ".part");
+  EXPECT_EQ(bac.arguments("ffmpeg"), attendu);
+  EXPECT_EQ(ecrire_json(*r), R"({"id":51,"message":"Telechargement et traitement termines.","chemin":")" + resultat +
+                                 R"(","qualite_reelle":null})");
+  EXPECT_FALSE(fs::exists(temporaire));
+  EXPECT_EQ(noms(sortie), (std::vector<std::string>{"Titre [1080p-10s-75s-precis].mp4"}));
+
+  // A download that reports no file: the worker stops before ffmpeg.
+  bac.scenario("yt-dlp", "for a in \"$@\"; do [ \"$a\" = -J ] && exit 1; done; exit 0\n");
+  a.id = 52;
+  EXPECT_EQ(aide::executer(raduveva_video(etat, a)).erreur(), "Fichier temporaire introuvable apres le telechargement complet.");
+}
