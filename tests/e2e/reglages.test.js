@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { By, Key } = require("selenium-webdriver");
-const { demarrerApplication, invoquer, dossiersFrais } = require("./aide");
+const { demarrerApplication, dossiersFrais } = require("./aide");
 
 async function attendre(driver, script, delaiMs = 15000) {
   await driver.wait(async () => driver.executeScript(script), delaiMs);
@@ -77,8 +77,7 @@ test("l'onglet Reglages et le fichier des preferences", async (t) => {
     ["en", "8", "/srv/films", "/srv/films", "Settings"]);
   });
 
-  const dossierParDefaut = await invoquer(app.driver, "default_raduveva_dir");
-  await t.test("Reinitialiser stocke null et montre le dossier Raduvevas", { skip: !("ok" in dossierParDefaut) && "default_raduveva_dir is not on this build" }, async () => {
+  await t.test("Reinitialiser stocke null et montre le dossier Raduvevas", async () => {
     await app.driver.findElement(By.id("btn-reglages-reinitialiser-dossier")).click();
     await attendreCle(app.driver, prefs, "dossierSortieDefaut", null);
     assert.strictEqual(await app.driver.findElement(By.id("reglages-dossier-sortie-defaut")).getText(), path.join(dossiers.home, "Raduvevas"));
