@@ -126,9 +126,10 @@ test("le stockage local des pages survit a un redemarrage", async (t) => {
   const d = dossiersFrais();
   t.after(() => fs.rmSync(d.base, { recursive: true, force: true }));
   const premier = await demarrerApplication({ dossiers: d });
-  await premier.driver.executeScript("localStorage.setItem('dernierModeConnuEcranChargement', 'verre')");
+  // A key of its own: the start-up rewrites the loading screen's mode from the stored preferences.
+  await premier.driver.executeScript("localStorage.setItem('essaiStockageCadre', 'verre')");
   await premier.fermer();
   const second = await demarrerApplication({ dossiers: d });
   t.after(() => second.fermer());
-  assert.strictEqual(await second.driver.executeScript("return localStorage.getItem('dernierModeConnuEcranChargement')"), "verre");
+  assert.strictEqual(await second.driver.executeScript("return localStorage.getItem('essaiStockageCadre')"), "verre");
 });

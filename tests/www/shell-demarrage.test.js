@@ -75,8 +75,7 @@ test("une erreur pendant l'application des preferences est journalisee et le dra
 
 test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarrage ont ete traites", async () => {
   const cocher = `async function appliquerPreferencesChargees() {
-    const c = document.createElement("input"); c.type = "checkbox"; c.id = "chk-accueil-vantelor-player"; c.checked = true;
-    document.body.appendChild(c);
+    document.getElementById("chk-accueil-vantelor-player").checked = true;
   }`;
   const p = chargerPage({ reponses: HOTE, apres: cocher });
   await p.horloge.avancer(0);

@@ -25,6 +25,8 @@ function texteProgresLigne(e) { return e.pourcentage + "% a " + e.vitesseMoS; }
 function rendreHistorique() { window.traces.push("historique"); }
 function sauvegarderPreferences() { window.traces.push("sauvegarde"); }
 function signalerTelechargementReussi() { window.traces.push("stat"); }
+// The queue and the history above stand for a state already loaded.
+async function appliquerPreferencesChargees() {}
 const liste = document.getElementById("file-attente-liste");
 for (const e of fileAttente) {
   liste.insertAdjacentHTML("beforeend", '<li data-id-file-attente="' + e.id + '"><span class="miniature-anneau"></span><span class="progres-video">-</span></li>');

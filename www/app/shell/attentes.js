@@ -3,10 +3,6 @@
 // (the last function declaration of a name wins). Remove a line when its screen lands.
 "use strict";
 
-// Preferences
-async function appliquerPreferencesChargees() {}
-function sauvegarderPreferences() {}
-function rafraichirTailleCacheAffichee() {}
 // Downloads
 function verifierRappelSponsorblock() {}
 function mettreAJourReglagesDepuisPanneauRiche() {}
