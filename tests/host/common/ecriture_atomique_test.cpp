@@ -12,60 +12,42 @@
 #include <sstream>
 #include <thread>
 
+#include "dossier_temporaire.hpp"
+
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string lire(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-struct DossierTemporaire {
-  fs::path chemin;
-  DossierTemporaire() {
-    std::string modele = (fs::temp_directory_path() / "ecriture-XXXXXX").string();
-    chemin = mkdtemp(modele.data());
-  }
-  ~DossierTemporaire() { fs::remove_all(chemin); }
-};
-
-}  // namespace
 
 TEST(EcritureAtomique, remplace_la_cible_par_le_fichier_json_tmp) {
   DossierTemporaire d;
-  auto cible = d.chemin / "preferences.json";
-  EXPECT_EQ(chemin_temporaire_json(cible), d.chemin / "preferences.json.tmp");
-  EXPECT_EQ(chemin_temporaire_json(d.chemin / "file-attente.json").filename(), "file-attente.json.tmp");
+  auto cible = d.racine() / "preferences.json";
+  EXPECT_EQ(chemin_temporaire_json(cible), d.racine() / "preferences.json.tmp");
+  EXPECT_EQ(chemin_temporaire_json(d.racine() / "file-attente.json").filename(), "file-attente.json.tmp");
   ASSERT_FALSE(ecrire_json_atomique(cible, "{\n  \"a\": 1\n}"));
-  EXPECT_EQ(lire(cible), "{\n  \"a\": 1\n}");
+  EXPECT_EQ(lire_fichier_test(cible), "{\n  \"a\": 1\n}");
   ASSERT_FALSE(ecrire_json_atomique(cible, ""));
-  EXPECT_EQ(lire(cible), "");
+  EXPECT_EQ(lire_fichier_test(cible), "");
   EXPECT_FALSE(fs::exists(chemin_temporaire_json(cible)));
 }
 
 TEST(EcritureAtomique, etape_en_echec_et_cible_intacte) {
   DossierTemporaire d;
-  auto e = ecrire_json_atomique(d.chemin / "absent" / "x.json", "{}");
+  auto e = ecrire_json_atomique(d.racine() / "absent" / "x.json", "{}");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->etape, EtapeEcriture::ecriture);
   EXPECT_FALSE(e->cause.empty());
 
   // A folder in the target's place: the rename fails, the temporary file holds the bytes.
-  auto cible = d.chemin / "preferences.json";
+  auto cible = d.racine() / "preferences.json";
   fs::create_directories(cible / "plein");
   e = ecrire_json_atomique(cible, "nouveau");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->etape, EtapeEcriture::finalisation);
-  EXPECT_EQ(lire(chemin_temporaire_json(cible)), "nouveau");
+  EXPECT_EQ(lire_fichier_test(chemin_temporaire_json(cible)), "nouveau");
   EXPECT_TRUE(fs::is_directory(cible / "plein"));
 }
 
 TEST(EcritureAtomique, un_arret_brutal_ne_laisse_jamais_de_json_tronque) {
   DossierTemporaire d;
-  auto cible = d.chemin / "file-attente.json";
+  auto cible = d.racine() / "file-attente.json";
   // Two large contents that differ everywhere: any mix or truncation shows.
   const std::string a(1 << 20, 'a'), b(1 << 20, 'b');
   ASSERT_FALSE(ecrire_json_atomique(cible, a));
@@ -80,7 +62,7 @@ TEST(EcritureAtomique, un_arret_brutal_ne_laisse_jamais_de_json_tronque) {
     kill(enfant, SIGKILL);
     int statut;
     waitpid(enfant, &statut, 0);
-    auto contenu = lire(cible);
+    auto contenu = lire_fichier_test(cible);
     EXPECT_TRUE(contenu == a || contenu == b) << "essai " << essai << ": " << contenu.size() << " octets";
   }
 }

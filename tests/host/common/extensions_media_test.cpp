@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dossier_temporaire.hpp"
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -25,11 +27,9 @@ std::vector<std::string> liste_js(const std::string& source, const std::string& 
 }  // namespace
 
 TEST(ExtensionsMedia, la_copie_de_l_interface_est_la_meme) {
-  std::ifstream f(RADUVEVA_SOURCE "/www/app/common/extensions-media.js");
-  std::stringstream s;
-  s << f.rdbuf();
-  EXPECT_EQ(liste_js(s.str(), "EXTENSIONS_AUDIO"), std::vector<std::string>(EXTENSIONS_AUDIO.begin(), EXTENSIONS_AUDIO.end()));
-  EXPECT_EQ(liste_js(s.str(), "EXTENSIONS_VIDEO"), std::vector<std::string>(EXTENSIONS_VIDEO.begin(), EXTENSIONS_VIDEO.end()));
+  const std::string js = lire_fichier_test(RADUVEVA_SOURCE "/www/app/common/extensions-media.js");
+  EXPECT_EQ(liste_js(js, "EXTENSIONS_AUDIO"), std::vector<std::string>(EXTENSIONS_AUDIO.begin(), EXTENSIONS_AUDIO.end()));
+  EXPECT_EQ(liste_js(js, "EXTENSIONS_VIDEO"), std::vector<std::string>(EXTENSIONS_VIDEO.begin(), EXTENSIONS_VIDEO.end()));
 }
 
 TEST(ExtensionsMedia, apres_passage_en_minuscules) {

@@ -3,25 +3,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <fstream>
-#include <sstream>
+#include "dossier_temporaire.hpp"
 
-namespace {
-
-std::string lire(const std::string& chemin) {
-  std::ifstream f(chemin, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 TEST(Ressources, get_exact_et_sensible_a_la_casse) {
   const auto& r = ressources_www();
   auto page = r.get("/index.html");
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(*page, lire(RADUVEVA_SOURCE "/www/index.html"));
+  EXPECT_EQ(*page, lire_fichier_test(RADUVEVA_SOURCE "/www/index.html"));
   EXPECT_FALSE(r.get("/INDEX.HTML").has_value());
   EXPECT_FALSE(r.get("index.html").has_value());
   EXPECT_FALSE(r.get("/absent.js").has_value());

@@ -1,6 +1,8 @@
 #include "state/fichiers_etat.hpp"
 
 #include <gtest/gtest.h>
+
+#include "dossier_temporaire.hpp"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -42,12 +44,7 @@ class FichiersEtat : public ::testing::Test {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << octets;
   }
-  static std::string lire(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  static std::string lire(const fs::path& p) { return lire_fichier_test(p); }
 };
 
 }  // namespace
