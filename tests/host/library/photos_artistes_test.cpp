@@ -102,16 +102,10 @@ class Services {
   std::vector<std::string> vues_;
 };
 
+// The answer's JSON text, "err:" before a failure.
 std::string appeler(const std::string& nom) {
-  auto promesse = std::make_shared<std::promise<std::string>>();
-  auto futur = promesse->get_future();
-  bool pris = commandes::distribuer("photo_artiste", ecrire_json(Json{{"nomArtiste", nom}}), false,
-                                    commandes::Contexte{}, [promesse](Resultat<std::string> r) {
-                                      promesse->set_value(r ? *r : "err:" + r.erreur());
-                                    });
-  if (!pris) return "(inconnue)";
-  if (futur.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return "(pas de reponse)";
-  return futur.get();
+  std::string r = aide::appeler_commande("photo_artiste", Json{{"nomArtiste", nom}});
+  return r.rfind("ok:", 0) == 0 ? r.substr(3) : r;
 }
 
 fs::path photo(const std::string& nom) {

@@ -19,17 +19,7 @@ namespace {
 const std::string PNG = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, 'p');
 const std::string JPEG = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(40, 'j');
 
-std::string appeler(const Json& args) {
-  auto promesse = std::make_shared<std::promise<std::string>>();
-  auto futur = promesse->get_future();
-  bool pris = commandes::distribuer("modifier_metadonnees_audio", ecrire_json(args), false, commandes::Contexte{},
-                                    [promesse](Resultat<std::string> r) {
-                                      promesse->set_value(r ? "ok:" + *r : "err:" + r.erreur());
-                                    });
-  if (!pris) return "(inconnue)";
-  if (futur.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return "(pas de reponse)";
-  return futur.get();
-}
+std::string appeler(const Json& args) { return aide::appeler_commande("modifier_metadonnees_audio", args); }
 
 Json edition(const fs::path& f, const std::string& titre, const std::string& artiste = "Artiste") {
   return {{"chemin", f.string()},     {"titre", titre},          {"artiste", artiste},
