@@ -20,6 +20,7 @@
 #include "config/plugins.hpp"
 #include "downloads/commandes_telechargements.hpp"
 #include "library/commandes_bibliotheque.hpp"
+#include "library/commandes_tags.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "shell/commandes.hpp"
@@ -134,6 +135,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_telechargements();
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
+  enregistrer_commandes_tags();
   app.commandes(commandes::table_commandes);
   int statut = app.executer(argc, argv);
   if (cadre::plugins::redemarrage_demande()) cadre::plugins::redemarrer(argv);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "common/json.hpp"
+#include "shell/commandes.hpp"
 #include "tools/aide_outils.hpp"
 
 namespace aide {
@@ -24,6 +26,19 @@ inline void generer_media(const std::filesystem::path& fichier, const std::strin
   }
   std::string cmd = "ffmpeg -v error -y " + source + " " + metadonnees + " " + codec + " '" + fichier.string() + "'";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+}
+
+// A command run through the table as the bridge would: "ok:<answer>" or "err:<text>".
+inline std::string appeler_commande(std::string_view nom, const Json& args) {
+  auto promesse = std::make_shared<std::promise<std::string>>();
+  auto futur = promesse->get_future();
+  bool pris = commandes::distribuer(nom, ecrire_json(args), false, commandes::Contexte{},
+                                    [promesse](Resultat<std::string> r) {
+                                      promesse->set_value(r ? "ok:" + *r : "err:" + r.erreur());
+                                    });
+  if (!pris) return "(inconnue)";
+  if (futur.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return "(pas de reponse)";
+  return futur.get();
 }
 
 }  // namespace aide

@@ -1,0 +1,36 @@
+#pragma once
+// Writing an audio file's own tag: the four text items and the front cover, all changed in
+// memory and saved in one step, so that any refusal leaves the file as it was.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/resultat.hpp"
+#include "common/taches.hpp"
+
+struct NouveauxTags {
+  std::string titre, artiste, album, genre;  // blank removes the item
+  std::optional<std::string> pochette;       // the new front cover's bytes
+  bool supprimer_pochette = false;           // wins over `pochette`
+};
+
+// The picture's MIME type from its first bytes (PNG, JPEG, TIFF, BMP, GIF); none under 8
+// bytes or for any other start.
+std::optional<std::string> type_mime_image(std::string_view octets);
+
+// Blocking (run it on the blocking pool). Into the primary tag of the file's format,
+// created when absent; MPEG is saved as ID3v2.4 with its other tags kept. Pictures other
+// than front covers are never touched. Answers the failure's French text.
+Resultat<bool> ecrire_metadonnees_audio(const std::filesystem::path& chemin, const NouveauxTags& tags);
+
+// The whole edit: the cover file read, the tag written, then the file's metadata cache
+// entry (per path, or its entry in the folder cache of `dossier_source`) and its three
+// thumbnails dropped. After a successful write the cache steps never fail the edit.
+struct EditionTags {
+  std::string chemin;
+  NouveauxTags tags;  // `pochette` unused here
+  std::optional<std::string> chemin_pochette;
+  std::optional<std::string> dossier_source;
+};
+asio::awaitable<Resultat<bool>> modifier_metadonnees_audio(EditionTags edition);

@@ -1,0 +1,258 @@
+#include "library/tags.hpp"
+
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+
+#include "common/cle_cache.hpp"
+#include "common/donnees.hpp"
+#include "library/aide_bibliotheque.hpp"
+#include "library/cache_metadonnees.hpp"
+#include "library/commandes_tags.hpp"
+#include "shell/commandes.hpp"
+#include "tools/processus.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string PNG = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, 'p');
+const std::string JPEG = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(40, 'j');
+
+std::string appeler(const Json& args) { return aide::appeler_commande("modifier_metadonnees_audio", args); }
+
+Json edition(const fs::path& f, const std::string& titre, const std::string& artiste = "Artiste") {
+  return {{"chemin", f.string()},     {"titre", titre},          {"artiste", artiste},
+          {"album", "Album"},         {"genre", "Jazz"},         {"nouvellePochetteChemin", nullptr},
+          {"supprimerPochette", false}, {"dossierSource", nullptr}};
+}
+
+// ffprobe's view: the format tags and the number of attached pictures.
+Json sonder(const fs::path& f) {
+  std::vector<std::string> args{"-v", "error", "-print_format", "json", "-show_format", "-show_streams", f.string()};
+  auto sortie = aide::executer(executer_capture((aide::VRAIS / "ffprobe").string(), std::move(args),
+                                                EnvironnementEnfant::herite));
+  if (!sortie) return Json();
+  return Json::parse(sortie->sortie, nullptr, false);
+}
+
+std::string tag_ffprobe(const Json& j, const std::string& cle) {
+  // Vorbis comments show as stream tags in Ogg, format tags elsewhere; keys in any case.
+  auto chercher = [&](const Json& tags) -> std::string {
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+      std::string k = it.key();
+      for (auto& c : k) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (k == cle) return it.value().get<std::string>();
+    }
+    return "";
+  };
+  std::string v = chercher(j["format"].value("tags", Json::object()));
+  for (const auto& s : j["streams"])
+    if (v.empty()) v = chercher(s.value("tags", Json::object()));
+  return v;
+}
+
+int images_jointes(const Json& j) {
+  int n = 0;
+  for (const auto& s : j["streams"])
+    if (s.contains("disposition") && s["disposition"].value("attached_pic", 0) == 1) ++n;
+  return n;
+}
+
+std::string lire(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// The MP3's ID3v2 pictures as (type, MIME) pairs.
+std::vector<std::pair<int, std::string>> images_id3(const fs::path& f) {
+  TagLib::MPEG::File mp3(f.c_str());
+  std::vector<std::pair<int, std::string>> v;
+  if (!mp3.hasID3v2Tag()) return v;
+  for (auto* c : mp3.ID3v2Tag()->frameList("APIC")) {
+    auto* i = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(c);
+    v.emplace_back(static_cast<int>(i->type()), i->mimeType().to8Bit());
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(Tags, mime_depuis_les_premiers_octets) {
+  struct Cas {
+    std::string octets;
+    std::optional<std::string> mime;
+  } cas[] = {
+      {PNG, "image/png"},
+      {JPEG, "image/jpeg"},
+      {std::string("II\x2A\0xxxx", 8), "image/tiff"},
+      {std::string("MM\0\x2Axxxx", 8), "image/tiff"},
+      {"BMxxxxxx", "image/bmp"},
+      {"GIF89a..", "image/gif"},
+      {"GIF88a..", std::nullopt},
+      {std::string("\xFF\xD8\xFF\xE0", 4) + "abc", std::nullopt},  // 7 bytes
+      {"<html>not a picture</html>", std::nullopt},
+  };
+  for (const auto& c : cas) EXPECT_EQ(type_mime_image(c.octets), c.mime) << c.octets;
+}
+
+TEST(Tags, textes_et_pochette_relus_par_ffprobe_et_taglib) {
+  aide::Bac bac(aide::VRAIS);
+  enregistrer_commandes_tags();
+  fs::path image = bac.racine() / "pochette.png";
+  aide::Bac::ecrire(image, PNG);
+  for (std::string ext : {".mp3", ".flac", ".m4a", ".opus"}) {
+    SCOPED_TRACE(ext);
+    fs::path f = bac.racine() / ("piste" + ext);
+    aide::generer_media(f, "-metadata comment=garde");
+    Json args = edition(f, "  Titre  ", " Artiste ");
+    args["nouvellePochetteChemin"] = image.string();
+    ASSERT_EQ(appeler(args), "ok:null");
+
+    FfprobeFormat lu = lire_tags_audio(f);
+    EXPECT_EQ(lu.tags.title, "Titre");
+    EXPECT_EQ(lu.tags.artist, "Artiste");
+    EXPECT_EQ(lu.tags.album, "Album");
+    EXPECT_EQ(lu.tags.genre, "Jazz");
+    Json sonde = sonder(f);
+    EXPECT_EQ(tag_ffprobe(sonde, "title"), "Titre");
+    EXPECT_EQ(tag_ffprobe(sonde, "comment"), "garde");
+    if (ext != ".opus") { EXPECT_EQ(images_jointes(sonde), 1); }
+
+    // A blank title removes the item; the others stay.
+    ASSERT_EQ(appeler(edition(f, "   ")), "ok:null");
+    lu = lire_tags_audio(f);
+    EXPECT_EQ(lu.tags.title, std::nullopt);
+    EXPECT_EQ(lu.tags.album, "Album");
+    if (ext != ".opus") { EXPECT_EQ(images_jointes(sonder(f)), 1); }  // no cover asked: kept
+  }
+}
+
+TEST(Tags, mp3_sans_tag_recoit_un_id3v2_4) {
+  aide::Bac bac(aide::VRAIS);
+  fs::path f = bac.racine() / "nu.mp3";
+  aide::generer_media(f);
+  {
+    TagLib::MPEG::File mp3(f.c_str());
+    mp3.strip(TagLib::MPEG::File::AllTags);
+  }
+  ASSERT_FALSE(TagLib::MPEG::File(f.c_str()).hasID3v2Tag());
+  ASSERT_TRUE(ecrire_metadonnees_audio(f, {"T", "A", "B", "G", std::nullopt, false}));
+  TagLib::MPEG::File mp3(f.c_str());
+  ASSERT_TRUE(mp3.hasID3v2Tag());
+  EXPECT_EQ(mp3.ID3v2Tag()->header()->majorVersion(), 4u);
+  EXPECT_EQ(mp3.ID3v2Tag()->title().to8Bit(true), "T");
+}
+
+TEST(Tags, image_refusee_laisse_le_fichier_intact) {
+  aide::Bac bac(aide::VRAIS);
+  enregistrer_commandes_tags();
+  fs::path f = bac.racine() / "piste.mp3";
+  aide::generer_media(f, "-metadata title=Ancien");
+  const std::string avant = lire(f);
+  struct Cas {
+    std::string nom, octets;
+  } cas[] = {{"sept.jpg", std::string("\xFF\xD8\xFF\xE0\0\0\0", 7)}, {"texte.png", "ceci est du texte, pas une image"}};
+  for (const auto& c : cas) {
+    fs::path image = bac.racine() / c.nom;
+    aide::Bac::ecrire(image, c.octets);
+    Json args = edition(f, "Nouveau");
+    args["nouvellePochetteChemin"] = image.string();
+    EXPECT_EQ(appeler(args).rfind("err:Image invalide : ", 0), 0u) << c.nom;
+    EXPECT_EQ(lire(f), avant) << c.nom;
+  }
+  // An unreadable cover file fails even when the covers are only removed.
+  Json args = edition(f, "Nouveau");
+  args["nouvellePochetteChemin"] = (bac.racine() / "absente.png").string();
+  args["supprimerPochette"] = true;
+  EXPECT_EQ(appeler(args).rfind("err:Impossible de lire l'image choisie : ", 0), 0u);
+  EXPECT_EQ(lire(f), avant);
+  // Not an audio file the tag component knows.
+  fs::path faux = bac.racine() / "faux.mp3";
+  aide::Bac::ecrire(faux, "rien");
+  EXPECT_EQ(appeler(edition(faux, "x")).rfind("err:", 0), 0u);
+  EXPECT_EQ(appeler(edition(bac.racine() / "absent.mp3", "x")).rfind("err:", 0), 0u);
+}
+
+TEST(Tags, le_dos_de_pochette_survit) {
+  aide::Bac bac(aide::VRAIS);
+  fs::path f = bac.racine() / "piste.mp3";
+  aide::generer_media(f);
+  {
+    TagLib::MPEG::File mp3(f.c_str());
+    for (auto type : {TagLib::ID3v2::AttachedPictureFrame::FrontCover, TagLib::ID3v2::AttachedPictureFrame::BackCover}) {
+      auto* i = new TagLib::ID3v2::AttachedPictureFrame;
+      i->setType(type);
+      i->setMimeType("image/png");
+      i->setPicture(TagLib::ByteVector(PNG.data(), static_cast<unsigned>(PNG.size())));
+      mp3.ID3v2Tag(true)->addFrame(i);
+    }
+    ASSERT_TRUE(mp3.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone));
+  }
+  ASSERT_TRUE(ecrire_metadonnees_audio(f, {"T", "A", "B", "G", JPEG, false}));
+  EXPECT_EQ(images_id3(f), (std::vector<std::pair<int, std::string>>{{4, "image/png"}, {3, "image/jpeg"}}));
+  // Removal wins over given bytes.
+  ASSERT_TRUE(ecrire_metadonnees_audio(f, {"T", "A", "B", "G", JPEG, true}));
+  EXPECT_EQ(images_id3(f), (std::vector<std::pair<int, std::string>>{{4, "image/png"}}));
+}
+
+TEST(Tags, caches_et_miniatures_abandonnes) {
+  aide::Bac bac(aide::VRAIS);
+  enregistrer_commandes_tags();
+  fs::path dossier = bac.racine() / "Musique";
+  fs::create_directory(dossier);
+  fs::path f = dossier / "piste.mp3";
+  aide::generer_media(f);
+  const std::string chemin = f.string();
+  const fs::path metadonnees = *dossier_cache_metadonnees();
+  const fs::path miniatures = dossier_donnees_application() / "miniatures";
+  fs::create_directories(miniatures);
+  const fs::path par_fichier = metadonnees / (cle_cache(chemin) + ".json");
+  const fs::path du_dossier = *chemin_cache_dossier(dossier.string());
+  auto preparer = [&] {
+    ecrire_entree_fichier(metadonnees, chemin, {});
+    ecrire_cache_dossier(du_dossier, {{chemin, {}}, {(dossier / "autre.mp3").string(), {}}});
+    for (const char* s : {".jpg", "-grand.jpg", "-tres-grand.jpg"})
+      aide::Bac::ecrire(miniatures / (cle_cache(chemin) + s), "x");
+  };
+  auto miniatures_restantes = [&] {
+    int n = 0;
+    for (const char* s : {".jpg", "-grand.jpg", "-tres-grand.jpg"}) n += fs::exists(miniatures / (cle_cache(chemin) + s));
+    return n;
+  };
+
+  // A failed save touches no cache.
+  preparer();
+  const std::string cache_dossier = lire(du_dossier);
+  fs::path absent = dossier / "absent.mp3";
+  Json args = edition(absent, "x");
+  args["dossierSource"] = dossier.string();
+  EXPECT_EQ(appeler(args).rfind("err:", 0), 0u);
+  EXPECT_EQ(lire(du_dossier), cache_dossier);
+  EXPECT_TRUE(fs::exists(par_fichier));
+
+  // Without a source folder: the per-path entry goes, the folder cache stays.
+  EXPECT_EQ(appeler(edition(f, "Un")), "ok:null");
+  EXPECT_FALSE(fs::exists(par_fichier));
+  EXPECT_EQ(lire(du_dossier), cache_dossier);
+  EXPECT_EQ(miniatures_restantes(), 0);
+  EXPECT_EQ(appeler(edition(f, "Un")), "ok:null");  // nothing left to delete: still a success
+
+  // With it: the entry leaves the folder cache, the per-path entry stays.
+  preparer();
+  args = edition(f, "Deux");
+  args["dossierSource"] = dossier.string();
+  EXPECT_EQ(appeler(args), "ok:null");
+  auto entrees = lire_cache_dossier(du_dossier);
+  EXPECT_EQ(entrees.size(), 1u);
+  EXPECT_EQ(entrees.count(chemin), 0u);
+  EXPECT_TRUE(fs::exists(par_fichier));
+  EXPECT_EQ(miniatures_restantes(), 0);
+
+  // A folder cache without the exact path is left as it was, with no temporary file.
+  preparer();
+  ecrire_cache_dossier(du_dossier, {{(dossier / "PISTE.mp3").string(), {}}});
+  const std::string sans_entree = lire(du_dossier);
+  EXPECT_EQ(appeler(args), "ok:null");
+  EXPECT_EQ(lire(du_dossier), sans_entree);
+}
