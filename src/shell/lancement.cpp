@@ -20,6 +20,7 @@
 #include "config/plugins.hpp"
 #include "downloads/commandes_telechargements.hpp"
 #include "library/commandes_bibliotheque.hpp"
+#include "playlists/commandes_playlists.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "shell/commandes.hpp"
@@ -132,6 +133,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_systeme();
   enregistrer_commandes_outils();
   enregistrer_commandes_telechargements();
+  enregistrer_commandes_playlists();
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   app.commandes(commandes::table_commandes);
