@@ -283,8 +283,19 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, Vide
       break;
     }
     if (dernier) break;
-    co_await dormir(attente_pour(k));
-    const bool reprise = etat.playlist.avec([&](PlaylistEnCours& p) {
+    // In short slices, so that a command that took the entry ends the wait early.
+    bool reprise = true;
+    auto present = [&] {
+      return etat.playlist.avec([&](PlaylistEnCours& p) {
+        return std::any_of(p.en_telechargement.begin(), p.en_telechargement.end(),
+                           [&](const VideoEnCours& e) { return e.numero == numero; });
+      });
+    };
+    for (auto reste = attente_pour(k); reprise && reste.count() > 0; reste -= std::chrono::milliseconds(200)) {
+      co_await dormir(std::min(reste, std::chrono::milliseconds(200)));
+      reprise = present();
+    }
+    reprise = reprise && etat.playlist.avec([&](PlaylistEnCours& p) {
       return std::erase_if(p.en_telechargement, [&](const VideoEnCours& e) { return e.numero == numero; }) > 0;
     });
     if (!reprise) {
