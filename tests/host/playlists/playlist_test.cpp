@@ -327,3 +327,15 @@ TEST(PlaylistReelle, deux_videos) {
   EXPECT_TRUE(n[1].starts_with("2 - clip_144 [playlist-")) << n[1];
   EXPECT_TRUE(etat.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
 }
+
+TEST_F(Playlist, retrait_de_la_file_et_annulation_d_une_pause) {
+  etat_.playlist.avec([](PlaylistEnCours& p) {
+    p.a_traiter = {video(5, "u5"), video(6, "u6"), video(7, "u5")};
+    p.etat = 1;
+  });
+  EXPECT_EQ(aide::executer(retirer_video_playlist(etat_, "u5")), "Video retiree de la file d'attente.");
+  EXPECT_EQ(etat_.playlist.avec([](PlaylistEnCours& p) { return indexes(p.a_traiter); }), std::vector<std::uint32_t>{6});
+  // A paused run with nothing in progress: emptied and cancelled, yet nothing to report.
+  EXPECT_EQ(aide::executer(annuler_playlist(etat_)).erreur(), "Aucune playlist en cours.");
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 2; }));
+}
