@@ -1,4 +1,40 @@
 #pragma once
-// The playlist run record held in the download engine's shared state. Empty while no
-// playlist runs.
-struct PlaylistEnCours {};
+// The playlist run record held in the download engine's shared state: one run at a time.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct VideoATraiter {
+  std::uint32_t index = 0;  // 1-based place in the playlist
+  std::string url;
+  std::optional<std::string> quality;      // none: the run's
+  std::optional<bool> splitChapters;       // none: the run's
+  // The name tags of the routines that handled it: tells its files from those of any
+  // other video of the same quality. Never read from the interface.
+  std::vector<std::string> tags;
+
+  bool operator==(const VideoATraiter&) const = default;
+};
+
+// A video whose routine is between the start and the end of one of its attempts. `pid` is
+// none while it waits before another attempt: the pause, cancel and removal commands still
+// reach it then, and the routine ends as stopped when it finds its entry gone.
+struct VideoEnCours {
+  std::optional<pid_t> pid;
+  VideoATraiter video;
+  std::uint64_t numero = 0;  // the routine's own number, which finds the entry again
+};
+
+struct PlaylistEnCours {
+  std::deque<VideoATraiter> a_traiter;
+  std::vector<VideoEnCours> en_telechargement;
+  std::vector<VideoATraiter> en_pause;
+  std::vector<VideoATraiter> echecs;
+  std::string outDir, quality, sponsorCategories, cookiesBrowser;
+  bool embedChapters = false, splitChapters = false, numeroteFichiers = false;
+  std::uint8_t etat = 0;  // 0 running, 1 paused, 2 cancelled
+};

@@ -23,6 +23,7 @@
 #include "library/commandes_tags.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
+#include "playlists/commandes_playlists.hpp"
 #include "shell/commandes.hpp"
 #include "shell/etats.hpp"
 #include "shell/fichiers_demarrage.hpp"
@@ -133,6 +134,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_systeme();
   enregistrer_commandes_outils();
   enregistrer_commandes_telechargements();
+  enregistrer_commandes_playlists();
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   enregistrer_commandes_tags();

@@ -12,14 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> noms(const fs::path& dossier) {
-  std::vector<std::string> v;
-  std::error_code ec;
-  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec))
-    v.push_back(it->path().filename().string());
-  std::sort(v.begin(), v.end());
-  return v;
-}
+std::vector<std::string> noms(const fs::path& dossier) { return aide::noms_du_dossier(dossier); }
 
 ArgumentsVideo video(const std::string& url, const std::string& qualite, const fs::path& dossier, std::uint64_t id) {
   ArgumentsVideo a;

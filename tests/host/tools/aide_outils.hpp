@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -69,6 +70,16 @@ class Bac {
  private:
   fs::path racine_;
 };
+
+// A folder's file names, sorted; none for a folder that cannot be read.
+inline std::vector<std::string> noms_du_dossier(const fs::path& dossier) {
+  std::vector<std::string> v;
+  std::error_code ec;
+  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec))
+    v.push_back(it->path().filename().string());
+  std::sort(v.begin(), v.end());
+  return v;
+}
 
 // Started on the task pool; the future holds the answer (in an optional, since co_spawn
 // wants a default value and Resultat has none).

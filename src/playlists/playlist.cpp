@@ -1,0 +1,502 @@
+#include "playlists/playlist.hpp"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_future.hpp>
+
+#include <future>
+#include <mutex>
+
+#include "common/evenements.hpp"
+#include "common/lecteur_json.hpp"
+#include "common/taches.hpp"
+#include "downloads/telechargement.hpp"
+#include "tools/chemins.hpp"
+#include "tools/environnement.hpp"
+#include "tools/processus.hpp"
+#include "tools/sondes.hpp"
+#include "tools/sortie.hpp"
+#include "tools/texte.hpp"
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex verrou_attente;
+AttenteEssais attente_essais;
+
+std::chrono::milliseconds attente_pour(std::uint32_t k) {
+  std::lock_guard l(verrou_attente);
+  return attente_essais ? attente_essais(k) : delai_apres_essai(k);
+}
+
+asio::awaitable<void> dormir(std::chrono::milliseconds duree) {
+  if (duree.count() <= 0) co_return;
+  asio::steady_timer minuterie(co_await asio::this_coro::executor, duree);
+  co_await minuterie.async_wait(asio::use_awaitable);
+}
+
+const char* const PAS_DE_PLAYLIST = "Aucune playlist en cours.";
+
+void emettre_progres(const Json& charge) { emettre_sans_echec("playlist-progres", charge); }
+
+// Takes the first entry whose video has the link; its process group is killed in the same
+// hold, while the routine cannot have reaped it (it forgets its entry under this lock first).
+std::optional<VideoEnCours> prendre_en_cours(RaduvevaState& etat, const std::string& url) {
+  return etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<VideoEnCours> {
+    auto& l = p.en_telechargement;
+    for (auto it = l.begin(); it != l.end(); ++it)
+      if (it->video.url == url) {
+        VideoEnCours e = std::move(*it);
+        l.erase(it);
+        if (e.pid) tuer_groupe(*e.pid);
+        return e;
+      }
+    return std::nullopt;
+  });
+}
+
+std::optional<VideoATraiter> prendre_dans(std::vector<VideoATraiter>& l, const std::string& url) {
+  for (auto it = l.begin(); it != l.end(); ++it)
+    if (it->url == url) {
+      VideoATraiter v = std::move(*it);
+      l.erase(it);
+      return v;
+    }
+  return std::nullopt;
+}
+
+asio::awaitable<std::uint64_t> nettoyer_video(fs::path dossier, VideoATraiter video) {
+  std::uint64_t n = supprimer_parts_playlist(dossier, video);
+  std::string sans_prefixe;
+  for (const auto& tag : video.tags)
+    if (co_await supprimer_fichier_casse(dossier, sans_prefixe, tag, false)) ++n;
+  co_return n;
+}
+
+bool finit_par_part(std::string_view nom) { return nom.ends_with(".part"); }
+
+void lancer_video_seule(RaduvevaState& etat, VideoATraiter video, ReglagesPlaylist r, std::uint32_t essais) {
+  lancer_tache([&etat, video = std::move(video), r = std::move(r), essais]() mutable -> asio::awaitable<void> {
+    VideoATraiter copie = video;
+    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(copie), std::move(r), essais);
+    // A restarted video that fails again stays retryable.
+    if (issue == IssueVideo::echouee) etat.playlist.avec([&](PlaylistEnCours& p) { p.echecs.push_back(video); });
+  });
+}
+
+asio::awaitable<void> travailleur_playlist(RaduvevaState& etat, ReglagesPlaylist r) {
+  for (;;) {
+    auto suivante = etat.playlist.avec([](PlaylistEnCours& p) -> std::optional<VideoATraiter> {
+      if (p.etat != 0 || p.a_traiter.empty()) return std::nullopt;
+      VideoATraiter v = std::move(p.a_traiter.front());
+      p.a_traiter.pop_front();
+      return v;
+    });
+    if (!suivante) co_return;
+    VideoATraiter copie = *suivante;
+    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(copie), r, 3);
+    if (issue == IssueVideo::echouee)
+      etat.playlist.avec([&](PlaylistEnCours& p) {
+        if (p.etat == 0) p.echecs.push_back(*suivante);
+      });
+  }
+}
+
+const Json* cle(const Json& j, const char* nom) {
+  if (!j.is_object()) return nullptr;
+  auto it = j.find(nom);
+  return it == j.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> texte(const Json& j, const char* nom) {
+  const Json* v = cle(j, nom);
+  if (v && v->is_string()) return v->get<std::string>();
+  return std::nullopt;
+}
+
+Json texte_ou_nul(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
+
+}  // namespace
+
+ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p) {
+  return ReglagesPlaylist{p.quality,       p.outDir,        p.sponsorCategories, p.cookiesBrowser,
+                          p.embedChapters, p.splitChapters, p.numeroteFichiers};
+}
+
+Resultat<VideoATraiter> lire_video_a_traiter(const Json& j) {
+  if (!j.is_object()) return erreur("invalid type: expected struct VideoATraiter");
+  VideoATraiter v;
+  const Json* index = cle(j, "index");
+  if (!index) return erreur("missing field `index`");
+  if (!index->is_number_unsigned() || index->get<std::uint64_t>() > 0xFFFFFFFFu)
+    return erreur("invalid type for field `index`: expected u32");
+  v.index = static_cast<std::uint32_t>(index->get<std::uint64_t>());
+  const Json* url = cle(j, "url");
+  if (!url) return erreur("missing field `url`");
+  if (!url->is_string()) return erreur("invalid type for field `url`: expected a string");
+  v.url = url->get<std::string>();
+  if (const Json* q = cle(j, "quality"); q && !q->is_null()) {
+    if (!q->is_string()) return erreur("invalid type for field `quality`: expected a string or null");
+    v.quality = q->get<std::string>();
+  }
+  if (const Json* s = cle(j, "splitChapters"); s && !s->is_null()) {
+    if (!s->is_boolean()) return erreur("invalid type for field `splitChapters`: expected a boolean or null");
+    v.splitChapters = s->get<bool>();
+  }
+  return v;
+}
+
+std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero) {
+  return "[playlist-" + std::string(etiquette) + "-" + std::to_string(numero) + "]";
+}
+
+std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const ReglagesPlaylist& r,
+                                                  const CheminsOutils& outils, std::string_view tag,
+                                                  std::string_view impression) {
+  const std::string qualite = v.quality.value_or(r.quality);
+  const bool decoupe = v.splitChapters.value_or(r.splitChapters);
+  const std::string prefixe = r.numeroteFichiers ? std::to_string(v.index) + " - " : "";
+  // The folder is outside text: a "%" in it would open a template field. The tag is ours.
+  const std::string base = doubler_pourcent(r.outDir) + "/" + prefixe + "%(title)s " + std::string(tag);
+  auto ajouter = [](std::vector<std::string>& a, const std::vector<std::string>& b) { a.insert(a.end(), b.begin(), b.end()); };
+  std::vector<std::string> a = format_selector(qualite);
+  ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
+  ajouter(a, arguments_sponsorblock(r.sponsorCategories));
+  if (r.embedChapters) a.emplace_back("--embed-chapters");
+  if (decoupe) ajouter(a, {"--split-chapters", "-o", "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s"});
+  if (qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
+  a.emplace_back("--embed-metadata");
+  ajouter(a, arguments_cookies(r.cookiesBrowser));
+  ajouter(a, outils.deno);
+  ajouter(a, arguments_extracteur());
+  ajouter(a, {"--ffmpeg-location", outils.ffmpeg, "-o", base + ".%(ext)s"});
+  ajouter(a, {"--print-to-file", "after_move:filepath", std::string(impression), "--no-quiet", "--newline"});
+  ajouter_lien(a, v.url);
+  return a;
+}
+
+Json progres_playlist(const std::string& url, std::optional<double> pourcentage, bool en_cours,
+                      const std::optional<std::string>& chemin, std::optional<double> vitesse, bool echec,
+                      const std::optional<std::string>& qualite) {
+  Json j = Json::object();
+  j["url"] = url;
+  j["pourcentage"] = pourcentage ? Json(*pourcentage) : Json(nullptr);
+  j["en_cours"] = en_cours;
+  j["chemin"] = texte_ou_nul(chemin);
+  j["vitesse_mo_s"] = vitesse ? Json(*vitesse) : Json(nullptr);
+  j["echec"] = echec;
+  j["qualite_reelle"] = texte_ou_nul(qualite);
+  return j;
+}
+
+std::chrono::milliseconds delai_apres_essai(std::uint32_t k) {
+  auto depuis = std::chrono::system_clock::now().time_since_epoch();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(depuis).count();
+  return std::chrono::milliseconds(std::int64_t{k} * 2000 + (ms > 0 ? ms % 1000 : 0));
+}
+
+void definir_attente_essais(AttenteEssais attente) {
+  std::lock_guard l(verrou_attente);
+  attente_essais = std::move(attente);
+}
+
+std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATraiter& video) {
+  std::uint64_t n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+    std::string nom = texte_chemin(it->path().filename());
+    if (!finit_par_part(nom)) continue;
+    for (const auto& tag : video.tags)
+      if (nom.find(tag) != std::string::npos) {
+        std::error_code e;
+        if (fs::remove(it->path(), e) && !e) ++n;
+        break;
+      }
+  }
+  return n;
+}
+
+asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, VideoATraiter video, ReglagesPlaylist r,
+                                                       std::uint32_t essais) {
+  if (essais == 0) essais = 1;
+  const std::string qualite = video.quality.value_or(r.quality);
+  const std::string etiquette = etiquette_qualite(qualite, r.sponsorCategories, r.embedChapters);
+  const std::uint64_t numero = prochain_id_tache();
+  const std::string tag = tag_video_playlist(etiquette, numero);
+  const std::string prefixe = r.numeroteFichiers ? std::to_string(video.index) + " - " : "";
+  const fs::path impression = fichier_impression(numero);
+  (void)preparer_dossier_prive(dossier_impressions());
+  video.tags.push_back(tag);
+  const CheminsOutils outils{arguments_deno(), texte_chemin(chemin_ffmpeg())};
+  const fs::path dossier(r.outDir);
+
+  IssueVideo issue = IssueVideo::echouee;
+  std::optional<std::string> chemin, mesure;
+  for (std::uint32_t k = 1;; ++k) {
+    // A file of an earlier attempt of this call that does not decode cleanly. The whole tag,
+    // brackets included: job 4's name is inside job 41's.
+    (void)co_await supprimer_fichier_casse(dossier, prefixe, tag, false);
+
+    auto arguments = arguments_video_playlist(video, r, outils, tag, texte_chemin(impression));
+    journaliser_diagnostic(chemin_yt_dlp(), arguments);
+    bool ajoute = false, retrouve = false;
+    SuiviEnfant suivi;
+    suivi.demarre = [&](pid_t pid) {
+      etat.playlist.avec([&](PlaylistEnCours& p) { p.en_telechargement.push_back(VideoEnCours{pid, video, numero}); });
+      ajoute = true;
+      emettre_progres(progres_playlist(video.url, 0.0, true, std::nullopt, std::nullopt, false, std::nullopt));
+    };
+    suivi.termine = [&] {
+      etat.playlist.avec([&](PlaylistEnCours& p) {
+        std::erase_if(p.en_telechargement, [&](const VideoEnCours& e) {
+          if (e.numero != numero) return false;
+          retrouve = true;
+          return true;
+        });
+      });
+    };
+    suivi.ligne_sortie = [url = video.url](std::string ligne) {
+      if (auto pct = extraire_pourcentage(ligne))
+        emettre_progres(progres_playlist(url, *pct, true, std::nullopt, extraire_vitesse(ligne), false, std::nullopt));
+      emettre_sans_echec("raduveva-log", Json(ligne));
+    };
+    auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), numero, std::move(suivi));
+    if (!code && !ajoute) break;  // could not start: failed, no further attempt
+    if (code && *code == 0) {
+      chemin = lire_fichier_impression(impression);
+      if (chemin) mesure = co_await qualite_reelle_fichier(*chemin);
+      issue = IssueVideo::telechargee;
+      break;
+    }
+    const bool dernier = k >= essais;
+    // Stopped by a command, or the run is no longer running. Otherwise, before another
+    // attempt, the video stays listed without a process so that a command still reaches it.
+    const bool arretee = etat.playlist.avec([&](PlaylistEnCours& p) {
+      if ((ajoute && !retrouve) || p.etat != 0) return true;
+      if (!dernier) p.en_telechargement.push_back(VideoEnCours{std::nullopt, video, numero});
+      return false;
+    });
+    if (arretee) {
+      issue = IssueVideo::arretee;
+      break;
+    }
+    if (dernier) break;
+    // In short slices, so that a command that took the entry ends the wait early.
+    bool reprise = true;
+    auto present = [&] {
+      return etat.playlist.avec([&](PlaylistEnCours& p) {
+        return std::any_of(p.en_telechargement.begin(), p.en_telechargement.end(),
+                           [&](const VideoEnCours& e) { return e.numero == numero; });
+      });
+    };
+    for (auto reste = attente_pour(k); reprise && reste.count() > 0; reste -= std::chrono::milliseconds(200)) {
+      co_await dormir(std::min(reste, std::chrono::milliseconds(200)));
+      reprise = present();
+    }
+    reprise = reprise && etat.playlist.avec([&](PlaylistEnCours& p) {
+      return std::erase_if(p.en_telechargement, [&](const VideoEnCours& e) { return e.numero == numero; }) > 0;
+    });
+    if (!reprise) {
+      issue = IssueVideo::arretee;
+      break;
+    }
+  }
+
+  if (issue == IssueVideo::telechargee)
+    emettre_progres(progres_playlist(video.url, 100.0, false, chemin, std::nullopt, false, mesure));
+  else
+    emettre_progres(progres_playlist(video.url, std::nullopt, false, std::nullopt, std::nullopt,
+                                     issue == IssueVideo::echouee, std::nullopt));
+  co_return issue;
+}
+
+asio::awaitable<std::string> raduveva_playlist(RaduvevaState& etat, std::vector<VideoATraiter> videos,
+                                               ReglagesPlaylist r, std::uint32_t simultanees) {
+  etat.playlist.avec([&](PlaylistEnCours& p) {
+    p.quality = r.quality;
+    p.sponsorCategories = r.sponsorCategories;
+    p.cookiesBrowser = r.cookiesBrowser;
+    p.embedChapters = r.embedChapters;
+    p.splitChapters = r.splitChapters;
+    p.numeroteFichiers = r.numeroteFichiers;
+  });
+  const bool reprise = etat.playlist.avec([](PlaylistEnCours& p) { return p.etat == 1 && !p.a_traiter.empty(); });
+  etat.playlist.avec([&](PlaylistEnCours& p) {
+    if (reprise) {
+      for (auto& v : p.en_pause) p.a_traiter.push_back(std::move(v));
+      p.en_pause.clear();
+    } else {
+      p.a_traiter.assign(std::make_move_iterator(videos.begin()), std::make_move_iterator(videos.end()));
+      p.en_telechargement.clear();
+      p.en_pause.clear();
+      p.echecs.clear();
+      p.outDir = r.outDir;
+    }
+    p.etat = 0;
+  });
+  const std::uint32_t n = simultanees == 0 ? 1 : std::min<std::uint32_t>(simultanees, 8);
+  std::vector<std::future<void>> travailleurs;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    auto tache = [&etat, r]() -> asio::awaitable<void> { co_await travailleur_playlist(etat, r); };
+    travailleurs.push_back(asio::co_spawn(pool_taches(), std::move(tache), asio::use_future));
+  }
+  for (auto& t : travailleurs) {
+    auto attendre = [&t] {
+      try {
+        t.get();
+      } catch (...) {
+      }
+      return 0;
+    };
+    co_await sur_pool_bloquant(attendre);
+  }
+  const std::uint8_t fin = etat.playlist.avec([](PlaylistEnCours& p) { return p.etat; });
+  co_return fin == 2 ? "Playlist annulee." : fin == 1 ? "Playlist en pause." : "Playlist terminee.";
+}
+
+Json infos_playlist(const Json& d) {
+  Json r = Json::object();
+  r["title"] = texte(d, "title").value_or("Playlist sans titre");
+  r["extractor"] = texte_ou_nul(texte(d, "extractor_key"));
+  Json entrees = Json::array();
+  if (const Json* e = cle(d, "entries"); e && e->is_array())
+    for (const Json& el : *e) {
+      Json x = Json::object();
+      x["title"] = texte(el, "title").value_or("Sans titre");
+      std::optional<std::string> vignette;
+      if (const Json* t = cle(el, "thumbnails"); t && t->is_array() && !t->empty()) {
+        const Json* meilleur = &(*t)[0];
+        std::int64_t largeur_max = 0;
+        for (const Json& item : *t) {
+          const Json* w = cle(item, "width");
+          std::int64_t largeur = 0;
+          if (w && w->is_number_integer() && (w->is_number_unsigned() || w->get<std::int64_t>() >= 0))
+            largeur = w->is_number_unsigned() ? static_cast<std::int64_t>(std::min<std::uint64_t>(w->get<std::uint64_t>(), INT64_MAX))
+                                              : w->get<std::int64_t>();
+          if (largeur >= largeur_max) {
+            largeur_max = largeur;
+            meilleur = &item;
+          }
+        }
+        vignette = texte(*meilleur, "url");
+      }
+      x["thumbnail"] = texte_ou_nul(vignette);
+      x["url"] = texte_ou_nul(texte(el, "url"));
+      const Json* duree = cle(el, "duration");
+      x["duration"] = duree && duree->is_number() ? Json(duree->get<double>()) : Json(nullptr);
+      entrees.push_back(std::move(x));
+    }
+  r["entries"] = std::move(entrees);
+  return r;
+}
+
+asio::awaitable<Resultat<Json>> fetch_playlist_info(RaduvevaState& etat, std::string url, std::string cookies) {
+  etat.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
+  std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir"};
+  for (auto& x : arguments_cookies(cookies)) a.push_back(std::move(x));
+  for (auto& x : arguments_deno()) a.push_back(std::move(x));
+  for (auto& x : arguments_extracteur()) a.push_back(std::move(x));
+  ajouter_lien(a, url);
+  journaliser_diagnostic(chemin_yt_dlp(), a);
+  std::string derniere;
+  for (std::uint32_t k = 1; k <= 3; ++k) {
+    auto sortie = co_await executer_capture_ou_cause(chemin_yt_dlp(), a, EnvironnementEnfant::nettoye);
+    if (!sortie) {
+      derniere = "Impossible de lancer yt-dlp : " + sortie.erreur();
+    } else if (sortie->code != 0) {
+      derniere = "yt-dlp a echoue : " + decoder_utf8_tolerant(sortie->erreur);
+    } else if (auto json = analyser_json(sortie->sortie); !json) {
+      derniere = "Reponse yt-dlp illisible : " + json.erreur();
+    } else {
+      co_return infos_playlist(*json);
+    }
+    if (k < 3) co_await dormir(attente_pour(k));
+  }
+  co_return erreur(derniere);
+}
+
+asio::awaitable<Resultat<std::string>> pauser_playlist(RaduvevaState& etat) {
+  // Killed within the hold (see prendre_en_cours); an entry between two attempts has no process.
+  const bool pris = etat.playlist.avec([](PlaylistEnCours& p) {
+    auto pris = std::move(p.en_telechargement);
+    p.en_telechargement.clear();
+    for (auto& e : pris) {
+      p.a_traiter.push_front(e.video);
+      if (e.pid) tuer_groupe(*e.pid);
+    }
+    if (!pris.empty()) p.etat = 1;
+    return !pris.empty();
+  });
+  if (!pris) co_return erreur(PAS_DE_PLAYLIST);
+  co_return std::string("Playlist en pause.");
+}
+
+asio::awaitable<Resultat<std::string>> pauser_video_playlist(RaduvevaState& etat, std::string url) {
+  auto e = prendre_en_cours(etat, url);
+  if (!e) co_return erreur("Cette video n'est pas actuellement en telechargement.");
+  etat.playlist.avec([&](PlaylistEnCours& p) { p.en_pause.push_back(std::move(e->video)); });
+  co_return std::string("Video mise en pause.");
+}
+
+asio::awaitable<Resultat<std::string>> continuer_video_playlist(RaduvevaState& etat, std::string url) {
+  auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); });
+  if (!v) co_return erreur("Cette video n'est pas en pause individuelle.");
+  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
+  lancer_video_seule(etat, std::move(*v), std::move(r), 3);
+  co_return std::string("Video relancee individuellement.");
+}
+
+asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(RaduvevaState& etat, std::string url) {
+  auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.echecs, url); });
+  if (!v) co_return erreur("Cette video n'est pas dans la liste des echecs.");
+  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
+  lancer_video_seule(etat, std::move(*v), std::move(r), 1);
+  co_return std::string("Video relancee.");
+}
+
+asio::awaitable<Resultat<std::string>> annuler_playlist(RaduvevaState& etat) {
+  std::vector<VideoEnCours> en_cours;
+  std::vector<VideoATraiter> en_pause;
+  fs::path dossier;
+  etat.playlist.avec([&](PlaylistEnCours& p) {
+    en_cours = std::move(p.en_telechargement);
+    en_pause = std::move(p.en_pause);
+    p.en_telechargement.clear();
+    p.en_pause.clear();
+    if (!en_cours.empty() || !en_pause.empty() || !p.a_traiter.empty()) {
+      p.a_traiter.clear();
+      p.etat = 2;
+    }
+    for (auto& e : en_cours)
+      if (e.pid) tuer_groupe(*e.pid);
+    dossier = p.outDir;
+  });
+  if (en_cours.empty() && en_pause.empty()) co_return erreur(PAS_DE_PLAYLIST);
+  std::uint64_t n = 0;
+  for (auto& e : en_cours) {
+    // The killed tree lets go of its files before they are deleted.
+    if (e.pid) co_await dormir(std::chrono::milliseconds(300));
+    n += co_await nettoyer_video(dossier, std::move(e.video));
+  }
+  for (auto& v : en_pause) n += co_await nettoyer_video(dossier, std::move(v));
+  co_return "Playlist annulee (" + std::to_string(n) + " fichier(s) partiel(s) supprime(s)).";
+}
+
+asio::awaitable<std::string> retirer_video_playlist(RaduvevaState& etat, std::string url) {
+  auto dossier_du_record = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return fs::path(p.outDir); }); };
+  if (auto e = prendre_en_cours(etat, url)) {
+    if (e->pid) co_await dormir(std::chrono::milliseconds(300));
+    (void)co_await nettoyer_video(dossier_du_record(), std::move(e->video));
+    co_return std::string("Video retiree (telechargement en cours arrete) - passage a la suivante.");
+  }
+  if (auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); })) {
+    (void)co_await nettoyer_video(dossier_du_record(), std::move(*v));
+    co_return std::string("Video retiree (elle etait en pause individuelle).");
+  }
+  const bool retiree = etat.playlist.avec([&](PlaylistEnCours& p) {
+    return std::erase_if(p.a_traiter, [&](const VideoATraiter& v) { return v.url == url; }) > 0;
+  });
+  co_return std::string(retiree ? "Video retiree de la file d'attente." : "Video deja traitee ou introuvable dans la file.");
+}

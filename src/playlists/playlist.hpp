@@ -1,0 +1,65 @@
+#pragma once
+// The playlist run: its workers, the one-video routine with its attempts, the information
+// run, and the commands that pause, resume, cancel or remove videos of the run.
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/json.hpp"
+#include "common/resultat.hpp"
+#include "downloads/arguments.hpp"
+#include "tools/etat_raduveva.hpp"
+
+// The seven settings a worker and the one-video routine get as copies.
+struct ReglagesPlaylist {
+  std::string quality, outDir, sponsorCategories, cookiesBrowser;
+  bool embedChapters = false, splitChapters = false, numeroteFichiers = false;
+};
+ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p);
+
+// One element of the interface's `videos` list; the error names the key at fault.
+Resultat<VideoATraiter> lire_video_a_traiter(const Json& valeur);
+
+// "[playlist-{label}-{number}]".
+std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero);
+// The command line of one attempt; `tag` is the name tag, `impression` the print file.
+std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const ReglagesPlaylist& r,
+                                                  const CheminsOutils& outils, std::string_view tag,
+                                                  std::string_view impression);
+
+// `playlist-progres` payload, keys in the interface's order.
+Json progres_playlist(const std::string& url, std::optional<double> pourcentage, bool en_cours,
+                      const std::optional<std::string>& chemin, std::optional<double> vitesse, bool echec,
+                      const std::optional<std::string>& qualite);
+
+// The wait before attempt k + 1: k x 2000 ms plus the milliseconds of the wall clock's
+// current second. Tests replace the waiting itself (they see k and wait nothing).
+std::chrono::milliseconds delai_apres_essai(std::uint32_t k);
+using AttenteEssais = std::function<std::chrono::milliseconds(std::uint32_t k)>;
+void definir_attente_essais(AttenteEssais attente);  // nullptr: the real rule
+
+enum class IssueVideo { telechargee, echouee, arretee };
+boost::asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, VideoATraiter video,
+                                                              ReglagesPlaylist reglages, std::uint32_t essais);
+
+boost::asio::awaitable<std::string> raduveva_playlist(RaduvevaState& etat, std::vector<VideoATraiter> videos,
+                                                      ReglagesPlaylist reglages, std::uint32_t simultanees);
+
+// The `InfosPlaylist` record of a flat-playlist description (any JSON value).
+Json infos_playlist(const Json& description);
+boost::asio::awaitable<Resultat<Json>> fetch_playlist_info(RaduvevaState& etat, std::string url, std::string cookies);
+
+boost::asio::awaitable<Resultat<std::string>> pauser_playlist(RaduvevaState& etat);
+boost::asio::awaitable<Resultat<std::string>> pauser_video_playlist(RaduvevaState& etat, std::string url);
+boost::asio::awaitable<Resultat<std::string>> continuer_video_playlist(RaduvevaState& etat, std::string url);
+boost::asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(RaduvevaState& etat, std::string url);
+boost::asio::awaitable<Resultat<std::string>> annuler_playlist(RaduvevaState& etat);
+boost::asio::awaitable<std::string> retirer_video_playlist(RaduvevaState& etat, std::string url);
+
+// The partial files of one video: names that carry one of its tags and end in ".part".
+std::uint64_t supprimer_parts_playlist(const std::filesystem::path& dossier, const VideoATraiter& video);

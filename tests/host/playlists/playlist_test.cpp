@@ -1,0 +1,341 @@
+#include "playlists/playlist.hpp"
+
+#include <algorithm>
+#include <thread>
+
+#include "downloads/serveur_media.hpp"
+#include "tools/chemins.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> noms(const fs::path& dossier) { return aide::noms_du_dossier(dossier); }
+
+VideoATraiter video(std::uint32_t index, const std::string& url) {
+  VideoATraiter v;
+  v.index = index;
+  v.url = url;
+  return v;
+}
+
+std::vector<VideoATraiter> quatre() { return {video(1, "u1"), video(2, "u2"), video(3, "u3"), video(4, "u4")}; }
+
+std::vector<std::uint32_t> indexes(const std::deque<VideoATraiter>& l) {
+  std::vector<std::uint32_t> v;
+  for (auto& x : l) v.push_back(x.index);
+  return v;
+}
+
+// Waits (as a guard against a hang) until the record satisfies the predicate.
+template <typename P>
+bool attendre_record(RaduvevaState& etat, P p) {
+  for (int i = 0; i < 3000; ++i) {
+    if (etat.playlist.avec([&](PlaylistEnCours& r) { return p(r); })) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The stub's script: every run appends its link to "debuts"; "-o" gives the output
+// template, of which `$base` is the name without the extension.
+const std::string ENTETE = R"(d="$TMPDIR/outils-factices"; url="${@: -1}"; echo "$url" >> "$d/debuts"
+prev=""; for a in "$@"; do if [ "$prev" = "-o" ]; then o="$a"; fi; prev="$a"; done
+base="${o%.%(ext)s}"; base="${base//%(title)s/Clip}"
+)";
+
+class Playlist : public ::testing::Test {
+ protected:
+  Playlist() {
+    fs::create_directories(sortie());
+    definir_attente_essais([this](std::uint32_t k) {
+      std::lock_guard l(m_);
+      attentes_.push_back(k);
+      return attente_;
+    });
+  }
+  ~Playlist() override { definir_attente_essais(nullptr); }
+  fs::path sortie() const { return bac_.racine() / "sortie"; }
+  ReglagesPlaylist reglages() const { return ReglagesPlaylist{"1080", sortie().string(), "", "", true, false, true}; }
+  std::vector<std::string> debuts() const { return aide::Bac::lignes(bac_.factices() / "debuts"); }
+  std::vector<std::uint32_t> attentes() {
+    std::lock_guard l(m_);
+    return attentes_;
+  }
+  std::vector<Json> finals(const std::string& url) {
+    std::vector<Json> v;
+    for (auto& [n, c] : evenements_.tous()) {
+      if (n != "playlist-progres") continue;
+      Json j = Json::parse(c);
+      if (j["url"] == url && !j["en_cours"].get<bool>()) v.push_back(j);
+    }
+    return v;
+  }
+
+  aide::Bac bac_;
+  aide::Evenements evenements_;
+  RaduvevaState etat_;
+  std::mutex m_;
+  std::vector<std::uint32_t> attentes_;
+  std::chrono::milliseconds attente_{0};
+};
+
+}  // namespace
+
+TEST(ArgumentsPlaylist, liste_entiere) {
+  CheminsOutils outils{{"--js-runtimes", "deno:/b/deno"}, "/b/ffmpeg"};
+  ReglagesPlaylist r{"1080", "/s/100%", "sponsor", "firefox", true, false, true};
+  VideoATraiter v = video(7, "-x");
+  std::vector<std::string> attendu = format_selector("1080");
+  std::vector<std::string> reste = {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"};
+  attendu.insert(attendu.end(), reste.begin(), reste.end());
+  auto sb = arguments_sponsorblock("sponsor");
+  attendu.insert(attendu.end(), sb.begin(), sb.end());
+  reste = {"--embed-chapters", "--embed-metadata", "--cookies-from-browser", "firefox", "--js-runtimes", "deno:/b/deno"};
+  attendu.insert(attendu.end(), reste.begin(), reste.end());
+  auto ex = arguments_extracteur();
+  attendu.insert(attendu.end(), ex.begin(), ex.end());
+  reste = {"--ffmpeg-location", "/b/ffmpeg", "-o", "/s/100%%/7 - %(title)s [playlist-T].%(ext)s", "--print-to-file",
+           "after_move:filepath", "/i/9.txt", "--no-quiet", "--newline", "--", "-x"};
+  attendu.insert(attendu.end(), reste.begin(), reste.end());
+  EXPECT_EQ(arguments_video_playlist(v, r, outils, "[playlist-T]", "/i/9.txt"), attendu);
+  EXPECT_EQ(arguments_cookies("firefox"), (std::vector<std::string>{"--cookies-from-browser", "firefox"}));
+
+  // The video's own audio quality and chapter split; no numbering.
+  v.quality = "audio-320";
+  v.splitChapters = true;
+  r = ReglagesPlaylist{"1080", "/s", "", "", false, false, false};
+  auto a = arguments_video_playlist(v, r, outils, "[playlist-T]", "/i");
+  auto f = format_selector("audio-320");
+  EXPECT_TRUE(std::equal(f.begin(), f.end(), a.begin()));
+  auto apres = [&](const std::string& x) { return *(std::find(a.begin(), a.end(), x) + 1); };
+  EXPECT_EQ(apres("--split-chapters"), "-o");
+  EXPECT_NE(std::find(a.begin(), a.end(), "chapter:/s/%(title)s [playlist-T] - %(section_number)03d - %(section_title)s.%(ext)s"), a.end());
+  EXPECT_NE(std::find(a.begin(), a.end(), "--embed-thumbnail"), a.end());
+  EXPECT_EQ(std::find(a.begin(), a.end(), "--embed-chapters"), a.end());
+  EXPECT_EQ(tag_video_playlist(etiquette_qualite("best", "", true), 4), "[playlist-" + etiquette_qualite("best", "", true) + "-4]");
+}
+
+TEST(ArgumentsPlaylist, delai_des_essais) {
+  for (std::uint32_t k : {1u, 2u}) {
+    auto d = delai_apres_essai(k).count();
+    EXPECT_GE(d, k * 2000);
+    EXPECT_LT(d, k * 2000 + 1000);
+  }
+}
+
+TEST(VideoATraiterLue, cas) {
+  struct Cas { const char* json; const char* erreur; };
+  for (const Cas& c : std::initializer_list<Cas>{
+           {R"({"url":"a","index":3,"autre":1})", nullptr},
+           {R"({"index":3,"url":"a","quality":null,"splitChapters":true})", nullptr},
+           {R"({"url":"a"})", "missing field `index`"},
+           {R"({"index":-1,"url":"a"})", "invalid type for field `index`: expected u32"},
+           {R"({"index":4294967296,"url":"a"})", "invalid type for field `index`: expected u32"},
+           {R"({"index":1,"url":2})", "invalid type for field `url`: expected a string"},
+           {R"({"index":1,"url":"a","quality":5})", "invalid type for field `quality`: expected a string or null"},
+           {R"({"index":1,"url":"a","splitChapters":"oui"})", "invalid type for field `splitChapters`: expected a boolean or null"},
+           {R"([1])", "invalid type: expected struct VideoATraiter"},
+       }) {
+    auto r = lire_video_a_traiter(Json::parse(c.json));
+    if (c.erreur) EXPECT_EQ(r.erreur(), c.erreur) << c.json;
+    else EXPECT_TRUE(r.ok()) << c.json;
+  }
+  auto v = *lire_video_a_traiter(Json::parse(R"({"index":3,"url":"a","splitChapters":true})"));
+  EXPECT_EQ(v.index, 3u);
+  EXPECT_FALSE(v.quality);
+  EXPECT_EQ(v.splitChapters, std::optional<bool>(true));
+}
+
+TEST(InfosPlaylist, lecture) {
+  struct Cas { const char* json; const char* attendu; };
+  for (const Cas& c : std::initializer_list<Cas>{
+           {R"({"title":42})", R"({"title":"Playlist sans titre","extractor":null,"entries":[]})"},
+           {R"({"title":"","extractor_key":"Generic","entries":{}})", R"({"title":"","extractor":"Generic","entries":[]})"},
+           {R"([])", R"({"title":"Playlist sans titre","extractor":null,"entries":[]})"},
+           {R"({"entries":[3,{"title":"A","duration":215,"thumbnails":[{"url":"p","width":120},{"url":"q","width":480},{"url":"r","width":480}]}]})",
+            R"({"title":"Playlist sans titre","extractor":null,"entries":[{"title":"Sans titre","thumbnail":null,"url":null,"duration":null},{"title":"A","thumbnail":"r","url":null,"duration":215.0}]})"},
+           {R"({"entries":[{"url":"u","duration":"5","thumbnail":"x","thumbnails":[{"url":"p"},{"url":"q","width":-3},{"url":"r","width":1.5}]},{"thumbnails":[]}]})",
+            R"({"title":"Playlist sans titre","extractor":null,"entries":[{"title":"Sans titre","thumbnail":"r","url":"u","duration":null},{"title":"Sans titre","thumbnail":null,"url":null,"duration":null}]})"},
+       })
+    EXPECT_EQ(ecrire_json(infos_playlist(Json::parse(c.json))), c.attendu) << c.json;
+}
+
+TEST_F(Playlist, information_trois_essais_et_remise_a_zero) {
+  etat_.playlist.avec([](PlaylistEnCours& p) {
+    p.etat = 1;
+    p.a_traiter.push_back(video(1, "x"));
+  });
+  aide::Bac::ecrire(bac_.factices() / "yt-dlp.sortie", "{}");
+  aide::Bac::ecrire(bac_.factices() / "yt-dlp.erreur", "boom\xff\n");
+  aide::Bac::ecrire(bac_.factices() / "yt-dlp.code", "1");
+  auto r = aide::executer(fetch_playlist_info(etat_, "-lien", "fichier:/c.txt"));
+  EXPECT_EQ(r.erreur(), "yt-dlp a echoue : boom\xEF\xBF\xBD\n");
+  EXPECT_EQ(attentes(), (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 0; }));
+  std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir", "--cookies", "/c.txt"};
+  for (auto& x : arguments_deno()) a.push_back(x);
+  for (auto& x : arguments_extracteur()) a.push_back(x);
+  a.insert(a.end(), {"--", "-lien"});
+  EXPECT_EQ(bac_.arguments("yt-dlp"), a);
+
+  aide::Bac::ecrire(bac_.factices() / "yt-dlp.code", "0");
+  aide::Bac::ecrire(bac_.factices() / "yt-dlp.sortie", "pas du json");
+  EXPECT_TRUE(aide::executer(fetch_playlist_info(etat_, "l", "")).erreur().starts_with("Reponse yt-dlp illisible : "));
+  aide::Bac::ecrire(bac_.factices() / "yt-dlp.sortie", R"({"title":"P","entries":[{"url":"v1","title":"Un"}]})");
+  EXPECT_EQ(ecrire_json(*aide::executer(fetch_playlist_info(etat_, "l", ""))),
+            R"({"title":"P","extractor":null,"entries":[{"title":"Un","thumbnail":null,"url":"v1","duration":null}]})");
+
+  setenv("VANTELOR_DOSSIER_BIN", (bac_.racine() / "absent").c_str(), 1);
+  EXPECT_TRUE(aide::executer(fetch_playlist_info(etat_, "l", "")).erreur().starts_with("Impossible de lancer yt-dlp : "));
+}
+
+TEST_F(Playlist, quatre_videos_deux_travailleurs) {
+  bac_.scenario("yt-dlp", ENTETE + R"(echo "[download]  42.0% of 10.00MiB at  2.00MiB/s ETA 00:03"; echo "$base.mp4" > "${@: -5:1}"; exit 0)");
+  auto reponse = aide::executer(raduveva_playlist(etat_, quatre(), reglages(), 2));
+  EXPECT_EQ(reponse, "Playlist terminee.");
+  auto d = debuts();
+  std::sort(d.begin(), d.end());
+  EXPECT_EQ(d, (std::vector<std::string>{"u1", "u2", "u3", "u4"}));
+  for (auto u : {"u1", "u2", "u3", "u4"}) {
+    auto f = finals(u);
+    ASSERT_EQ(f.size(), 1u) << u;
+    EXPECT_EQ(f[0]["pourcentage"], 100.0);
+    EXPECT_EQ(f[0]["echec"], false);
+    EXPECT_TRUE(f[0]["chemin"].get<std::string>().find(" - Clip [playlist-") != std::string::npos);
+  }
+  bool progres = false;
+  for (auto& [n, c] : evenements_.tous())
+    if (n == "playlist-progres" && c == R"({"url":"u2","pourcentage":42.0,"en_cours":true,"chemin":null,"vitesse_mo_s":2.0,"echec":false,"qualite_reelle":null})")
+      progres = true;
+  EXPECT_TRUE(progres);
+  EXPECT_EQ(aide::executer(pauser_playlist(etat_)).erreur(), "Aucune playlist en cours.");
+  EXPECT_EQ(aide::executer(annuler_playlist(etat_)).erreur(), "Aucune playlist en cours.");
+  // Zero workers counts as one; an empty list ends at once.
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {}, reglages(), 0)), "Playlist terminee.");
+}
+
+TEST_F(Playlist, pause_puis_reprise_dans_l_ordre) {
+  bac_.scenario("yt-dlp", ENTETE + R"([ -f "$d/libre" ] && exit 0; exec sleep 60)");
+  auto run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 2));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 2; }));
+  auto en_cours = etat_.playlist.avec([](PlaylistEnCours& p) {
+    return std::vector<std::uint32_t>{p.en_telechargement[0].video.index, p.en_telechargement[1].video.index};
+  });
+  EXPECT_EQ(aide::executer(pauser_video_playlist(etat_, "u3")).erreur(), "Cette video n'est pas actuellement en telechargement.");
+  EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+  EXPECT_EQ(etat_.playlist.avec([](PlaylistEnCours& p) { return indexes(p.a_traiter); }),
+            (std::vector<std::uint32_t>{en_cours[1], en_cours[0], 3, 4}));
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty() && p.etat == 1; }));
+  auto f = finals("u" + std::to_string(en_cours[0]));
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_TRUE(f[0]["pourcentage"].is_null());
+  EXPECT_EQ(f[0]["echec"], false);
+
+  // The resume ignores its own list and starts the paused videos first, one worker.
+  aide::Bac::ecrire(bac_.factices() / "libre", "");
+  fs::remove(bac_.factices() / "debuts");
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(9, "u9")}, reglages(), 1)), "Playlist terminee.");
+  EXPECT_EQ(debuts(), (std::vector<std::string>{"u" + std::to_string(en_cours[1]), "u" + std::to_string(en_cours[0]), "u3", "u4"}));
+}
+
+TEST_F(Playlist, pause_individuelle_continuer_retirer) {
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ -f "$d/libre" ] && exit 0; exec sleep 60)");
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 1));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1; }));
+  EXPECT_EQ(*aide::executer(pauser_video_playlist(etat_, "u1")), "Video mise en pause.");
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1 && p.en_telechargement[0].video.url == "u2"; }));
+  EXPECT_EQ(finals("u1").size(), 1u);
+  EXPECT_EQ(aide::executer(retirer_video_playlist(etat_, "u1")), "Video retiree (elle etait en pause individuelle).");
+  EXPECT_EQ(aide::executer(continuer_video_playlist(etat_, "u1")).erreur(), "Cette video n'est pas en pause individuelle.");
+  EXPECT_EQ(aide::executer(retirer_video_playlist(etat_, "u2")), "Video retiree (telechargement en cours arrete) - passage a la suivante.");
+  EXPECT_EQ(*run.get(), "Playlist terminee.");
+  EXPECT_EQ(noms(sortie()), std::vector<std::string>{});
+  EXPECT_EQ(aide::executer(retirer_video_playlist(etat_, "u2")), "Video deja traitee ou introuvable dans la file.");
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
+}
+
+TEST_F(Playlist, annulation_ne_supprime_que_les_fichiers_de_la_video) {
+  // Video 3 blocks; the others end at once. A neighbour's partial file stays.
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ "$url" = u3 ] && exec sleep 60; rm -f "$base.mp4.part"; exit 0)");
+  aide::Bac::ecrire(sortie() / "3 - Autre [playlist-1080p-chapitres].mp4.part", "");
+  auto run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 1));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return !p.en_telechargement.empty() && p.en_telechargement[0].video.index == 3; }));
+  // Until the stub has written its partial file.
+  ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours&) { return noms(sortie()).size() == 2; }));
+  EXPECT_EQ(*aide::executer(annuler_playlist(etat_)), "Playlist annulee (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(*run.get(), "Playlist annulee.");
+  EXPECT_EQ(noms(sortie()), std::vector<std::string>{"3 - Autre [playlist-1080p-chapitres].mp4.part"});
+  EXPECT_EQ(debuts(), (std::vector<std::string>{"u1", "u2", "u3"}));
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 2; }));
+}
+
+TEST_F(Playlist, trois_essais_puis_relance_repetable) {
+  // The first run leaves a broken file of its own and one of a job whose number extends
+  // this one's: only its own is deleted before the next attempt.
+  bac_.scenario("yt-dlp", ENTETE + R"(n=$(wc -l < "$d/debuts"); if [ "$n" = 1 ]; then touch "$base.mp4" "${base%]}1].mp4"; fi; exit 1)");
+  aide::Bac::ecrire(bac_.factices() / "ffmpeg.erreur", "Invalid data\n");
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 1)), "Playlist terminee.");
+  EXPECT_EQ(debuts().size(), 3u);
+  EXPECT_EQ(attentes(), (std::vector<std::uint32_t>{1, 2}));
+  auto restants = noms(sortie());
+  ASSERT_EQ(restants.size(), 1u);
+  EXPECT_TRUE(restants[0].ends_with("1].mp4"));
+  auto f = finals("u1");
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(ecrire_json(f[0]), R"({"url":"u1","pourcentage":null,"en_cours":false,"chemin":null,"vitesse_mo_s":null,"echec":true,"qualite_reelle":null})");
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.size() == 1 && p.echecs[0].url == "u1"; }));
+
+  // One attempt per retry; a retry that fails again can be retried again.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u1")), "Video relancee.");
+    EXPECT_EQ(aide::executer(relancer_video_playlist_echouee(etat_, "u1")).erreur(), "Cette video n'est pas dans la liste des echecs.");
+    ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.echecs.size() == 1; }));
+  }
+  EXPECT_EQ(debuts().size(), 5u);
+  EXPECT_EQ(attentes().size(), 2u);
+}
+
+TEST_F(Playlist, annulation_pendant_l_attente_entre_essais) {
+  attente_ = std::chrono::hours(1);
+  bac_.scenario("yt-dlp", ENTETE + "exit 1");
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 1));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1 && !p.en_telechargement[0].pid; }));
+  EXPECT_EQ(*aide::executer(annuler_playlist(etat_)), "Playlist annulee (0 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(*run.get(), "Playlist annulee.");
+  EXPECT_EQ(debuts(), std::vector<std::string>{"u1"});
+  EXPECT_EQ(finals("u1").at(0)["echec"], false);
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
+}
+
+// The real yt-dlp against the loopback server: every video lands in the folder.
+TEST(PlaylistReelle, deux_videos) {
+  auto& serveur = aide::ServeurMedia::instance();
+  aide::Bac bac(aide::VRAIS);
+  aide::Evenements evenements;
+  RaduvevaState etat;
+  fs::path sortie = bac.racine() / "Vidéos";
+  fs::create_directories(sortie);
+  ReglagesPlaylist r{"best", sortie.string(), "", "", true, false, true};
+  auto reponse = aide::executer(raduveva_playlist(
+      etat, {video(1, serveur.adresse("/clip.mp4")), video(2, serveur.adresse("/clip_144.mp4"))}, r, 2));
+  EXPECT_EQ(reponse, "Playlist terminee.");
+  auto n = noms(sortie);
+  ASSERT_EQ(n.size(), 2u) << ::testing::PrintToString(n);
+  EXPECT_TRUE(n[0].starts_with("1 - clip [playlist-")) << n[0];
+  EXPECT_TRUE(n[1].starts_with("2 - clip_144 [playlist-")) << n[1];
+  EXPECT_TRUE(etat.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
+}
+
+TEST_F(Playlist, retrait_de_la_file_et_annulation_d_une_pause) {
+  etat_.playlist.avec([](PlaylistEnCours& p) {
+    p.a_traiter = {video(5, "u5"), video(6, "u6"), video(7, "u5")};
+    p.etat = 1;
+  });
+  EXPECT_EQ(aide::executer(retirer_video_playlist(etat_, "u5")), "Video retiree de la file d'attente.");
+  EXPECT_EQ(etat_.playlist.avec([](PlaylistEnCours& p) { return indexes(p.a_traiter); }), std::vector<std::uint32_t>{6});
+  // A paused run with nothing in progress: emptied and cancelled, yet nothing to report.
+  EXPECT_EQ(aide::executer(annuler_playlist(etat_)).erreur(), "Aucune playlist en cours.");
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 2; }));
+}
