@@ -7,6 +7,8 @@
 #include "tools/debits.hpp"
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
+#include <chrono>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -185,6 +187,14 @@ TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
   ASSERT_TRUE(ev.attendre([](const auto& l) {
     return std::any_of(l.begin(), l.end(), [](auto& e) { return e.first == "telechargement-progres"; });
   }));
+  // The resume is only visible once the partial file holds bytes: on a loaded machine the
+  // first progress line can come before anything is written.
+  const fs::path partiel = sortie() / "clip [meilleure-qualite].mp4.part";
+  for (int i = 0; i < 200; ++i) {
+    std::error_code e;
+    if (fs::file_size(partiel, e) > 0 && !e) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 41)), "Telechargement en pause.");
   EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
   EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4.part"}));
