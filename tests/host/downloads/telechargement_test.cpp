@@ -7,6 +7,7 @@
 #include "tools/debits.hpp"
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
+
 #include <chrono>
 #include <thread>
 
