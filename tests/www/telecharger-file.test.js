@@ -250,3 +250,26 @@ test("a title from a site reaches the row as text", async () => {
   assert.strictEqual(ligne.querySelector(".titre-ligne-file-attente").textContent, "<img src=x onerror=alert(1)>");
   assert.strictEqual(ligne.querySelector("img"), null);
 });
+
+test("the same link pasted twice asks first: cancel adds nothing, re-download adds a second entry", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  const coller = async (url) => {
+    p.document.getElementById("url").value = "  " + url + " ";
+    p.document.getElementById("btn-fetch").click();
+    await p.horloge.avancer(20);
+  };
+  const fond = () => p.page("elFondDoublon");
+  await coller("http://a");
+  assert.strictEqual(p.document.getElementById("url").value, "");
+  assert.ok(!fond().isConnected);
+  for (const [bouton, attendu] of [["btn-doublon-annuler", 1], ["btn-fermer-doublon-file-attente", 1], ["btn-doublon-retelecharger", 2]]) {
+    await coller("http://a");
+    assert.ok(fond().isConnected, bouton);
+    fond().querySelector("#" + bouton).click();
+    await p.horloge.avancer(20);
+    assert.ok(!fond().isConnected, bouton);
+    assert.strictEqual(p.file().length, attendu, bouton);
+  }
+  assert.strictEqual(p.commandes().filter((c) => c === "fetch_info").length, 2);
+});

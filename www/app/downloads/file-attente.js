@@ -348,14 +348,48 @@ async function promouvoirDeFileAttente(id) {
   promouvoirElement(entree);
 }
 
-// The link field: a link typed or pasted there is added when the button is pressed.
-const elBtnFetch = document.getElementById("btn-fetch");
-if (elBtnFetch) {
-  elBtnFetch.addEventListener("click", function () {
-    const champ = document.getElementById("champ-lien");
-    const url = champ ? champ.value.trim() : "";
-    if (!url) return;
-    champ.value = "";
-    ajouterAFileAttente(url);
-  });
+// The one entry point of a new link: a link already queued asks first.
+let urlDoublonEnAttente = null;
+const elFondDoublon = document.getElementById("fond-modal-doublon-file-attente");
+
+async function traiterNouvelleUrlDepuisChamp(url, titreRepli) {
+  const lien = String(url || "").trim();
+  if (!lien) return undefined;
+  const champ = document.getElementById("url");
+  if (champ) champ.value = lien;
+  if (urlDejaPresenteFileAttente(lien)) {
+    urlDoublonEnAttente = lien;
+    ouvrirModal(elFondDoublon);
+    return undefined;
+  }
+  return ajouterEtMontrer(lien, titreRepli);
 }
+
+async function ajouterEtMontrer(lien, titreRepli) {
+  const entree = await ajouterAFileAttente(lien, titreRepli);
+  const champ = document.getElementById("url");
+  if (entree && entree.type === "playlist" && !entreePlaylistAffichee) {
+    appelerEcran("afficherApercuPlaylist", entree);
+  } else if (champ) {
+    champ.value = entreePlaylistAffichee ? entreePlaylistAffichee.url : "";
+  }
+  return entree;
+}
+
+function cablerClic(id, action) {
+  const el = document.getElementById(id);
+  if (el) el.addEventListener("click", action);
+}
+
+cablerClic("btn-doublon-retelecharger", function () {
+  fermerModal(elFondDoublon);
+  const lien = urlDoublonEnAttente;
+  urlDoublonEnAttente = null;
+  if (lien) ajouterEtMontrer(lien);
+});
+cablerClic("btn-doublon-annuler", function () { fermerModal(elFondDoublon); });
+cablerClic("btn-fermer-doublon-file-attente", function () { fermerModal(elFondDoublon); });
+cablerClic("btn-fetch", function () {
+  const champ = document.getElementById("url");
+  traiterNouvelleUrlDepuisChamp(champ ? champ.value : "");
+});

@@ -1,0 +1,110 @@
+// The Raduveva tab in the real window: links typed into the field, the queue rows, and the
+// real yt-dlp downloading from the loopback media server.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const readline = require("node:readline");
+const { spawn } = require("node:child_process");
+const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+
+async function demarrerServeur() {
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "serveur-media-"));
+  const serveur = spawn("python3", [path.join(RACINE, "tests/fixtures/serveur_media.py"), "--dossier", path.join(dossier, "media"),
+    "--ffmpeg", path.join(RACINE, "build/bin/ffmpeg"), "--debit", "40000"], { stdio: ["ignore", "pipe", "inherit"] });
+  const ligne = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: serveur.stdout }).once("line", resolve);
+    serveur.once("exit", () => reject(new Error("the media server stopped")));
+  });
+  const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
+  return {
+    adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
+    arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); },
+  };
+}
+
+function etatFile(driver) {
+  return driver.executeScript(`return fileAttente.map((e) => ({ id: e.id, url: e.url, statut: e.statut,
+    idTelechargement: e.idTelechargement, pourcentage: e.pourcentage,
+    anneau: (document.querySelector('[data-id-file-attente="' + e.id + '"] .miniature-anneau') || { style: { getPropertyValue: () => null } })
+      .style.getPropertyValue("--pourcentage") }))`);
+}
+
+async function coller(driver, url) {
+  await driver.executeScript(`document.querySelector('.nav-item[data-onglet="telecharger"]').click();
+    const champ = document.getElementById("url"); champ.value = arguments[0];
+    document.getElementById("btn-fetch").click();`, url);
+}
+
+function fichiers(dossier) {
+  return fs.existsSync(dossier) ? fs.readdirSync(dossier) : [];
+}
+
+async function lancer(dossiers) {
+  const app = await demarrerApplication({ dossiers });
+  // The page's default output folder is the host's Raduvevas folder under HOME.
+  await app.driver.wait(() => app.driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
+  return app;
+}
+
+test("a pasted link runs through the queue and lands in the folder", async (t) => {
+  const serveur = await demarrerServeur();
+  t.after(() => serveur.arreter());
+  const app = await lancer();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  const sortie = await driver.executeScript("return dossierSortie");
+
+  await coller(driver, serveur.adresse("/video.html"));
+  await driver.wait(async () => (await etatFile(driver)).length === 1, 20000);
+  assert.strictEqual(await driver.executeScript("return document.getElementById('badge-nav-telecharger').textContent"), "1");
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
+  assert.ok(fichiers(sortie).some((f) => f.startsWith("Clip de test") && f.endsWith(".mp4")), fichiers(sortie).join(", "));
+  assert.match(await driver.executeScript("return document.getElementById('notification-toast-texte').textContent"), /Clip de test/);
+  assert.strictEqual(await driver.executeScript("return document.getElementById('file-attente').hidden"), true);
+});
+
+test("cancel removes the entry and its partial file", async (t) => {
+  const serveur = await demarrerServeur();
+  t.after(() => serveur.arreter());
+  const app = await lancer();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  const sortie = await driver.executeScript("return dossierSortie");
+
+  await coller(driver, serveur.adresse("/lent/clip.mp4"));
+  await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].pourcentage > 0; }, 30000);
+  const [entree] = await etatFile(driver);
+  assert.ok(Number(entree.anneau) > 0);
+  await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .carte-fermer').click()`);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 20000);
+  await driver.wait(() => fichiers(sortie).length === 0, 10000).catch(() => {});
+  assert.deepStrictEqual(fichiers(sortie), []);
+});
+
+test("a restart during a download brings the entry back paused; resuming finishes the file", async (t) => {
+  const serveur = await demarrerServeur();
+  t.after(() => serveur.arreter());
+  const dossiers = dossiersFrais();
+  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  let app = await lancer(dossiers);
+  const sortie = await app.driver.executeScript("return dossierSortie");
+  await coller(app.driver, serveur.adresse("/lent/clip.mp4"));
+  await app.driver.wait(async () => { const f = await etatFile(app.driver); return f.length === 1 && f[0].pourcentage > 0; }, 30000);
+  await app.fermer({ garderDossiers: true });
+
+  app = await lancer(dossiers);
+  t.after(() => app.fermer());
+  const { driver } = app;
+  await driver.wait(async () => (await etatFile(driver)).length === 1, 10000);
+  const [entree] = await etatFile(driver);
+  assert.strictEqual(entree.statut, "pause");
+  assert.strictEqual(entree.idTelechargement, null);
+  assert.strictEqual(await driver.executeScript(`return document.querySelector('[data-id-file-attente="${entree.id}"] .progres-video').textContent`), "Pause");
+
+  await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .miniature-overlay').click()`);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
+  assert.ok(fichiers(sortie).some((f) => f.endsWith(".mp4") && !f.endsWith(".part")), fichiers(sortie).join(", "));
+});
