@@ -273,3 +273,26 @@ test("the same link pasted twice asks first: cancel adds nothing, re-download ad
   }
   assert.strictEqual(p.commandes().filter((c) => c === "fetch_info").length, 2);
 });
+
+test("links are canonicalised before the duplicate check", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  for (const [lien, attendu] of [
+    ["https://youtu.be/abc123?si=partage", "https://www.youtube.com/watch?v=abc123"],
+    ["https://www.youtube.com/watch?v=abc123&list=PL1&index=3", "https://www.youtube.com/watch?v=abc123"],
+    ["https://m.youtube.com/shorts/xyz", "https://www.youtube.com/watch?v=xyz"],
+    ["https://music.youtube.com/watch?v=abc123", "https://music.youtube.com/watch?v=abc123"],
+    ["https://www.youtube.com/@chaine", "https://www.youtube.com/@chaine"],
+    ["https://www.youtube.com/playlist?list=PL1", "https://www.youtube.com/playlist?list=PL1"],
+    ["pas une adresse", "pas une adresse"],
+  ]) assert.strictEqual(p.page(`canonicaliserUrlYoutube(${JSON.stringify(lien)})`), attendu, lien);
+  assert.strictEqual(p.page("estPlaylistPure('https://www.youtube.com/playlist?list=PL1')"), true);
+  assert.strictEqual(p.page("estPlaylistPure('https://www.youtube.com/watch?v=a&list=PL1')"), false);
+
+  p.page("traiterNouvelleUrlDepuisChamp('https://youtu.be/abc123?si=x')");
+  await p.horloge.avancer(20);
+  p.page("traiterNouvelleUrlDepuisChamp('https://www.youtube.com/watch?v=abc123&list=PL1&index=3')");
+  await p.horloge.avancer(20);
+  assert.strictEqual(p.file().length, 1);
+  assert.ok(p.page("elFondDoublon.isConnected"));
+});

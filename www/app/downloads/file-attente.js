@@ -21,10 +21,37 @@ function valeurCookies() {
 function estPlaylistPure(url) {
   try {
     const u = new URL(String(url));
-    return u.searchParams.has("list") && !u.searchParams.has("v") && /playlist/.test(u.pathname);
+    return u.searchParams.has("list") && !u.searchParams.has("v");
   } catch (e) {
     return false;
   }
+}
+
+const DOMAINE_YOUTUBE = "youtube.com";
+const DOMAINE_YOUTUBE_COURT = "youtu.be";
+
+// One text per YouTube video, so that duplicates compare equal and the tool never resolves
+// a playlist around the video.
+function canonicaliserUrlYoutube(url) {
+  let u;
+  try {
+    u = new URL(String(url));
+  } catch (e) {
+    return url;
+  }
+  let hote = u.hostname.toLowerCase();
+  if (hote.startsWith("www.")) hote = hote.slice(4);
+  if (hote.startsWith("m.")) hote = hote.slice(2);
+  let id = "";
+  if (hote === DOMAINE_YOUTUBE_COURT) {
+    id = u.pathname.slice(1).split("/")[0];
+  } else if (hote === DOMAINE_YOUTUBE) {
+    if (u.pathname === "/watch") id = u.searchParams.get("v") || "";
+    else if (u.pathname.startsWith("/shorts/")) id = u.pathname.slice("/shorts/".length).split("/")[0];
+  } else {
+    return url;
+  }
+  return id ? "https://www." + DOMAINE_YOUTUBE + "/watch?v=" + encodeURIComponent(id) : url;
 }
 
 function attendreMs(ms) {
@@ -353,8 +380,9 @@ let urlDoublonEnAttente = null;
 const elFondDoublon = document.getElementById("fond-modal-doublon-file-attente");
 
 async function traiterNouvelleUrlDepuisChamp(url, titreRepli) {
-  const lien = String(url || "").trim();
-  if (!lien) return undefined;
+  const brut = String(url || "").trim();
+  if (!brut) return undefined;
+  const lien = canonicaliserUrlYoutube(brut);
   const champ = document.getElementById("url");
   if (champ) champ.value = lien;
   if (urlDejaPresenteFileAttente(lien)) {
