@@ -137,7 +137,7 @@ test("progress patches the running row; a report for an unknown job is ignored",
   p.emettre("telechargement-progres", { id: 999, pourcentage: 10, vitesse_mo_s: 1 });
   await p.horloge.avancer(0);
   const ligne = p.ligne(a.id);
-  assert.strictEqual(ligne.querySelector(".progres-video").textContent, "1:15 · MP4 · Meilleure | 2.00 Mo/s · 50% · 5 Mo / 10 Mo");
+  assert.strictEqual(ligne.querySelector(".progres-video").textContent, "1:15 · MP4 · 720p | 2.00 Mo/s · 50% · 5 Mo / 10 Mo");
   assert.strictEqual(ligne.querySelector(".miniature-anneau").style.getPropertyValue("--pourcentage"), "50");
   assert.strictEqual(p.hote.sauvegardes.length, sauvegardes);
 });
@@ -295,4 +295,31 @@ test("links are canonicalised before the duplicate check", async () => {
   await p.horloge.avancer(20);
   assert.strictEqual(p.file().length, 1);
   assert.ok(p.page("elFondDoublon.isConnected"));
+});
+
+test("the settings card writes the entry's settings; a size answer lands only on its own entry and quality", async () => {
+  const tailles = [];
+  const p = page({ reponses: { taille_pour_qualite: (a) => { const d = differe(); tailles.push({ a, ...d }); return d.promesse; } } });
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  const b = p.page("fileAttente[0]");
+  const debut = tailles.length;
+  p.ligne(b.id).querySelector(".carte-reglages").click();
+  await p.horloge.avancer(20);
+  const fond = p.page("elFondModalVideo");
+  assert.strictEqual(fond.querySelector(".panneau-titre").textContent, "Titre http://b");
+  assert.strictEqual(fond.querySelector("#qualite").value, "720");
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(b.reglages)), { quality: "720", qualityLabel: "720p", splitChapters: false });
+  const select = fond.querySelector("#qualite");
+  select.value = "audio";
+  select.dispatchEvent(new p.window.Event("change"));
+  await p.horloge.avancer(0);
+  assert.strictEqual(b.reglages.quality, "audio");
+  // The 720 answer comes after the audio request: it is stale.
+  tailles[debut].resoudre(111);
+  tailles[debut + 1].resoudre(222);
+  await p.horloge.avancer(0);
+  assert.strictEqual(b.tailleReelle, 222);
+  assert.strictEqual(p.page("fileAttente[1].tailleReelle"), undefined);
 });

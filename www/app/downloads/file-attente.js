@@ -9,6 +9,8 @@ let entreePlaylistAffichee = null;
 let sauvegardeFileAttenteEnCours = false;
 let sauvegardeFileAttenteRedemandee = false;
 
+const SVG_REGLAGES = '<svg viewBox="0 0 24 24" width="14" height="14" fill="none" stroke="currentColor" stroke-width="2"><circle cx="12" cy="12" r="3"/><path d="M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1"/></svg>';
+
 function nouvelIdTelechargement() {
   return prochainIdTelechargement++;
 }
@@ -205,11 +207,13 @@ function construireLigneFileAttente(entree) {
   li.appendChild(texte);
 
   if (entree.type === "video" && !enCours(entree)) {
-    const reglages = element("button", "btn-reglages-file-attente");
+    const reglages = element("button", "carte-reglages");
     reglages.type = "button";
+    reglages.title = texteTraduit("reglages.titre", "Reglages");
+    reglages.innerHTML = SVG_REGLAGES;
     reglages.addEventListener("click", function (ev) {
       ev.stopPropagation();
-      appelerEcran("ouvrirReglagesEntree", entree);
+      ouvrirPanneauReglagesFileAttente(entree);
     });
     li.appendChild(reglages);
   }

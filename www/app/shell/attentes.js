@@ -5,9 +5,7 @@
 
 // Downloads
 function verifierRappelSponsorblock() {}
-function mettreAJourReglagesDepuisPanneauRiche() {}
 function validerTailleVisee() {}
-async function rafraichirTailleQualite() {}
 // Playlists and history
 function mettreAJourReglagesPlaylistAffichee() {}
 function rendreHistorique() {}
