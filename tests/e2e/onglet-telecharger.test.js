@@ -78,6 +78,12 @@ test("cancel removes the entry and its partial file", async (t) => {
   await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].pourcentage > 0; }, 30000);
   const [entree] = await etatFile(driver);
   assert.ok(Number(entree.anneau) > 0);
+  // The same link again asks first; cancelling the question adds nothing.
+  await coller(driver, serveur.adresse("/lent/clip.mp4"));
+  await driver.wait(() => driver.executeScript("return elFondDoublon.isConnected"), 5000);
+  await driver.executeScript("document.getElementById('btn-doublon-annuler').click()");
+  assert.strictEqual(await driver.executeScript("return elFondDoublon.isConnected"), false);
+  assert.strictEqual((await etatFile(driver)).length, 1);
   await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .carte-fermer').click()`);
   await driver.wait(async () => (await etatFile(driver)).length === 0, 20000);
   await driver.wait(() => fichiers(sortie).length === 0, 10000).catch(() => {});
