@@ -4,26 +4,9 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
-const readline = require("node:readline");
-const { spawn } = require("node:child_process");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, demarrerServeurMedia } = require("./aide");
 
-async function demarrerServeur() {
-  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "serveur-media-"));
-  const serveur = spawn("python3", [path.join(RACINE, "tests/fixtures/serveur_media.py"), "--dossier", path.join(dossier, "media"),
-    "--ffmpeg", path.join(RACINE, "build/bin/ffmpeg"), "--debit", "40000"], { stdio: ["ignore", "pipe", "inherit"] });
-  const ligne = await new Promise((resolve, reject) => {
-    readline.createInterface({ input: serveur.stdout }).once("line", resolve);
-    serveur.once("exit", () => reject(new Error("the media server stopped")));
-  });
-  const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
-  return {
-    adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
-    arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); },
-  };
-}
+const demarrerServeur = () => demarrerServeurMedia({ debit: 40000 });
 
 function etatFile(driver) {
   return driver.executeScript(`return fileAttente.map((e) => ({ id: e.id, url: e.url, statut: e.statut,
@@ -49,13 +32,17 @@ async function lancer(dossiers) {
   return app;
 }
 
-test("a pasted link runs through the queue and lands in the folder", async (t) => {
+// A fresh server and a fresh application, both stopped after the test.
+async function ouvrir(t) {
   const serveur = await demarrerServeur();
   t.after(() => serveur.arreter());
   const app = await lancer();
   t.after(() => app.fermer());
-  const { driver } = app;
-  const sortie = await driver.executeScript("return dossierSortie");
+  return { serveur, driver: app.driver, sortie: await app.driver.executeScript("return dossierSortie") };
+}
+
+test("a pasted link runs through the queue and lands in the folder", async (t) => {
+  const { serveur, driver, sortie } = await ouvrir(t);
 
   await coller(driver, serveur.adresse("/video.html"));
   await driver.wait(async () => (await etatFile(driver)).length === 1, 20000);
@@ -67,12 +54,7 @@ test("a pasted link runs through the queue and lands in the folder", async (t) =
 });
 
 test("cancel removes the entry and its partial file", async (t) => {
-  const serveur = await demarrerServeur();
-  t.after(() => serveur.arreter());
-  const app = await lancer();
-  t.after(() => app.fermer());
-  const { driver } = app;
-  const sortie = await driver.executeScript("return dossierSortie");
+  const { serveur, driver, sortie } = await ouvrir(t);
 
   await coller(driver, serveur.adresse("/lent/clip.mp4"));
   await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].pourcentage > 0; }, 30000);
