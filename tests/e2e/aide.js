@@ -113,4 +113,24 @@ async function dansLaPage(driver, fonction, ...args) {
   return driver.executeAsyncScript(fonction, ...args);
 }
 
-module.exports = { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE, RACINE };
+// The loopback media server of tests/fixtures/serveur_media.py in a fresh folder; `debit`
+// is the byte rate of its /lent/ paths.
+async function demarrerServeurMedia({ debit } = {}) {
+  const readline = require("node:readline");
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "serveur-media-"));
+  const args = [path.join(RACINE, "tests/fixtures/serveur_media.py"), "--dossier", path.join(dossier, "media"),
+    "--ffmpeg", path.join(RACINE, "build/bin/ffmpeg")];
+  if (debit) args.push("--debit", String(debit));
+  const serveur = spawn("python3", args, { stdio: ["ignore", "pipe", "inherit"] });
+  const ligne = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: serveur.stdout }).once("line", resolve);
+    serveur.once("exit", () => reject(new Error("the media server stopped")));
+  });
+  const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
+  return {
+    adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
+    arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); },
+  };
+}
+
+module.exports = { demarrerApplication, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };

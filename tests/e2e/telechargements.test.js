@@ -6,24 +6,9 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const readline = require("node:readline");
-const { spawn } = require("node:child_process");
-const { demarrerApplication, invoquer, dansLaPage, RACINE } = require("./aide");
+const { demarrerApplication, invoquer, dansLaPage, demarrerServeurMedia } = require("./aide");
 
-async function demarrerServeur() {
-  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "serveur-media-"));
-  const serveur = spawn("python3", [path.join(RACINE, "tests/fixtures/serveur_media.py"), "--dossier", path.join(dossier, "media"),
-    "--ffmpeg", path.join(RACINE, "build/bin/ffmpeg")], { stdio: ["ignore", "pipe", "inherit"] });
-  const ligne = await new Promise((resolve, reject) => {
-    readline.createInterface({ input: serveur.stdout }).once("line", resolve);
-    serveur.once("exit", () => reject(new Error("the media server stopped")));
-  });
-  const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
-  return {
-    adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
-    arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); },
-  };
-}
+const demarrerServeur = () => demarrerServeurMedia();
 
 test("une video decrite puis telechargee avec sa progression", async (t) => {
   const serveur = await demarrerServeur();

@@ -272,7 +272,7 @@ test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegard
 });
 
 test("la file d'attente revient en pause, sans rien demarrer; un texte illisible est journalise", async () => {
-  const FILE = `let fileAttente = []; let prochainIdFileAttente = 1; window.rendus = 0;
+  const FILE = `fileAttente = []; prochainIdFileAttente = 1; window.rendus = 0;
     function relecteurJsonFileAttente(k, v) { return v && v.__type === "Set" ? new Set(v.valeurs) : v; }
     function rendreFileAttente() { window.rendus++; }`;
   const stockee = JSON.stringify([

@@ -4,11 +4,11 @@ const test = require("node:test");
 const assert = require("node:assert");
 const { chargerPage } = require("./shell-page");
 
-const HOTE = { default_raduveva_dir: "/d", charger_preferences: {} };
+const HOTE = { default_raduveva_dir: "/d", charger_preferences: {}, charger_file_attente: "[]" };
 
 // A queue with two running videos, a paused one and a playlist of four, shown in detail.
 const FILE = `
-let fileAttente = [
+fileAttente = [
   { id: "a", type: "video", statut: "actif", idTelechargement: 11 },
   { id: "b", type: "video", statut: "actif", idTelechargement: 12 },
   { id: "c", type: "video", statut: "pause", idTelechargement: 13 },
@@ -16,7 +16,7 @@ let fileAttente = [
     echecsUrls: new Set(), progressionParVideo: new Map(), reglages: { quality: "1080" },
     info: { title: "Ma liste", entries: [1, 2, 3, 4, 5].map((i) => ({ url: "https://v.example/" + i, title: "Video " + i, thumbnail: "https://i.example/" + i + ".jpg" })) } },
 ];
-let entreePlaylistAffichee = fileAttente[3];
+entreePlaylistAffichee = fileAttente[3];
 let historique = [{ id: 1, type: "video", titre: "ancienne" }];
 let prochainIdHistorique = 2;
 window.traces = [];

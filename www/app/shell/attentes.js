@@ -5,12 +5,8 @@
 
 // Downloads
 function verifierRappelSponsorblock() {}
-function mettreAJourReglagesDepuisPanneauRiche() {}
 function validerTailleVisee() {}
-async function rafraichirTailleQualite() {}
-function texteProgresLigne() { return ""; }
 // Playlists and history
-function playlistActiveCourante() { return undefined; }
 function mettreAJourReglagesPlaylistAffichee() {}
 function rendreHistorique() {}
 // In-app browser

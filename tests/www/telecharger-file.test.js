@@ -1,0 +1,325 @@
+// The download queue in the real page with a fake host: the scheduler, the runs of video
+// entries, the stored queue text and its saves.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const { chargerPage } = require("./shell-page");
+
+function differe() {
+  let resoudre, rejeter;
+  const promesse = new Promise((a, b) => { resoudre = a; rejeter = b; });
+  return { promesse, resoudre, rejeter };
+}
+
+const infoDe = (url) => ({
+  title: "Titre " + url, thumbnail: null, duration: 75, extractor: "generic",
+  qualities: [{ value: "best", label: "Meilleure" }, { value: "720", label: "720p" }, { value: "audio", label: "Audio" }],
+  has_chapters: false, artist: null, ext: "mp4",
+});
+
+// Every raduveva_video call waits on its own deferred answer, kept in hote.runs by job id.
+function page({ stocke = "[]", sauvegarde, reponses = {} } = {}) {
+  const hote = { runs: new Map(), sauvegardes: [] };
+  const p = chargerPage({
+    reponses: {
+      default_raduveva_dir: "/tmp/sortie",
+      charger_preferences: {},
+      sauvegarder_preferences: null,
+      charger_file_attente: stocke,
+      fetch_info: (a) => (a.url.includes("refuse") ? Promise.reject("lien refuse") : infoDe(a.url)),
+      taille_pour_qualite: 10 * 1048576,
+      raduveva_video: (a) => { const d = differe(); hote.runs.set(a.id, { args: a, ...d }); return d.promesse; },
+      pause_raduveva: "Pause demandee.",
+      cancel_raduveva: (a) => (a.id === null ? Promise.reject("argument id invalide") : "Telechargement annule."),
+      sauvegarder_file_attente: (a) => {
+        hote.sauvegardes.push(a.contenu);
+        return sauvegarde ? sauvegarde(a.contenu) : null;
+      },
+      ...reponses,
+    },
+  });
+  p.hote = hote;
+  p.journal = () => p.document.getElementById("journal").textContent.split("\n").filter(Boolean);
+  p.file = () => JSON.parse(p.page("JSON.stringify(fileAttente.map((e) => [e.url, e.statut]))"));
+  p.ajouter = async (url) => { p.page(`ajouterAFileAttente(${JSON.stringify(url)})`); await p.horloge.avancer(0); };
+  p.ligne = (id) => p.document.querySelector(`[data-id-file-attente="${id}"]`);
+  return p;
+}
+
+test("newest first, the parallel limit, and the next entry starts when one ends", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  await p.ajouter("http://c");
+  assert.deepStrictEqual(p.file(), [["http://c", "attente"], ["http://b", "attente"], ["http://a", "actif"]]);
+  assert.deepStrictEqual([...p.document.querySelectorAll("#file-attente-liste .titre-ligne-file-attente")].map((e) => e.textContent),
+    ["Titre http://c", "Titre http://b", "Titre http://a"]);
+  assert.strictEqual(p.document.getElementById("badge-nav-telecharger").textContent, "3");
+
+  // Raising the limit starts the newest waiting entry.
+  const champ = p.document.getElementById("reglages-telechargements-paralleles");
+  champ.value = "2";
+  champ.dispatchEvent(new p.window.Event("input"));
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://c", "actif"], ["http://b", "attente"], ["http://a", "actif"]]);
+
+  // The first run succeeds: the entry leaves, a toast says so, and b takes the slot.
+  const run = [...p.hote.runs.values()].find((r) => r.args.url === "http://a");
+  assert.strictEqual(run.args.quality, "best");
+  assert.strictEqual(run.args.outDir, "/tmp/sortie");
+  run.resoudre({ message: "Termine.", chemin: "/tmp/sortie/a.mp4", qualite_reelle: "1080p" });
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://c", "actif"], ["http://b", "actif"]]);
+  assert.match(p.document.getElementById("notification-toast-texte").textContent, /Titre http:\/\/a/);
+});
+
+test("a manual click starts an older waiting entry, or shows the limit toast", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  const idB = p.page("fileAttente[0].id");
+  p.ligne(idB).click();
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "actif"]]);
+  assert.match(p.journal().at(-1), /^Limite de telechargements simultanes atteinte/);
+});
+
+test("pause frees the slot without starting anything; resume takes a new job id and token", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  const a = p.page("fileAttente[1]");
+  const premier = a.idTelechargement;
+  p.ligne(a.id).querySelector(".miniature-overlay").click();
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "pause"]]);
+  assert.strictEqual(p.ligne(a.id).querySelector(".progres-video").textContent, "Pause");
+  // The paused attempt's failure (the kill) changes nothing.
+  p.hote.runs.get(premier).rejeter("tue");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "pause"]]);
+
+  p.ligne(a.id).querySelector(".miniature-overlay").click();
+  await p.horloge.avancer(0);
+  assert.notStrictEqual(a.idTelechargement, premier);
+  assert.strictEqual(a.jeton, 2);
+  assert.match(p.journal().find((l) => l.startsWith("Reprise")), /qualite : best/);
+  assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "actif"]]);
+});
+
+test("cancel ignores the killed attempt's late failure and removes the entry", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  const a = p.page("fileAttente[1]");
+  const id = a.idTelechargement;
+  p.ligne(a.id).querySelector(".carte-fermer").click();
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.commandes().filter((c) => c === "cancel_raduveva").length, 1);
+  assert.deepStrictEqual(p.file(), [["http://b", "actif"]]);
+  p.hote.runs.get(id).rejeter("tue");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://b", "actif"]]);
+  assert.ok(!p.journal().includes("Erreur : tue"));
+});
+
+test("progress patches the running row; a report for an unknown job is ignored", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  const a = p.page("fileAttente[0]");
+  const sauvegardes = p.hote.sauvegardes.length;
+  p.emettre("telechargement-progres", { id: a.idTelechargement, pourcentage: 50, vitesse_mo_s: 2 });
+  p.emettre("telechargement-progres", { id: 999, pourcentage: 10, vitesse_mo_s: 1 });
+  await p.horloge.avancer(0);
+  const ligne = p.ligne(a.id);
+  assert.strictEqual(ligne.querySelector(".progres-video").textContent, "1:15 · MP4 · 720p | 2.00 Mo/s · 50% · 5 Mo / 10 Mo");
+  assert.strictEqual(ligne.querySelector(".miniature-anneau").style.getPropertyValue("--pourcentage"), "50");
+  assert.strictEqual(p.hote.sauvegardes.length, sauvegardes);
+});
+
+test("a failed link adds nothing; the same link twice gives two entries", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  await p.ajouter("http://refuse");
+  assert.deepStrictEqual(p.file(), []);
+  assert.ok(p.journal().includes("Erreur (file d'attente) : lien refuse"));
+  assert.strictEqual(p.document.getElementById("file-attente").hidden, true);
+  assert.strictEqual(p.document.getElementById("badge-nav-telecharger").classList.contains("visible"), false);
+  await p.ajouter("http://a");
+  await p.ajouter("http://a");
+  assert.strictEqual(p.file().length, 2);
+  assert.strictEqual(p.page("urlDejaPresenteFileAttente('http://a')"), true);
+  assert.strictEqual(p.page("urlDejaPresenteFileAttente('http://A')"), false);
+});
+
+test("the stored text: running entries stored paused, sets and maps tagged, restored as they were", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  p.page(`fileAttente.push(Object.assign(construireEntreeFileAttente("playlist", "http://pl",
+    { title: "PL", entries: [{ url: "u1", thumbnail: "t1" }, { url: "u2", thumbnail: "" }] }),
+    { statut: "actif" }));
+    fileAttente[2].reglagesParVideo.set("u2", { quality: "720", splitChapters: true });
+    fileAttente[2].echecsUrls.add("u2");
+    rendreFileAttente();`);
+  await p.horloge.avancer(0);
+  const texte = p.hote.sauvegardes.at(-1);
+  const brut = JSON.parse(texte);
+  assert.deepStrictEqual(brut.map((e) => [e.url, e.statut]), [["http://b", "attente"], ["http://a", "pause"], ["http://pl", "pause"]]);
+  assert.strictEqual(brut[1].idTelechargement, null);
+  assert.strictEqual(brut[1].jeton, 0);
+  assert.deepStrictEqual(brut[2].videosCochees, { __type: "Set", valeurs: ["u1", "u2"] });
+  assert.deepStrictEqual(brut[2].progressionParVideo, { __type: "Map", valeurs: [] });
+  assert.deepStrictEqual(brut[2].vignettes, ["t1"]);
+  assert.ok(!/\s/.test(texte.replace(/"[^"]*"/g, "")), "compact text");
+  // The live entry keeps running.
+  assert.strictEqual(p.page("fileAttente[1].statut"), "actif");
+
+  const q = page({ stocke: texte });
+  await q.horloge.avancer(0);
+  assert.deepStrictEqual(q.file(), [["http://b", "attente"], ["http://a", "pause"], ["http://pl", "pause"]]);
+  assert.strictEqual(q.commandes().filter((c) => c === "raduveva_video").length, 0);
+  const pl = q.page("fileAttente[2]");
+  assert.ok(pl.videosCochees instanceof q.window.Set);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify([...pl.videosCochees])), ["u1", "u2"]);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify([...pl.reglagesParVideo])), [["u2", { quality: "720", splitChapters: true }]]);
+  assert.ok(pl.progressionParVideo instanceof q.window.Map);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify([...pl.echecsUrls])), ["u2"]);
+  assert.strictEqual(q.ligne(q.page("fileAttente[1].id")).querySelector(".progres-video").textContent, "Pause");
+  await q.ajouter("http://c");
+  assert.ok(q.page("fileAttente[0].id") > Math.max(...brut.map((e) => e.id)));
+  // A restored paused entry has no job: cancelling it sends null, logs the refusal, removes it.
+  q.ligne(q.page("fileAttente[2].id")).querySelector(".carte-fermer").click();
+  await q.horloge.avancer(0);
+  assert.ok(q.journal().includes("Erreur : argument id invalide"));
+  assert.deepStrictEqual(q.file().map((e) => e[0]), ["http://c", "http://b", "http://pl"]);
+});
+
+test("stored texts that restore nothing", async () => {
+  for (const stocke of ["[]", "{}", "3", "pas du json"]) {
+    const p = page({ stocke });
+    await p.horloge.avancer(0);
+    assert.deepStrictEqual(p.file(), [], stocke);
+    assert.strictEqual(p.hote.sauvegardes.length, 0, stocke);
+  }
+});
+
+test("saves are single flight: many changes during a slow save give one more save with the latest queue", async () => {
+  const attentes = [];
+  const p = page({ sauvegarde: () => { const d = differe(); attentes.push(d); return d.promesse; } });
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  assert.strictEqual(p.hote.sauvegardes.length, 1);
+  await p.ajouter("http://b");
+  await p.ajouter("http://c");
+  p.page("retirerDeFileAttente(fileAttente[0].id)");
+  assert.strictEqual(p.hote.sauvegardes.length, 1);
+  attentes[0].rejeter("disque plein");
+  await p.horloge.avancer(0);
+  assert.ok(p.journal().includes("Impossible de sauvegarder la file d'attente : disque plein"));
+  assert.strictEqual(p.hote.sauvegardes.length, 2);
+  assert.deepStrictEqual(JSON.parse(p.hote.sauvegardes[1]).map((e) => e.url), ["http://b", "http://a"]);
+  attentes[1].resoudre(null);
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.hote.sauvegardes.length, 2);
+});
+
+test("badge counts up to 99, then 99+", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  for (const [n, texte] of [[99, "99"], [100, "99+"]]) {
+    p.page(`fileAttente = Array.from({ length: ${n} }, (_, i) => construireEntreeFileAttente("video", "http://x" + i, { title: "x" }));
+      fileAttente.forEach((e) => { e.statut = "pause"; }); mettreAJourBadgeTelecharger();`);
+    const badge = p.document.getElementById("badge-nav-telecharger");
+    assert.strictEqual(badge.textContent, texte);
+    assert.ok(badge.classList.contains("visible"));
+  }
+});
+
+test("a title from a site reaches the row as text", async () => {
+  const p = page({ reponses: { fetch_info: { ...infoDe("x"), title: "<img src=x onerror=alert(1)>" } } });
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  const ligne = p.ligne(p.page("fileAttente[0].id"));
+  assert.strictEqual(ligne.querySelector(".titre-ligne-file-attente").textContent, "<img src=x onerror=alert(1)>");
+  assert.strictEqual(ligne.querySelector("img"), null);
+});
+
+test("the same link pasted twice asks first: cancel adds nothing, re-download adds a second entry", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  const coller = async (url) => {
+    p.document.getElementById("url").value = "  " + url + " ";
+    p.document.getElementById("btn-fetch").click();
+    await p.horloge.avancer(20);
+  };
+  const fond = () => p.page("elFondDoublon");
+  await coller("http://a");
+  assert.strictEqual(p.document.getElementById("url").value, "");
+  assert.ok(!fond().isConnected);
+  for (const [bouton, attendu] of [["btn-doublon-annuler", 1], ["btn-fermer-doublon-file-attente", 1], ["btn-doublon-retelecharger", 2]]) {
+    await coller("http://a");
+    assert.ok(fond().isConnected, bouton);
+    fond().querySelector("#" + bouton).click();
+    await p.horloge.avancer(20);
+    assert.ok(!fond().isConnected, bouton);
+    assert.strictEqual(p.file().length, attendu, bouton);
+  }
+  assert.strictEqual(p.commandes().filter((c) => c === "fetch_info").length, 2);
+});
+
+test("links are canonicalised before the duplicate check", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  for (const [lien, attendu] of [
+    ["https://youtu.be/abc123?si=partage", "https://www.youtube.com/watch?v=abc123"],
+    ["https://www.youtube.com/watch?v=abc123&list=PL1&index=3", "https://www.youtube.com/watch?v=abc123"],
+    ["https://m.youtube.com/shorts/xyz", "https://www.youtube.com/watch?v=xyz"],
+    ["https://music.youtube.com/watch?v=abc123", "https://music.youtube.com/watch?v=abc123"],
+    ["https://www.youtube.com/@chaine", "https://www.youtube.com/@chaine"],
+    ["https://www.youtube.com/playlist?list=PL1", "https://www.youtube.com/playlist?list=PL1"],
+    ["pas une adresse", "pas une adresse"],
+  ]) assert.strictEqual(p.page(`canonicaliserUrlYoutube(${JSON.stringify(lien)})`), attendu, lien);
+  assert.strictEqual(p.page("estPlaylistPure('https://www.youtube.com/playlist?list=PL1')"), true);
+  assert.strictEqual(p.page("estPlaylistPure('https://www.youtube.com/watch?v=a&list=PL1')"), false);
+
+  p.page("traiterNouvelleUrlDepuisChamp('https://youtu.be/abc123?si=x')");
+  await p.horloge.avancer(20);
+  p.page("traiterNouvelleUrlDepuisChamp('https://www.youtube.com/watch?v=abc123&list=PL1&index=3')");
+  await p.horloge.avancer(20);
+  assert.strictEqual(p.file().length, 1);
+  assert.ok(p.page("elFondDoublon.isConnected"));
+});
+
+test("the settings card writes the entry's settings; a size answer lands only on its own entry and quality", async () => {
+  const tailles = [];
+  const p = page({ reponses: { taille_pour_qualite: (a) => { const d = differe(); tailles.push({ a, ...d }); return d.promesse; } } });
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  const b = p.page("fileAttente[0]");
+  const debut = tailles.length;
+  p.ligne(b.id).querySelector(".carte-reglages").click();
+  await p.horloge.avancer(20);
+  const fond = p.page("elFondModalVideo");
+  assert.strictEqual(fond.querySelector(".panneau-titre").textContent, "Titre http://b");
+  assert.strictEqual(fond.querySelector("#qualite").value, "720");
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(b.reglages)), { quality: "720", qualityLabel: "720p", splitChapters: false });
+  const select = fond.querySelector("#qualite");
+  select.value = "audio";
+  select.dispatchEvent(new p.window.Event("change"));
+  await p.horloge.avancer(0);
+  assert.strictEqual(b.reglages.quality, "audio");
+  // The 720 answer comes after the audio request: it is stale.
+  tailles[debut].resoudre(111);
+  tailles[debut + 1].resoudre(222);
+  await p.horloge.avancer(0);
+  assert.strictEqual(b.tailleReelle, 222);
+  assert.strictEqual(p.page("fileAttente[1].tailleReelle"), undefined);
+});

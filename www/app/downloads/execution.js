@@ -1,0 +1,135 @@
+// One run of a video entry: start or resume, pause, cancel, and the end of the run.
+"use strict";
+
+function extensionDe(chemin) {
+  const s = String(chemin || "");
+  const i = s.lastIndexOf(".");
+  return i < 0 ? "" : s.slice(i + 1).toLowerCase();
+}
+
+function reglagesParDefaut(entree) {
+  const options = Array.isArray(entree.info && entree.info.qualities) ? entree.info.qualities : [];
+  const choix = appelerEcran("resoudreQualitePreferee", options, qualiteDefaut);
+  const valeur = choix === undefined ? qualiteDefaut : choix;
+  const option = options.find(function (o) { return o.value === valeur; });
+  return { quality: qualiteDefaut, qualityLabel: option ? option.label : "" };
+}
+
+function argumentsTelechargementVideo(entree) {
+  const r = entree.reglages;
+  const args = {
+    id: entree.idTelechargement,
+    url: entree.url,
+    quality: r.quality,
+    outDir: dossierSortie,
+    sponsorCategories: sponsorCategoriesChoisies(),
+    embedChapters: true,
+    cookiesBrowser: valeurCookies(),
+    splitChapters: !!r.splitChapters,
+    sousTitres: typeof sousTitresActifs !== "undefined" ? !!sousTitresActifs : false,
+    titreForce: entree.titreForce ? entree.titreForce : null,
+  };
+  if (r.debut !== undefined) {
+    args.debut = r.debut;
+    args.fin = r.fin;
+    args.decoupePrecise = r.decoupePrecise;
+  }
+  if (r.tailleViseeMo !== undefined) {
+    args.tailleViseeMo = r.tailleViseeMo;
+    args.dureePourCalcul = entree.info.duration;
+    args.doublePassage = r.doublePassage;
+  }
+  return args;
+}
+
+async function telechargerVideo(entree) {
+  if (!entree.reglages) {
+    entree.reglages = reglagesParDefaut(entree);
+    appelerEcran("resoudreLibelleAudioReel", entree);
+  }
+  if (entree.tailleReelle === null || entree.tailleReelle === undefined) {
+    invoke("taille_pour_qualite", { url: entree.url, quality: entree.reglages.quality, cookiesBrowser: valeurCookies() })
+      .then(function (taille) { entree.tailleReelle = taille ? taille : null; })
+      .catch(function () { /* the estimate stays unknown */ });
+  }
+  entree.jeton += 1;
+  const jeton = entree.jeton;
+  entree.idTelechargement = nouvelIdTelechargement();
+  entree.statut = "actif";
+  entree.pourcentage = null;
+  entree.vitesseMoS = null;
+  rendreFileAttente();
+  log((jeton > 1 ? "Reprise" : "Telechargement demarre") + " (qualite : " + entree.reglages.quality + ")...");
+  try {
+    const reponse = await invoke("raduveva_video", argumentsTelechargementVideo(entree));
+    if (entree.jeton !== jeton) return;
+    log(reponse && reponse.message !== undefined ? reponse.message : reponse);
+    if (entree.statut === "pause") return;
+    const chemin = reponse && reponse.chemin ? reponse.chemin : null;
+    reinitialiserControlesVideo(entree, true, chemin, reponse ? reponse.qualite_reelle || null : null);
+    if (chemin && entree.info && entree.info.thumbnail && !EXTENSIONS_AUDIO.includes(extensionDe(chemin))) {
+      invoke("sauvegarder_pochette_reelle", { chemin: chemin, urlPochette: entree.info.thumbnail }).catch(function () {});
+    }
+  } catch (e) {
+    if (entree.jeton !== jeton) return;
+    log("Erreur : " + e);
+    if (entree.statut !== "pause") reinitialiserControlesVideo(entree, false);
+  }
+}
+
+async function pauserVideo(entree) {
+  entree.statut = "pause";
+  rendreFileAttente();
+  try {
+    log(await invoke("pause_raduveva", { id: entree.idTelechargement }));
+  } catch (e) {
+    entree.statut = "actif";
+    rendreFileAttente();
+    log("Erreur : " + e);
+  }
+}
+
+async function annulerVideo(entree) {
+  entree.jeton += 1;
+  try {
+    log(await invoke("cancel_raduveva", { id: entree.idTelechargement }));
+  } catch (e) {
+    log("Erreur : " + e);
+  }
+  reinitialiserControlesVideo(entree, false);
+}
+
+function enregistrerHistoriqueVideo(entree, chemin, qualiteReelle) {
+  if (typeof historique === "undefined" || !Array.isArray(historique)) return;
+  const info = entree.info;
+  const r = entree.reglages;
+  const qualite = r ? r.quality : "";
+  const libelle = (qualite === "best" || qualite === "audio") && qualiteReelle ? qualiteReelle : (r ? r.qualityLabel : "");
+  const ext = chemin ? extensionDe(chemin) : info.ext;
+  const sousTitre = appelerEcran("construireInfoLigneHistorique", info.artist, info.duration, ext, libelle, entree.tailleReelle);
+  const id = typeof prochainIdHistorique !== "undefined" ? prochainIdHistorique++ : Date.now();
+  historique.unshift({
+    id: id, type: "video", titre: info.title, vignette: info.thumbnail || null,
+    sousTitre: sousTitre === undefined ? "" : sousTitre, qualiteValeur: qualite, dateAjout: Date.now(), chemin: chemin,
+  });
+  rendreHistorique();
+  sauvegarderPreferences();
+  signalerTelechargementReussi();
+  appelerEcran("remplacerVignetteHistoriqueParVersionLocale", id, chemin);
+}
+
+function reinitialiserControlesVideo(entree, succes, chemin = null, qualiteReelle = null) {
+  if (succes && entree.info) {
+    enregistrerHistoriqueVideo(entree, chemin, qualiteReelle);
+    const options = {
+      titre: entree.info.title,
+      corps: texteTraduit("telecharger.telechargement_termine_corps", "Téléchargement terminé."),
+      typeMedia: EXTENSIONS_AUDIO.includes(extensionDe(chemin)) ? "audio" : "video",
+    };
+    if (chemin) options.chemin = chemin;
+    afficherNotificationTemporaire(texteTraduit("telecharger.telechargement_termine_titre", "Téléchargement terminé : \"{{titre}}\".", { titre: entree.info.title }), undefined, options);
+  }
+  fileAttente = fileAttente.filter(function (e) { return e.id !== entree.id; });
+  rendreFileAttente();
+  avancerFileAttenteSiPossible();
+}
