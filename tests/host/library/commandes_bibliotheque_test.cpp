@@ -7,17 +7,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string appeler(std::string_view nom, const Json& args) {
-  auto promesse = std::make_shared<std::promise<std::string>>();
-  auto futur = promesse->get_future();
-  bool pris = commandes::distribuer(nom, ecrire_json(args), false, commandes::Contexte{},
-                                    [promesse](Resultat<std::string> r) {
-                                      promesse->set_value(r ? "ok:" + *r : "err:" + r.erreur());
-                                    });
-  if (!pris) return "(inconnue)";
-  if (futur.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return "(pas de reponse)";
-  return futur.get();
-}
+std::string appeler(std::string_view nom, const Json& args) { return aide::appeler_commande(nom, args); }
 
 }  // namespace
 
