@@ -3,8 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const http = require("node:http");
-const { demarrerApplication, invoquer, dansLaPage } = require("./aide");
+const { demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage } = require("./aide");
 
 test("les droits de la fenetre principale", async (t) => {
   const app = await demarrerApplication();
@@ -48,17 +47,7 @@ test("les droits de la fenetre principale", async (t) => {
 });
 
 test("une page servie en boucle locale dans une vue de l'application n'appelle rien", async (t) => {
-  const serveur = http.createServer((req, res) => {
-    res.writeHead(200, { "Content-Type": "text/html" });
-    res.end("<!DOCTYPE html><title>locale</title><p>page de la boucle locale</p>");
-  });
-  await new Promise((r) => serveur.listen(0, "127.0.0.1", r));
-  t.after(() => serveur.close());
-  const app = await demarrerApplication({ env: { VANTELOR_TEST_NAVIGATION_LIBRE: "1" } });
-  t.after(() => app.fermer());
-  const { driver } = app;
-  await driver.get(`http://127.0.0.1:${serveur.address().port}/`);
-  await driver.wait(async () => (await driver.getTitle()) === "locale", 10000);
+  const { driver } = await ouvrirPageExterne(t, "locale");
   assert.strictEqual(await driver.executeScript("return typeof window.__CADRE__"), "undefined");
   const commandes = ["plugin:app|version", "plugin:window|close", "plugin:event|emit", "plugin:moteur-mobile|verifier_moteur",
     "telecharger_video_mobile_verifie", "nope"];

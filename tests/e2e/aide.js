@@ -133,4 +133,21 @@ async function demarrerServeurMedia({ debit } = {}) {
   };
 }
 
-module.exports = { demarrerApplication, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };
+// An outside page (a loopback server) loaded in the application's main view, through the
+// automation-only seam that lets that view navigate anywhere. Answers { app, driver }.
+async function ouvrirPageExterne(t, titre) {
+  const http = require("node:http");
+  const serveur = http.createServer((req, res) => {
+    res.writeHead(200, { "Content-Type": "text/html" });
+    res.end(`<!DOCTYPE html><title>${titre}</title><p>page externe</p>`);
+  });
+  await new Promise((r) => serveur.listen(0, "127.0.0.1", r));
+  t.after(() => serveur.close());
+  const app = await demarrerApplication({ env: { VANTELOR_TEST_NAVIGATION_LIBRE: "1" } });
+  t.after(() => app.fermer());
+  await app.driver.get(`http://127.0.0.1:${serveur.address().port}/`);
+  await app.driver.wait(async () => (await app.driver.getTitle()) === titre, 10000);
+  return { app, driver: app.driver };
+}
+
+module.exports = { demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };

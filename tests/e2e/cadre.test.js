@@ -4,10 +4,9 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
-const http = require("node:http");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE } = require("./aide");
+const { demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, BINAIRE } = require("./aide");
 
 test("le cadre dans la fenetre principale", async (t) => {
   const app = await demarrerApplication();
@@ -88,17 +87,7 @@ test("le cadre dans la fenetre principale", async (t) => {
 });
 
 test("une page servie depuis le reseau n'atteint pas le pont", async (t) => {
-  const serveur = http.createServer((req, res) => {
-    res.writeHead(200, { "Content-Type": "text/html" });
-    res.end("<!DOCTYPE html><title>dehors</title><p>page externe</p>");
-  });
-  await new Promise((r) => serveur.listen(0, "127.0.0.1", r));
-  t.after(() => serveur.close());
-  const app = await demarrerApplication({ env: { VANTELOR_TEST_NAVIGATION_LIBRE: "1" } });
-  t.after(() => app.fermer());
-  const { driver } = app;
-  await driver.get(`http://127.0.0.1:${serveur.address().port}/`);
-  await driver.wait(async () => (await driver.getTitle()) === "dehors", 10000);
+  const { driver } = await ouvrirPageExterne(t, "dehors");
   assert.strictEqual(await driver.executeScript("return typeof window.__CADRE__"), "undefined");
   const r = await dansLaPage(driver, function (fini) {
     const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.cadre;
