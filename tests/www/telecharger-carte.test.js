@@ -260,6 +260,29 @@ test("a late size answer lands only on the entry and quality it was asked for", 
   assert.strictEqual(ligne(), "");
 });
 
+test("with a playlist shown behind it, the card's fields still write into the card's entry", async () => {
+  const p = await page();
+  const e = await p.ajouter("http://a");
+  p.page(`entreePlaylistAffichee = construireEntreeFileAttente("playlist", "http://pl", { title: "PL", entries: [] });
+    entreePlaylistAffichee.reglages = { quality: "best", qualityLabel: "Meilleure qualite", splitChapters: false };
+    var capturesPlaylist = 0; var taillesPlaylist = 0;
+    mettreAJourReglagesPlaylistAffichee = function () { capturesPlaylist += 1; };
+    rafraichirTaillePlaylist = function () { taillesPlaylist += 1; };`);
+  await p.ouvrir(e);
+  p.saisir("qualite", "720", "change");
+  p.saisir("chk-split-chapitres", true, "change");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.reglages(e), { quality: "720", qualityLabel: "720p", splitChapters: true });
+  assert.strictEqual(p.page("entreePlaylistAffichee.reglages.quality"), "best");
+  assert.strictEqual(p.page("[capturesPlaylist, taillesPlaylist].join()"), "0,0");
+  assert.deepStrictEqual(p.hote.tailles.map((t) => [t.args.url, t.args.quality]), [["http://a", "1080"], ["http://a", "720"]]);
+  // Closed, the shared fields go back to the playlist.
+  p.champ("btn-valider-reglages-video").click();
+  p.saisir("qualite", "1080", "change");
+  assert.strictEqual(p.page("[capturesPlaylist, taillesPlaylist].join()"), "1,1");
+  assert.strictEqual(e.reglages.quality, "720");
+});
+
 test("a target at or above the estimate is flagged on the field, never without an estimate", async () => {
   const p = await page();
   const e = await p.ajouter("http://a");
@@ -300,20 +323,22 @@ test("automatic audio: the real bitrate becomes the label, unless the quality mo
   await p.horloge.avancer(0);
   assert.strictEqual(e.reglages.qualityLabel, "129kbps");
 
-  const f = await p.ajouter("http://b");
-  p.champ("btn-fermer-panneau-video").click();
-  await p.ouvrir(f);
-  p.saisir("qualite", "audio", "change");
+  // The answer for audio comes after a switch to 320: the switch wins.
+  const enAudio = async (url) => {
+    const entree = await p.ajouter(url);
+    p.champ("btn-fermer-panneau-video").click();
+    await p.ouvrir(entree);
+    p.saisir("qualite", "audio", "change");
+    return entree;
+  };
+  const f = await enAudio("http://b");
   p.saisir("qualite", "audio-320", "change");
   p.hote.debits[1].resoudre(160);
   await p.horloge.avancer(0);
   assert.strictEqual(f.reglages.qualityLabel, "Audio (MP3) - 320 kbps");
 
   // A failed question leaves the generic label, and the next capture asks again.
-  const g = await p.ajouter("http://c");
-  p.champ("btn-fermer-panneau-video").click();
-  await p.ouvrir(g);
-  p.saisir("qualite", "audio", "change");
+  const g = await enAudio("http://c");
   p.hote.debits[2].rejeter("indisponible");
   await p.horloge.avancer(0);
   assert.strictEqual(g.reglages.qualityLabel, "Audio (MP3) - Automatique");
