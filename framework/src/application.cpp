@@ -11,6 +11,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
 
 #include "SCRIPT_NOYAU.hpp"
 #include "flux_limite.hpp"
@@ -110,6 +111,53 @@ void Reponse::erreur(std::string texte) const {
 }
 
 // ---------------------------------------------------------------------------------------
+// Decoded packaged files
+
+namespace {
+
+// The packaged files once decoded, kept for the process's life: a page load asks for the
+// same few files again, and decoding them each time would sit on the main thread's path.
+// Every file is decoded on a thread of its own at start, while GTK and WebKit start up.
+class CacheDecode {
+ public:
+  ~CacheDecode() {
+    if (prechauffage_.joinable()) prechauffage_.join();
+    for (auto& [_, octets] : octets_) g_bytes_unref(octets);
+  }
+
+  void prechauffer(const FournisseurRessources* ressources) {
+    if (!ressources || prechauffage_.joinable()) return;
+    prechauffage_ = std::thread([this, ressources] {
+      ressources->iterer([&](std::string_view cle, std::span<const std::uint8_t>) {
+        if (GBytes* b = obtenir(*ressources, std::string(cle))) g_bytes_unref(b);
+      });
+    });
+  }
+
+  // A new reference to the file's bytes, or null when the key is unknown or does not decode.
+  GBytes* obtenir(const FournisseurRessources& ressources, const std::string& cle) {
+    {
+      std::lock_guard verrou(mutex_);
+      if (auto it = octets_.find(cle); it != octets_.end()) return g_bytes_ref(it->second);
+    }
+    auto corps = ressources.get(cle);
+    if (!corps) return nullptr;
+    GBytes* nouveau = g_bytes_new(corps->data(), corps->size());
+    std::lock_guard verrou(mutex_);
+    auto [it, insere] = octets_.emplace(cle, nouveau);
+    if (!insere) g_bytes_unref(nouveau);  // decoded meanwhile by the other thread
+    return g_bytes_ref(it->second);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, GBytes*, std::less<>> octets_;
+  std::thread prechauffage_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
 // Application
 
 struct Fenetre {
@@ -139,6 +187,7 @@ struct Application::Impl {
   std::vector<std::function<void()>> demarrage;
   bool demarree = false;
   std::string csp;
+  CacheDecode decodes;
 
   Fenetre* trouver(std::string_view label) {
     auto it = fenetres.find(label);
@@ -189,14 +238,13 @@ struct Application::Impl {
   void servir_app(WebKitURISchemeRequest* requete) {
     std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
     if (chemin.empty() || chemin == "/") chemin = "/index.html";
-    std::optional<std::string> corps = contexte.ressources ? contexte.ressources->get(chemin) : std::nullopt;
-    if (!corps) {
+    GBytes* octets = contexte.ressources ? decodes.obtenir(*contexte.ressources, chemin) : nullptr;
+    if (!octets) {
       repondre_texte(requete, 404, "Not Found", "Not Found", "text/plain; charset=utf-8");
       return;
     }
     auto type = type_mime(chemin);
-    auto taille = corps->size();
-    auto* octets = g_bytes_new(corps->data(), taille);
+    auto taille = g_bytes_get_size(octets);
     GInputStream* flux = g_memory_input_stream_new_from_bytes(octets);
     g_bytes_unref(octets);
     auto* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -669,6 +717,7 @@ std::vector<std::string> Application::labels() const {
 
 int Application::executer(int argc, char** argv) {
   Impl* i = impl_.get();
+  i->decodes.prechauffer(i->contexte.ressources);
   // Without a session bus there is no instance to find: run on our own rather than fail.
   GApplicationFlags drapeaux = G_APPLICATION_HANDLES_COMMAND_LINE;
   if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) g_object_unref(bus);
