@@ -519,7 +519,7 @@ struct Application::Impl {
         "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     web = webkit_web_context_new_with_website_data_manager(gestion);
     g_object_unref(gestion);
-    webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     WebKitSecurityManager* securite = webkit_web_context_get_security_manager(web);
     for (const char* s : {"app", "asset"}) {
       webkit_security_manager_register_uri_scheme_as_secure(securite, s);
