@@ -330,30 +330,27 @@ struct Application::Impl {
     const char* uri = webkit_web_view_get_uri(f->vue);
     appel.url_page = uri ? uri : "";
 
-    auto propriete = [&](const char* nom) -> std::string {
-      if (!jsc_value_is_object(valeur)) return {};
-      JSCValue* v = jsc_value_object_get_property(valeur, nom);
-      std::string r;
-      if (jsc_value_is_string(v)) {
-        char* s = jsc_value_to_string(v);
-        r = s;
-        g_free(s);
-      } else if (jsc_value_is_boolean(v)) {
-        r = jsc_value_to_boolean(v) ? "true" : "false";
-      }
-      g_object_unref(v);
-      return r;
-    };
+    // The core script posts one text: the key, '0' or '1' for the bytes flag, the command
+    // name, a unit separator (U+001F), then the arguments' JSON.
+    std::string message;
+    if (jsc_value_is_string(valeur)) {
+      char* s = jsc_value_to_string(valeur);
+      message = s;
+      g_free(s);
+    }
     // The bridge answers the application's own pages only: the key lives in the core
     // script, which is injected into app pages' top frames alone.
-    if (propriete("cle") != cle || !appel.url_page.starts_with(ORIGINE_APP)) {
+    if (message.size() <= cle.size() || std::string_view(message).substr(0, cle.size()) != cle ||
+        !appel.url_page.starts_with(ORIGINE_APP)) {
       appel.reponse.erreur("Command not allowed: the calling page is not part of the application");
       return;
     }
-    appel.commande = propriete("cmd");
-    appel.args = propriete("args");
+    appel.octets = message[cle.size()] == '1';
+    std::string_view reste = std::string_view(message).substr(cle.size() + 1);
+    auto separateur = reste.find('\x1f');
+    appel.commande = std::string(reste.substr(0, separateur));
+    if (separateur != std::string_view::npos) appel.args = std::string(reste.substr(separateur + 1));
     if (appel.args.empty()) appel.args = "{}";
-    appel.octets = propriete("octets") == "true";
     distribuer(appel);
   }
 
