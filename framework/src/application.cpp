@@ -188,6 +188,8 @@ struct Application::Impl {
   bool demarree = false;
   std::string csp;
   CacheDecode decodes;
+  // The first window's view, made before the application's start-up (see executer).
+  std::unique_ptr<Fenetre> vue_avancee;
 
   Fenetre* trouver(std::string_view label) {
     auto it = fenetres.find(label);
@@ -377,30 +379,11 @@ struct Application::Impl {
 
   // -- windows --------------------------------------------------------------------------
 
-  bool creer(const ConfigFenetre& c) {
-    if (trouver(c.label)) return false;
+  // The page's view, already loading; its window comes later.
+  std::unique_ptr<Fenetre> preparer_vue(const ConfigFenetre& c) {
     auto f = std::make_unique<Fenetre>();
     f->label = c.label;
     f->impl = this;
-    GtkWidget* w = gtk_application_window_new(app);
-    f->fenetre = GTK_WINDOW(w);
-    gtk_window_set_title(f->fenetre, c.titre.c_str());
-    gtk_window_set_default_size(f->fenetre, static_cast<int>(c.largeur), static_cast<int>(c.hauteur));
-    if (c.centre) gtk_window_set_position(f->fenetre, GTK_WIN_POS_CENTER);
-    gtk_window_set_decorated(f->fenetre, c.decorations);
-    gtk_window_set_resizable(f->fenetre, c.redimensionnable);
-    gtk_window_set_skip_taskbar_hint(f->fenetre, !c.barre_taches);
-    if (c.largeur_min || c.hauteur_min) {
-      GdkGeometry g{};
-      g.min_width = static_cast<int>(c.largeur_min.value_or(0));
-      g.min_height = static_cast<int>(c.hauteur_min.value_or(0));
-      gtk_window_set_geometry_hints(f->fenetre, nullptr, &g, GDK_HINT_MIN_SIZE);
-    }
-    if (c.transparent) {
-      if (GdkVisual* v = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) gtk_widget_set_visual(w, v);
-      gtk_widget_set_app_paintable(w, TRUE);
-    }
-
     WebKitUserContentManager* gestion = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(gestion, "cadre", nullptr);
     g_signal_connect(gestion, "script-message-with-reply-received::cadre",
@@ -473,6 +456,33 @@ struct Application::Impl {
                        return FALSE;
                      }),
                      f.get());
+    std::string url = std::string(ORIGINE_APP) + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
+    webkit_web_view_load_uri(f->vue, url.c_str());
+    return f;
+  }
+
+  bool creer(const ConfigFenetre& c) {
+    if (trouver(c.label)) return false;
+    auto f = vue_avancee && vue_avancee->label == c.label ? std::move(vue_avancee) : preparer_vue(c);
+    GtkWidget* w = gtk_application_window_new(app);
+    f->fenetre = GTK_WINDOW(w);
+    gtk_window_set_title(f->fenetre, c.titre.c_str());
+    gtk_window_set_default_size(f->fenetre, static_cast<int>(c.largeur), static_cast<int>(c.hauteur));
+    if (c.centre) gtk_window_set_position(f->fenetre, GTK_WIN_POS_CENTER);
+    gtk_window_set_decorated(f->fenetre, c.decorations);
+    gtk_window_set_resizable(f->fenetre, c.redimensionnable);
+    gtk_window_set_skip_taskbar_hint(f->fenetre, !c.barre_taches);
+    if (c.largeur_min || c.hauteur_min) {
+      GdkGeometry g{};
+      g.min_width = static_cast<int>(c.largeur_min.value_or(0));
+      g.min_height = static_cast<int>(c.hauteur_min.value_or(0));
+      gtk_window_set_geometry_hints(f->fenetre, nullptr, &g, GDK_HINT_MIN_SIZE);
+    }
+    if (c.transparent) {
+      if (GdkVisual* v = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) gtk_widget_set_visual(w, v);
+      gtk_widget_set_app_paintable(w, TRUE);
+    }
+
     g_signal_connect(w, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer d) -> gboolean {
                        static_cast<Fenetre*>(d)->etat = e->new_window_state;
                        return FALSE;
@@ -499,13 +509,9 @@ struct Application::Impl {
                      f.get());
 
     gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(f->vue));
-    std::string url = std::string(ORIGINE_APP) + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
-    webkit_web_view_load_uri(f->vue, url.c_str());
-    Fenetre* brut = f.get();
     fenetres.emplace(c.label, std::move(f));
     if (c.visible) gtk_widget_show_all(w);
     else gtk_widget_realize(w);
-    (void)brut;
     return true;
   }
 
@@ -717,8 +723,34 @@ int Application::executer(int argc, char** argv) {
   i->decodes.prechauffer(i->contexte.ressources);
   // Without a session bus there is no instance to find: run on our own rather than fail.
   GApplicationFlags drapeaux = G_APPLICATION_HANDLES_COMMAND_LINE;
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) g_object_unref(bus);
-  else drapeaux = GApplicationFlags(drapeaux | G_APPLICATION_NON_UNIQUE);
+  bool instance_en_cours = false;
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                              "NameHasOwner", g_variant_new("(s)", i->contexte.identifiant.c_str()),
+                                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (r) {
+      g_variant_get(r, "(b)", &instance_en_cours);
+      g_variant_unref(r);
+    }
+    g_object_unref(bus);
+  } else {
+    drapeaux = GApplicationFlags(drapeaux | G_APPLICATION_NON_UNIQUE);
+  }
+  // The first window's view is made and starts loading now, so that WebKit launches its
+  // processes while GTK starts and the application registers (which, on a fresh session
+  // bus, waits for the desktop portal to be activated). A launch that will hand over to the
+  // running instance makes none.
+  if (!instance_en_cours && !i->contexte.fenetres.empty()) {
+    if (!g_get_prgname() && argc > 0) {
+      char* nom = g_path_get_basename(argv[0]);
+      g_set_prgname(nom);  // as the application's run would, before GDK reads it
+      g_free(nom);
+    }
+    if (gtk_init_check(nullptr, nullptr)) {
+      i->preparer_web();
+      i->vue_avancee = i->preparer_vue(i->contexte.fenetres.front());
+    }
+  }
   i->app = gtk_application_new(i->contexte.identifiant.c_str(), drapeaux);
   g_signal_connect(i->app, "command-line", G_CALLBACK(+[](GApplication*, GApplicationCommandLine* ligne, gpointer d) -> int {
                      auto* impl = static_cast<Impl*>(d);
@@ -737,7 +769,7 @@ int Application::executer(int argc, char** argv) {
                        GdkPixbuf* icone = gdk_pixbuf_new_from_data(ic.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
                        gtk_window_set_default_icon(icone);
                        g_object_unref(icone);
-                       impl->preparer_web();
+                       if (!impl->web) impl->preparer_web();
                        for (auto& c : impl->contexte.fenetres) impl->creer(c);
                        for (auto& r : impl->demarrage) r();
                      }
