@@ -47,6 +47,8 @@ async function main() {
       avantNavigation.push(t[0] - debut);
     }
     if (i === lancements - 1) {
+      // The page's own start (preferences, library scan) would share the main thread.
+      await new Promise((r) => setTimeout(r, 3000));
       for (const [nom, commande] of [["bridge (main thread)", "plugin:app|version"], ["task", process.env.BANC_COMMANDE_TACHE || "version_windows"]]) {
         const r = await app.driver.executeAsyncScript(function (commande, fini) {
           const inv = window.__CADRE__.core.invoke;
