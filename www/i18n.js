@@ -1,7 +1,8 @@
 // Translations of the interface: the catalogue, the lookup `t`, the pass over the marked
 // markup, the application of a language and the language menu of the Settings tab.
 // At packaging the catalogues of www/locales/ are placed before this file as
-// CATALOGUES_TRADUCTION (one member per file, named by the language code).
+// CATALOGUES_TRADUCTION (one member per file, named by the language code, holding the
+// file's JSON text).
 "use strict";
 
 const LANGUES_DISPONIBLES = Object.freeze([
@@ -63,11 +64,28 @@ function formesPluriellesCompletes(code, catalogue) {
 }
 
 // In the order of the language table, whatever order the packaging joined the files in.
+// Every catalogue is in memory from the page load, as text; a language's text is parsed the
+// first time the lookup reads it, which keeps the 30 languages that a start does not show
+// off the page's critical path. A catalogue given as an object is taken as it is.
 const RESSOURCES_TRADUCTION = (function () {
   const catalogues = typeof CATALOGUES_TRADUCTION === "object" && CATALOGUES_TRADUCTION ? CATALOGUES_TRADUCTION : {};
   const ressources = {};
   for (const langue of LANGUES_DISPONIBLES) {
-    if (catalogues[langue.code]) ressources[langue.code] = { translation: formesPluriellesCompletes(langue.code, catalogues[langue.code]) };
+    const source = catalogues[langue.code];
+    if (!source) continue;
+    const fixer = function (valeur) {
+      Object.defineProperty(ressources, langue.code, { value: valeur, writable: true, enumerable: true, configurable: true });
+      return valeur;
+    };
+    Object.defineProperty(ressources, langue.code, {
+      enumerable: true,
+      configurable: true,
+      get: function () {
+        const catalogue = typeof source === "string" ? JSON.parse(source) : source;
+        return fixer({ translation: formesPluriellesCompletes(langue.code, catalogue) });
+      },
+      set: fixer,
+    });
   }
   return ressources;
 })();
@@ -263,3 +281,4 @@ function positionMenuLangue(rect, hauteur, largeur) {
     if (e.key === "Escape" && !menu.hidden) fermerMenuLangue();
   });
 })();
+

@@ -5,7 +5,8 @@
 //                [--liste </cle>=<file listing paths relative to www>] [--symbole <name>]
 //                [--objet-json <NOM>=<dir>]...
 // A piece is a path, or {NOM}: the script `const NOM = {...};` declared by --objet-json,
-// whose members are the JSON files of <dir>, each named by its file name without ".json".
+// whose members are the JSON texts of the files of <dir>, each named by its file name
+// without ".json".
 // Writes <base>.cpp and <base>.S; the blobs go under <base>.d/.
 #include <brotli/encode.h>
 #define STB_IMAGE_IMPLEMENTATION
@@ -14,6 +15,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +25,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace fs = std::filesystem;
 
@@ -42,8 +46,52 @@ static void ecrire_si_change(const fs::path& p, const std::string& contenu) {
   if (!f) throw std::runtime_error("ecriture impossible : " + p.string());
 }
 
-// The files' own text is kept as is: they are checked by the interface tests, and a file
-// that is not an object would only make the script fail to parse.
+// JSON text without the whitespace between its tokens; strings are copied unchanged.
+static std::string json_compact(const std::string& texte) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  bool chaine = false, echappe = false;
+  for (char c : texte) {
+    if (chaine) {
+      sortie += c;
+      if (echappe) echappe = false;
+      else if (c == '\\') echappe = true;
+      else if (c == '"') chaine = false;
+    } else if (c == '"') {
+      chaine = true;
+      sortie += c;
+    } else if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
+      sortie += c;
+    }
+  }
+  return sortie;
+}
+
+// A script string literal holding `texte`.
+static std::string litteral_chaine(const std::string& texte) {
+  std::string sortie = "\"";
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(texte[i]);
+    if (c == '"' || c == '\\') sortie += {'\\', static_cast<char>(c)};
+    else if (c == '\n') sortie += "\\n";
+    else if (c == '\r') sortie += "\\r";
+    else if (c < 0x20) {
+      char u[8];
+      std::snprintf(u, sizeof u, "\\u%04x", c);
+      sortie += u;
+    } else if (c == 0xE2 && i + 2 < texte.size() && static_cast<unsigned char>(texte[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(texte[i + 2]) == 0xA8 || static_cast<unsigned char>(texte[i + 2]) == 0xA9)) {
+      // U+2028 and U+2029 end a line in older script parsers.
+      sortie += static_cast<unsigned char>(texte[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else sortie += static_cast<char>(c);
+  }
+  return sortie + "\"";
+}
+
+// Each member is the file's JSON text as a string, which the page parses when it first needs
+// that member: parsing a text is far cheaper than parsing the same object as script. A file
+// that is not a JSON object fails the build here rather than the page at run time.
 static std::string objet_json(const std::string& nom, const fs::path& dossier) {
   std::vector<fs::path> chemins;
   for (auto& entree : fs::directory_iterator(dossier))
@@ -56,9 +104,9 @@ static std::string objet_json(const std::string& nom, const fs::path& dossier) {
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_')
         throw std::runtime_error("nom de fichier JSON inattendu : " + chemin.string());
     auto texte = lire(chemin);
-    while (!texte.empty() && std::isspace(static_cast<unsigned char>(texte.back()))) texte.pop_back();
-    if (texte.empty()) throw std::runtime_error("fichier JSON vide : " + chemin.string());
-    contenu += "\"" + membre + "\": " + texte + ",\n";
+    auto valeur = nlohmann::json::parse(texte, nullptr, false);
+    if (valeur.is_discarded() || !valeur.is_object()) throw std::runtime_error("objet JSON attendu : " + chemin.string());
+    contenu += "\"" + membre + "\": " + litteral_chaine(json_compact(texte)) + ",\n";
   }
   return contenu + "};\n";
 }

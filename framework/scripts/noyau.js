@@ -12,7 +12,9 @@
     let octets = false;
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) octets = true;
     else if (args !== undefined && args !== null) corps = JSON.stringify(args);
-    return poster({ cle: CLE, cmd: String(cmd), args: corps, octets: octets }).then(function (r) {
+    // One text crosses to the host more cheaply than an object: the key, the bytes flag,
+    // the command name, a unit separator, the arguments' JSON.
+    return poster(CLE + (octets ? "1" : "0") + String(cmd) + "\u001f" + corps).then(function (r) {
       const rep = JSON.parse(r);
       if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
       return rep.ok;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
 
 #include "SCRIPT_NOYAU.hpp"
 #include "flux_limite.hpp"
@@ -110,6 +111,53 @@ void Reponse::erreur(std::string texte) const {
 }
 
 // ---------------------------------------------------------------------------------------
+// Decoded packaged files
+
+namespace {
+
+// The packaged files once decoded, kept for the process's life: a page load asks for the
+// same few files again, and decoding them each time would sit on the main thread's path.
+// Every file is decoded on a thread of its own at start, while GTK and WebKit start up.
+class CacheDecode {
+ public:
+  ~CacheDecode() {
+    if (prechauffage_.joinable()) prechauffage_.join();
+    for (auto& [_, octets] : octets_) g_bytes_unref(octets);
+  }
+
+  void prechauffer(const FournisseurRessources* ressources) {
+    if (!ressources || prechauffage_.joinable()) return;
+    prechauffage_ = std::thread([this, ressources] {
+      ressources->iterer([&](std::string_view cle, std::span<const std::uint8_t>) {
+        if (GBytes* b = obtenir(*ressources, std::string(cle))) g_bytes_unref(b);
+      });
+    });
+  }
+
+  // A new reference to the file's bytes, or null when the key is unknown or does not decode.
+  GBytes* obtenir(const FournisseurRessources& ressources, const std::string& cle) {
+    {
+      std::lock_guard verrou(mutex_);
+      if (auto it = octets_.find(cle); it != octets_.end()) return g_bytes_ref(it->second);
+    }
+    auto corps = ressources.get(cle);
+    if (!corps) return nullptr;
+    GBytes* nouveau = g_bytes_new(corps->data(), corps->size());
+    std::lock_guard verrou(mutex_);
+    auto [it, insere] = octets_.emplace(cle, nouveau);
+    if (!insere) g_bytes_unref(nouveau);  // decoded meanwhile by the other thread
+    return g_bytes_ref(it->second);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, GBytes*, std::less<>> octets_;
+  std::thread prechauffage_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
 // Application
 
 struct Fenetre {
@@ -139,6 +187,9 @@ struct Application::Impl {
   std::vector<std::function<void()>> demarrage;
   bool demarree = false;
   std::string csp;
+  CacheDecode decodes;
+  // The first window's view, made before the application's start-up (see executer).
+  std::unique_ptr<Fenetre> vue_avancee;
 
   Fenetre* trouver(std::string_view label) {
     auto it = fenetres.find(label);
@@ -189,14 +240,13 @@ struct Application::Impl {
   void servir_app(WebKitURISchemeRequest* requete) {
     std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
     if (chemin.empty() || chemin == "/") chemin = "/index.html";
-    std::optional<std::string> corps = contexte.ressources ? contexte.ressources->get(chemin) : std::nullopt;
-    if (!corps) {
+    GBytes* octets = contexte.ressources ? decodes.obtenir(*contexte.ressources, chemin) : nullptr;
+    if (!octets) {
       repondre_texte(requete, 404, "Not Found", "Not Found", "text/plain; charset=utf-8");
       return;
     }
     auto type = type_mime(chemin);
-    auto taille = corps->size();
-    auto* octets = g_bytes_new(corps->data(), taille);
+    auto taille = g_bytes_get_size(octets);
     GInputStream* flux = g_memory_input_stream_new_from_bytes(octets);
     g_bytes_unref(octets);
     auto* entetes = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -282,30 +332,27 @@ struct Application::Impl {
     const char* uri = webkit_web_view_get_uri(f->vue);
     appel.url_page = uri ? uri : "";
 
-    auto propriete = [&](const char* nom) -> std::string {
-      if (!jsc_value_is_object(valeur)) return {};
-      JSCValue* v = jsc_value_object_get_property(valeur, nom);
-      std::string r;
-      if (jsc_value_is_string(v)) {
-        char* s = jsc_value_to_string(v);
-        r = s;
-        g_free(s);
-      } else if (jsc_value_is_boolean(v)) {
-        r = jsc_value_to_boolean(v) ? "true" : "false";
-      }
-      g_object_unref(v);
-      return r;
-    };
+    // The core script posts one text: the key, '0' or '1' for the bytes flag, the command
+    // name, a unit separator (U+001F), then the arguments' JSON.
+    std::string message;
+    if (jsc_value_is_string(valeur)) {
+      char* s = jsc_value_to_string(valeur);
+      message = s;
+      g_free(s);
+    }
     // The bridge answers the application's own pages only: the key lives in the core
     // script, which is injected into app pages' top frames alone.
-    if (propriete("cle") != cle || !appel.url_page.starts_with(ORIGINE_APP)) {
+    if (message.size() <= cle.size() || std::string_view(message).substr(0, cle.size()) != cle ||
+        !appel.url_page.starts_with(ORIGINE_APP)) {
       appel.reponse.erreur("Command not allowed: the calling page is not part of the application");
       return;
     }
-    appel.commande = propriete("cmd");
-    appel.args = propriete("args");
+    appel.octets = message[cle.size()] == '1';
+    std::string_view reste = std::string_view(message).substr(cle.size() + 1);
+    auto separateur = reste.find('\x1f');
+    appel.commande = std::string(reste.substr(0, separateur));
+    if (separateur != std::string_view::npos) appel.args = std::string(reste.substr(separateur + 1));
     if (appel.args.empty()) appel.args = "{}";
-    appel.octets = propriete("octets") == "true";
     distribuer(appel);
   }
 
@@ -332,30 +379,11 @@ struct Application::Impl {
 
   // -- windows --------------------------------------------------------------------------
 
-  bool creer(const ConfigFenetre& c) {
-    if (trouver(c.label)) return false;
+  // The page's view, already loading; its window comes later.
+  std::unique_ptr<Fenetre> preparer_vue(const ConfigFenetre& c) {
     auto f = std::make_unique<Fenetre>();
     f->label = c.label;
     f->impl = this;
-    GtkWidget* w = gtk_application_window_new(app);
-    f->fenetre = GTK_WINDOW(w);
-    gtk_window_set_title(f->fenetre, c.titre.c_str());
-    gtk_window_set_default_size(f->fenetre, static_cast<int>(c.largeur), static_cast<int>(c.hauteur));
-    if (c.centre) gtk_window_set_position(f->fenetre, GTK_WIN_POS_CENTER);
-    gtk_window_set_decorated(f->fenetre, c.decorations);
-    gtk_window_set_resizable(f->fenetre, c.redimensionnable);
-    gtk_window_set_skip_taskbar_hint(f->fenetre, !c.barre_taches);
-    if (c.largeur_min || c.hauteur_min) {
-      GdkGeometry g{};
-      g.min_width = static_cast<int>(c.largeur_min.value_or(0));
-      g.min_height = static_cast<int>(c.hauteur_min.value_or(0));
-      gtk_window_set_geometry_hints(f->fenetre, nullptr, &g, GDK_HINT_MIN_SIZE);
-    }
-    if (c.transparent) {
-      if (GdkVisual* v = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) gtk_widget_set_visual(w, v);
-      gtk_widget_set_app_paintable(w, TRUE);
-    }
-
     WebKitUserContentManager* gestion = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(gestion, "cadre", nullptr);
     g_signal_connect(gestion, "script-message-with-reply-received::cadre",
@@ -428,6 +456,33 @@ struct Application::Impl {
                        return FALSE;
                      }),
                      f.get());
+    std::string url = std::string(ORIGINE_APP) + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
+    webkit_web_view_load_uri(f->vue, url.c_str());
+    return f;
+  }
+
+  bool creer(const ConfigFenetre& c) {
+    if (trouver(c.label)) return false;
+    auto f = vue_avancee && vue_avancee->label == c.label ? std::move(vue_avancee) : preparer_vue(c);
+    GtkWidget* w = gtk_application_window_new(app);
+    f->fenetre = GTK_WINDOW(w);
+    gtk_window_set_title(f->fenetre, c.titre.c_str());
+    gtk_window_set_default_size(f->fenetre, static_cast<int>(c.largeur), static_cast<int>(c.hauteur));
+    if (c.centre) gtk_window_set_position(f->fenetre, GTK_WIN_POS_CENTER);
+    gtk_window_set_decorated(f->fenetre, c.decorations);
+    gtk_window_set_resizable(f->fenetre, c.redimensionnable);
+    gtk_window_set_skip_taskbar_hint(f->fenetre, !c.barre_taches);
+    if (c.largeur_min || c.hauteur_min) {
+      GdkGeometry g{};
+      g.min_width = static_cast<int>(c.largeur_min.value_or(0));
+      g.min_height = static_cast<int>(c.hauteur_min.value_or(0));
+      gtk_window_set_geometry_hints(f->fenetre, nullptr, &g, GDK_HINT_MIN_SIZE);
+    }
+    if (c.transparent) {
+      if (GdkVisual* v = gdk_screen_get_rgba_visual(gtk_widget_get_screen(w))) gtk_widget_set_visual(w, v);
+      gtk_widget_set_app_paintable(w, TRUE);
+    }
+
     g_signal_connect(w, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer d) -> gboolean {
                        static_cast<Fenetre*>(d)->etat = e->new_window_state;
                        return FALSE;
@@ -454,13 +509,9 @@ struct Application::Impl {
                      f.get());
 
     gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(f->vue));
-    std::string url = std::string(ORIGINE_APP) + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
-    webkit_web_view_load_uri(f->vue, url.c_str());
-    Fenetre* brut = f.get();
     fenetres.emplace(c.label, std::move(f));
     if (c.visible) gtk_widget_show_all(w);
     else gtk_widget_realize(w);
-    (void)brut;
     return true;
   }
 
@@ -471,7 +522,7 @@ struct Application::Impl {
         "base-data-directory", donnees.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     web = webkit_web_context_new_with_website_data_manager(gestion);
     g_object_unref(gestion);
-    webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     WebKitSecurityManager* securite = webkit_web_context_get_security_manager(web);
     for (const char* s : {"app", "asset"}) {
       webkit_security_manager_register_uri_scheme_as_secure(securite, s);
@@ -669,10 +720,37 @@ std::vector<std::string> Application::labels() const {
 
 int Application::executer(int argc, char** argv) {
   Impl* i = impl_.get();
+  i->decodes.prechauffer(i->contexte.ressources);
   // Without a session bus there is no instance to find: run on our own rather than fail.
   GApplicationFlags drapeaux = G_APPLICATION_HANDLES_COMMAND_LINE;
-  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) g_object_unref(bus);
-  else drapeaux = GApplicationFlags(drapeaux | G_APPLICATION_NON_UNIQUE);
+  bool instance_en_cours = false;
+  if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                              "NameHasOwner", g_variant_new("(s)", i->contexte.identifiant.c_str()),
+                                              G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (r) {
+      g_variant_get(r, "(b)", &instance_en_cours);
+      g_variant_unref(r);
+    }
+    g_object_unref(bus);
+  } else {
+    drapeaux = GApplicationFlags(drapeaux | G_APPLICATION_NON_UNIQUE);
+  }
+  // The first window's view is made and starts loading now, so that WebKit launches its
+  // processes while GTK starts and the application registers (which, on a fresh session
+  // bus, waits for the desktop portal to be activated). A launch that will hand over to the
+  // running instance makes none.
+  if (!instance_en_cours && !i->contexte.fenetres.empty()) {
+    if (!g_get_prgname() && argc > 0) {
+      char* nom = g_path_get_basename(argv[0]);
+      g_set_prgname(nom);  // as the application's run would, before GDK reads it
+      g_free(nom);
+    }
+    if (gtk_init_check(nullptr, nullptr)) {
+      i->preparer_web();
+      i->vue_avancee = i->preparer_vue(i->contexte.fenetres.front());
+    }
+  }
   i->app = gtk_application_new(i->contexte.identifiant.c_str(), drapeaux);
   g_signal_connect(i->app, "command-line", G_CALLBACK(+[](GApplication*, GApplicationCommandLine* ligne, gpointer d) -> int {
                      auto* impl = static_cast<Impl*>(d);
@@ -691,7 +769,7 @@ int Application::executer(int argc, char** argv) {
                        GdkPixbuf* icone = gdk_pixbuf_new_from_data(ic.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
                        gtk_window_set_default_icon(icone);
                        g_object_unref(icone);
-                       impl->preparer_web();
+                       if (!impl->web) impl->preparer_web();
                        for (auto& c : impl->contexte.fenetres) impl->creer(c);
                        for (auto& r : impl->demarrage) r();
                      }

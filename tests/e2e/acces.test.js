@@ -55,7 +55,7 @@ test("une page servie en boucle locale dans une vue de l'application n'appelle r
     const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.cadre;
     if (!h) return fini(commandes.map(function () { return "pas de canal"; }));
     Promise.all(commandes.map(function (cmd) {
-      return h.postMessage({ cle: "", cmd: cmd, args: "{}", octets: false }).then(
+      return h.postMessage("0".repeat(32) + "0" + cmd + "\u001f{}").then(
         function (v) { return JSON.parse(v).err !== undefined ? "refuse" : "repondu " + v; },
         function (e) { return "refuse " + e; });
     })).then(fini);

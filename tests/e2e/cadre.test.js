@@ -92,7 +92,7 @@ test("une page servie depuis le reseau n'atteint pas le pont", async (t) => {
   const r = await dansLaPage(driver, function (fini) {
     const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.cadre;
     if (!h) return fini("pas de canal");
-    h.postMessage({ cle: "devine", cmd: "plugin:app|version", args: "{}", octets: false }).then(
+    h.postMessage("devine".padEnd(32, "0") + "0plugin:app|version\u001f{}").then(
       function (v) { fini(JSON.parse(v).err !== undefined ? "refuse" : "repondu " + v); }, function (e) { fini("refuse " + e); });
   });
   assert.ok(r === "pas de canal" || r.startsWith("refuse"), r);

@@ -37,6 +37,15 @@ test("t answers in French at once, with plural forms, placeholders and the key f
   for (const [cle, options, attendu] of cas) assert.equal(w.t(cle, options), attendu, `${cle} ${JSON.stringify(options)}`);
 });
 
+test("a catalogue text is read only when its language is first needed", () => {
+  // A text that could not be read would throw at load if every language were read then.
+  const w = ouvrirPage({ catalogues: { fr: FR, de: '{"nav.historique": "Verlauf"}', en: "{" } });
+  assert.equal(w.t("nav.historique"), "Historique");
+  w.appliquerLangue("de");
+  assert.equal(w.t("nav.historique"), "Verlauf");
+  assert.equal(w.eval("RESSOURCES_TRADUCTION.de.translation[\"nav.historique\"]"), "Verlauf");
+});
+
 test("each language takes its own plural category and falls back to French", () => {
   const w = ouvrirPage({ catalogues: CATALOGUES_ESSAI });
   const cas = [

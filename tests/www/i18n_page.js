@@ -19,10 +19,14 @@ function lireCatalogues() {
   return catalogues;
 }
 
-// Same shape as the packaging's generated head of /i18n.js.
+// Same shape as the packaging's generated head of /i18n.js: each catalogue as its JSON text
+// (a catalogue given as a text goes in unchanged).
 function scriptCatalogues(catalogues) {
   let texte = '"use strict";\nconst CATALOGUES_TRADUCTION = {\n';
-  for (const [code, catalogue] of Object.entries(catalogues)) texte += JSON.stringify(code) + ": " + JSON.stringify(catalogue) + ",\n";
+  for (const [code, catalogue] of Object.entries(catalogues)) {
+    const json = typeof catalogue === "string" ? catalogue : JSON.stringify(catalogue);
+    texte += JSON.stringify(code) + ": " + JSON.stringify(json) + ",\n";
+  }
   return texte + "};\n";
 }
 

@@ -25,7 +25,8 @@ class FournisseurRessources {
       : fichiers_(fichiers), empreintes_(empreintes) {}
 
   // The decompressed bytes, or nothing when the key is unknown (case-sensitive) or its
-  // stream does not decompress. Decompresses anew on each call; no cache.
+  // stream does not decompress. Decompresses anew on each call: the application's scheme
+  // keeps what it serves.
   std::optional<std::string> get(std::string_view cle) const;
   void iterer(const std::function<void(std::string_view, std::span<const std::uint8_t>)>&) const;
   std::vector<std::string> empreintes_scripts(std::string_view page) const;
