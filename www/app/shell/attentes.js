@@ -7,7 +7,6 @@
 function verifierRappelSponsorblock() {}
 function validerTailleVisee() {}
 // Playlists and history
-function mettreAJourReglagesPlaylistAffichee() {}
 function rendreHistorique() {}
 // In-app browser
 async function masquerNavigateurEnfantSansPause() {}
