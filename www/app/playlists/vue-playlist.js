@@ -515,6 +515,7 @@ marquerChip("format-playlist-chips", "best");
 
 cablerClic("btn-toggle-reglages-playlist", function () {
   marquerChip("format-playlist-chips", elQualitePartagee ? elQualitePartagee.value : "best");
+  afficherTexte("dossier-playlist", dossierSortie);
   ouvrirModal(elFondReglagesPlaylist);
 });
 ["btn-fermer-modal-reglages-playlist", "btn-valider-reglages-playlist"].forEach(function (id) {
