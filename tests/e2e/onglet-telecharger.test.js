@@ -4,7 +4,9 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
-const { demarrerApplication, dossiersFrais, demarrerServeurMedia } = require("./aide");
+const path = require("node:path");
+const { execFileSync } = require("node:child_process");
+const { demarrerApplication, dossiersFrais, demarrerServeurMedia, RACINE } = require("./aide");
 
 const demarrerServeur = () => demarrerServeurMedia({ debit: 40000 });
 
@@ -95,4 +97,78 @@ test("a restart during a download brings the entry back paused; resuming finishe
   await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .miniature-overlay').click()`);
   await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
   assert.ok(fichiers(sortie).some((f) => f.endsWith(".mp4") && !f.endsWith(".part")), fichiers(sortie).join(", "));
+});
+
+function hauteurVideo(fichier) {
+  return Number(execFileSync(path.join(RACINE, "build/bin/ffprobe"), ["-v", "error", "-select_streams", "v:0",
+    "-show_entries", "stream=height", "-of", "csv=p=0", fichier], { encoding: "utf8" }).trim());
+}
+
+const ligne = (id) => `document.querySelector('[data-id-file-attente="${id}"]')`;
+
+test("the quality picked in the card of a waiting entry is the height of the landed file", async (t) => {
+  const { serveur, driver, sortie } = await ouvrir(t);
+
+  // A slow download holds the only slot, so the next link waits.
+  await coller(driver, serveur.adresse("/lent/clip.mp4"));
+  await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].statut === "actif"; }, 30000);
+  await coller(driver, serveur.adresse("/video.html"));
+  await driver.wait(async () => (await etatFile(driver)).length === 2, 20000);
+  const [attente, occupe] = await etatFile(driver);
+  assert.strictEqual(attente.statut, "attente");
+
+  await driver.executeScript(`${ligne(attente.id)}.querySelector('.carte-reglages').click()`);
+  await driver.wait(() => driver.executeScript("return elFondModalVideo.classList.contains('ouvert')"), 5000);
+  const chips = await driver.executeScript(`return [...document.querySelectorAll('#format-video-chips .chip-single')]
+    .map((c) => [c.dataset.valeur, c.classList.contains('selectionne')])`);
+  assert.deepStrictEqual(chips.filter((c) => /^\d+$/.test(c[0])), [["360", true], ["180", false]]);
+  await driver.executeScript("document.querySelector('#format-video-chips .chip-single[data-valeur=\"180\"]').click()");
+  await driver.wait(async () => /^Taille reelle : /.test(await driver.executeScript("return document.getElementById('taille-qualite').textContent")), 30000);
+  await driver.executeScript("document.getElementById('btn-valider-reglages-video').click()");
+  assert.strictEqual(await driver.executeScript("return entreeReglagesOuverte === null && !elFondModalVideo.isConnected"), true);
+  assert.strictEqual(await driver.executeScript("return fileAttente[0].reglages.quality"), "180");
+
+  // Cancelling the slow one frees the slot for the configured entry.
+  await driver.executeScript(`${ligne(occupe.id)}.querySelector('.carte-fermer').click()`);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
+  const fichier = fichiers(sortie).find((f) => f.startsWith("Clip de test") && f.endsWith(".mp4"));
+  assert.ok(fichier, fichiers(sortie).join(", "));
+  assert.strictEqual(hauteurVideo(path.join(sortie, fichier)), 180);
+});
+
+test("pause then resume finishes the file", async (t) => {
+  const { serveur, driver, sortie } = await ouvrir(t);
+
+  await coller(driver, serveur.adresse("/lent/clip.mp4"));
+  const partiel = () => fichiers(sortie).find((f) => f.endsWith(".part"));
+  await driver.wait(async () => {
+    const f = await etatFile(driver);
+    const p = partiel();
+    return f.length === 1 && f[0].pourcentage > 0 && p && fs.statSync(path.join(sortie, p)).size > 0;
+  }, 30000);
+  const [entree] = await etatFile(driver);
+  await driver.executeScript(`${ligne(entree.id)}.querySelector('.miniature-overlay').click()`);
+  await driver.wait(() => driver.executeScript(`return ${ligne(entree.id)}.querySelector('.progres-video').textContent === "Pause"`), 10000);
+  // The kill lands and the partial file stays where it was.
+  await new Promise((r) => setTimeout(r, 1000));
+  const [enPause] = await etatFile(driver);
+  assert.strictEqual(enPause.statut, "pause");
+  const part = partiel();
+  assert.ok(part, fichiers(sortie).join(", "));
+  const taillePause = fs.statSync(path.join(sortie, part)).size;
+  await new Promise((r) => setTimeout(r, 1000));
+  assert.strictEqual(fs.statSync(path.join(sortie, part)).size, taillePause, "nothing is written while paused");
+
+  await driver.executeScript(`${ligne(entree.id)}.querySelector('.miniature-overlay').click()`);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 90000);
+  const fin = fichiers(sortie);
+  assert.ok(!fin.some((f) => f.endsWith(".part")), fin.join(", "));
+  const fichier = fin.find((f) => f.endsWith(".mp4"));
+  assert.ok(fichier, fin.join(", "));
+  assert.strictEqual(hauteurVideo(path.join(sortie, fichier)), 240);
+  // Complete: the whole ten seconds decode without an error.
+  const duree = Number(execFileSync(path.join(RACINE, "build/bin/ffprobe"), ["-v", "error", "-show_entries", "format=duration",
+    "-of", "csv=p=0", path.join(sortie, fichier)], { encoding: "utf8" }).trim());
+  assert.ok(Math.abs(duree - 10) < 0.5, String(duree));
+  execFileSync(path.join(RACINE, "build/bin/ffmpeg"), ["-v", "error", "-xerror", "-i", path.join(sortie, fichier), "-f", "null", "-"]);
 });

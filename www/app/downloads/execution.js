@@ -7,12 +7,13 @@ function extensionDe(chemin) {
   return i < 0 ? "" : s.slice(i + 1).toLowerCase();
 }
 
+// An entry that starts without its card sends the preference itself ("1080" stays "1080"
+// even when the video tops out at 720); the label is that of the option it resolves to.
 function reglagesParDefaut(entree) {
   const options = Array.isArray(entree.info && entree.info.qualities) ? entree.info.qualities : [];
-  const choix = appelerEcran("resoudreQualitePreferee", options, qualiteDefaut);
-  const valeur = choix === undefined ? qualiteDefaut : choix;
-  const option = options.find(function (o) { return o.value === valeur; });
-  return { quality: qualiteDefaut, qualityLabel: option ? option.label : "" };
+  const choix = resoudreQualitePreferee(options, qualiteDefaut);
+  const option = options.find(function (o) { return o.value === choix; });
+  return { quality: qualiteDefaut, qualityLabel: option ? libelleOptionQualite(option) : "" };
 }
 
 function argumentsTelechargementVideo(entree) {
@@ -45,7 +46,7 @@ function argumentsTelechargementVideo(entree) {
 async function telechargerVideo(entree) {
   if (!entree.reglages) {
     entree.reglages = reglagesParDefaut(entree);
-    appelerEcran("resoudreLibelleAudioReel", entree);
+    resoudreLibelleAudioReel(entree);
   }
   if (entree.tailleReelle === null || entree.tailleReelle === undefined) {
     invoke("taille_pour_qualite", { url: entree.url, quality: entree.reglages.quality, cookiesBrowser: valeurCookies() })

@@ -15,22 +15,85 @@ function nouvelIdTelechargement() {
   return prochainIdTelechargement++;
 }
 
+const DOMAINE_YOUTUBE = "youtube.com";
+const DOMAINE_YOUTUBE_COURT = "youtu.be";
+
+// No cookies are ever handed to the tool from the interface.
 function valeurCookies() {
   return "";
 }
 
-// A playlist link without a video of its own.
+// Plain substring tests on the whole link: a watch link inside a playlist, or a short link,
+// names one video.
 function estPlaylistPure(url) {
-  try {
-    const u = new URL(String(url));
-    return u.searchParams.has("list") && !u.searchParams.has("v");
-  } catch (e) {
-    return false;
-  }
+  const lien = String(url);
+  return lien.includes("list=") && !lien.includes("v=") && !lien.includes(DOMAINE_YOUTUBE_COURT + "/");
 }
 
-const DOMAINE_YOUTUBE = "youtube.com";
-const DOMAINE_YOUTUBE_COURT = "youtu.be";
+// The host names these four qualities in French: the interface shows them translated.
+// No prototype, so that a quality value such as "constructor" finds no key.
+const CLES_I18N_QUALITE = Object.assign(Object.create(null), {
+  best: "reglages.qualite_meilleure",
+  audio: "reglages.qualite_audio",
+  "audio-320": "reglages.qualite_audio_320",
+  "audio-256": "reglages.qualite_audio_256",
+});
+const LIBELLES_QUALITE_FRANCAIS = Object.assign(Object.create(null), {
+  best: "Meilleure qualite",
+  audio: "Audio (MP3) - Automatique",
+  "audio-320": "Audio (MP3) - 320 kbps",
+  "audio-256": "Audio (MP3) - 256 kbps",
+});
+
+function libelleOptionQualite(option) {
+  const cle = CLES_I18N_QUALITE[option.value];
+  return cle ? texteTraduit(cle, LIBELLES_QUALITE_FRANCAIS[option.value]) : option.label;
+}
+
+function estQualiteAudio(valeur) {
+  return String(valeur).startsWith("audio");
+}
+
+// Which chip a card preselects. Heights come highest first from the host; "best" means the
+// top height, and any other non-audio preference is a ceiling in pixels.
+function resoudreQualitePreferee(options, preference) {
+  const hauteurs = (options || []).map(function (o) { return o.value; })
+    .filter(function (v) { return v !== "best" && !estQualiteAudio(v); });
+  if (preference === "best") return hauteurs.length ? hauteurs[0] : "best";
+  if (estQualiteAudio(preference)) return preference;
+  if (!hauteurs.length) return "best";
+  const plafond = Number(preference);
+  const dessous = hauteurs.find(function (h) { return parseInt(h, 10) <= plafond; });
+  return dessous === undefined ? hauteurs[hauteurs.length - 1] : dessous;
+}
+
+// The automatic MP3 bitrate of each entry, asked once: a capture runs at every slider step,
+// and each question runs the download tool. A failure or no answer may be asked again.
+const debitsAudioParEntree = new WeakMap();
+
+function resoudreLibelleAudioReel(entree) {
+  if (!entree || !entree.reglages || entree.reglages.quality !== "audio") return;
+  let demande = debitsAudioParEntree.get(entree);
+  if (!demande) {
+    demande = invoke("debit_audio_pour_qualite_auto", { url: entree.url, cookiesBrowser: valeurCookies() })
+      .then(function (kbps) { return typeof kbps === "number" && kbps > 0 ? kbps : null; }, function () { return null; })
+      .then(function (kbps) {
+        if (kbps === null) debitsAudioParEntree.delete(entree);
+        return kbps;
+      });
+    debitsAudioParEntree.set(entree, demande);
+  }
+  demande.then(function (kbps) {
+    if (kbps !== null && entree.reglages && entree.reglages.quality === "audio") entree.reglages.qualityLabel = kbps + "kbps";
+  });
+}
+
+function tailleLisible(octets) {
+  if (octets >= 1073741824) return (octets / 1073741824).toFixed(1) + " Go";
+  if (octets >= 1048576) return Math.round(octets / 1048576) + " Mo";
+  return Math.round(octets / 1024) + " Ko";
+}
+
 
 // One text per YouTube video, so that duplicates compare equal and the tool never resolves
 // a playlist around the video.
@@ -248,7 +311,7 @@ function texteProgresLigne(entree) {
   const audio = !!reglages && String(reglages.quality).startsWith("audio");
   const format = audio ? "MP3" : (info.ext ? String(info.ext).toUpperCase() : "");
   let libelle = reglages ? reglages.qualityLabel || "" : "";
-  if (reglages && reglages.quality === "audio" && libelle === texteTraduit("reglages.qualite_audio", "Audio (MP3) - Automatique")) libelle = "";
+  if (reglages && reglages.quality === "audio" && libelle === libelleOptionQualite({ value: "audio" })) libelle = "";
   const joindre = function (parts) { return parts.filter(function (p) { return !!p; }).join(" \u00b7 "); };
   const fichier = joindre([info.artist, formatDuree(info.duration), format, libelle]);
   const pct = entree.pourcentage !== null && entree.pourcentage !== undefined ? Math.round(entree.pourcentage) + "%" : "";

@@ -3,15 +3,15 @@
 "use strict";
 
 const QUALITES_PLAYLIST = [
-  { value: "best", label: "Meilleure qualite", cle: "reglages.qualite_meilleure" },
+  { value: "best", label: "Meilleure qualite" },
   { value: "2160", label: "4K (2160p) ou moins" },
   { value: "1440", label: "2K (1440p) ou moins" },
   { value: "1080", label: "1080p ou moins" },
   { value: "720", label: "720p ou moins" },
   { value: "480", label: "480p ou moins" },
-  { value: "audio", label: "Audio (MP3) - Automatique", cle: "reglages.qualite_audio" },
-  { value: "audio-320", label: "Audio (MP3) - 320 kbps", cle: "reglages.qualite_audio_320" },
-  { value: "audio-256", label: "Audio (MP3) - 256 kbps", cle: "reglages.qualite_audio_256" },
+  { value: "audio", label: "Audio (MP3) - Automatique" },
+  { value: "audio-320", label: "Audio (MP3) - 320 kbps" },
+  { value: "audio-256", label: "Audio (MP3) - 256 kbps" },
 ];
 
 // The per-video overrides of the shown entry: the entry's own map, so edits land in it.
@@ -61,8 +61,7 @@ function montrer(el, visible) {
 
 function libelleQualitePlaylist(valeur) {
   const q = QUALITES_PLAYLIST.find(function (x) { return x.value === valeur; });
-  if (!q) return valeur;
-  return q.cle ? texteTraduit(q.cle, q.label) : q.label;
+  return q ? libelleOptionQualite(q) : valeur;
 }
 
 function texteNombreVideos(n) {
@@ -75,13 +74,6 @@ function entreesPlaylist(entree) {
 
 function lienVideoPlaylist(video) {
   return video && typeof video.url === "string" ? video.url : "";
-}
-
-function tailleLisible(octets) {
-  const n = Number(octets) || 0;
-  if (n >= 1073741824) return (n / 1073741824).toFixed(1) + " Go";
-  if (n >= 1048576) return Math.round(n / 1048576) + " Mo";
-  return Math.round(n / 1024) + " Ko";
 }
 
 // Icons are fixed markup, chosen by a branch so that no variable is ever written as markup.
@@ -133,18 +125,6 @@ function basculerVueDetailPlaylist(ouverte) {
   }
 }
 
-function remplirQualitesPlaylist() {
-  if (!elQualitePartagee) return;
-  elQualitePartagee.replaceChildren();
-  for (const q of QUALITES_PLAYLIST) {
-    const option = document.createElement("option");
-    option.value = q.value;
-    option.textContent = libelleQualitePlaylist(q.value);
-    elQualitePartagee.appendChild(option);
-  }
-  elQualitePartagee.value = appelerEcran("resoudreQualitePreferee", QUALITES_PLAYLIST, qualiteDefaut) || "best";
-}
-
 function ouvrirDetailPlaylisteFileAttente(entree) {
   afficherApercuPlaylist(entree);
   basculerVueDetailPlaylist(true);
@@ -159,7 +139,7 @@ function ouvrirDetailPlaylisteFileAttente(entree) {
     for (const video of videos) elListePlaylist.appendChild(construireLigneVideoPlaylist(video));
   }
   rafraichirEtatToutCocherDecocherPlaylist();
-  remplirQualitesPlaylist();
+  remplirQualites(QUALITES_PLAYLIST);
   if (entree.reglages && entree.reglages.quality && elQualitePartagee) elQualitePartagee.value = entree.reglages.quality;
   const decoupe = !!(entree.reglages && entree.reglages.splitChapters);
   if (elChkSplitChapitres) elChkSplitChapitres.checked = decoupe;
@@ -188,12 +168,8 @@ function fermerDetailPlaylist() {
 
 // While a queued video's dialog is open the shared controls belong to that video.
 function mettreAJourReglagesPlaylistAffichee() {
-  if (typeof entreeReglagesOuverte !== "undefined" && entreeReglagesOuverte) {
-    mettreAJourReglagesDepuisPanneauRiche();
-    return;
-  }
   const entree = entreePlaylistAffichee;
-  if (!entree || !elQualitePartagee) return;
+  if (!entree || !elQualitePartagee || entreeReglagesOuverte) return;
   const option = elQualitePartagee.options[elQualitePartagee.selectedIndex];
   entree.reglages = {
     quality: elQualitePartagee.value,

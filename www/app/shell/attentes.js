@@ -3,9 +3,6 @@
 // (the last function declaration of a name wins). Remove a line when its screen lands.
 "use strict";
 
-// Downloads
-function verifierRappelSponsorblock() {}
-function validerTailleVisee() {}
 // Playlists and history
 function rendreHistorique() {}
 // In-app browser

@@ -86,10 +86,11 @@ if (elSliderDebut && elSliderFin) {
   elSliderFin.addEventListener("input", function () { surDeplacementPoignee(elSliderFin); });
 }
 
-// One set of fields serves the single-video dialog and the playlist detail view.
+// One set of fields serves the single-video dialog and the playlist detail view; while the
+// dialog is open it owns them, also with a playlist shown behind it.
 function capturerReglagesVueCourante() {
-  if (typeof entreePlaylistAffichee !== "undefined" && entreePlaylistAffichee) mettreAJourReglagesPlaylistAffichee();
-  else mettreAJourReglagesDepuisPanneauRiche();
+  if (typeof entreeReglagesOuverte !== "undefined" && entreeReglagesOuverte) mettreAJourReglagesDepuisPanneauRiche();
+  else if (typeof entreePlaylistAffichee !== "undefined" && entreePlaylistAffichee) mettreAJourReglagesPlaylistAffichee();
 }
 
 function cablerChamp(id, evenement, action) {

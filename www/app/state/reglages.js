@@ -81,6 +81,23 @@ if (elCategoriesSponsorblock) {
   });
 }
 
+const SPONSORBLOCK_DELAI_RAPPEL_MS = 7 * 24 * 60 * 60 * 1000;
+
+// Once per start: a removal left on for more than a week is recalled, then the week restarts.
+function verifierRappelSponsorblock() {
+  if (!elChkSponsorblock || !elChkSponsorblock.checked) return;
+  const maintenant = Date.now();
+  if (!sponsorblockDerniereConfirmation) {
+    sponsorblockDerniereConfirmation = maintenant;
+    sauvegarderPreferences();
+    return;
+  }
+  if (maintenant - sponsorblockDerniereConfirmation <= SPONSORBLOCK_DELAI_RAPPEL_MS) return;
+  afficherNotificationTemporaire("SponsorBlock est toujours actif depuis plus d'une semaine - un rappel, au cas ou vous l'auriez oublie.", 6000);
+  sponsorblockDerniereConfirmation = maintenant;
+  sauvegarderPreferences();
+}
+
 cablerChamp("chk-notifications-toast", "change", function (e) {
   notificationsToastActives = e.target.checked;
   sauvegarderPreferences();
