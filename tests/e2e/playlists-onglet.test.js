@@ -49,3 +49,30 @@ test("a pasted playlist: compact card, detail view, one video unticked, the tick
   assert.strictEqual(await driver.executeScript(`return historique[0].videosTerminees.map((v) => v.titre).sort().join(", ")`),
     "Premier clip, Troisieme clip");
 });
+
+test("a playlist paused while its videos download resumes from the card and finishes", async (t) => {
+  const serveur = await demarrerServeurMedia({ debit: 40000 });
+  t.after(() => serveur.arreter());
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
+  const sortie = await driver.executeScript("return dossierSortie");
+  await driver.executeScript(`document.getElementById("url").value = arguments[0]; document.getElementById("btn-fetch").click();`,
+    serveur.adresse("/lent/flux.xml?list=essai"));
+  await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
+
+  // Started from the card's icon, without the detail view; paused once bytes arrived.
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return fileAttente[0].pourcentageGlobal > 0"), 60000);
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  await driver.wait(() => driver.executeScript(`return fileAttente[0].statut === "pause"
+    && document.getElementById("journal").textContent.includes("Playlist en pause.")`), 20000);
+  assert.ok(fs.readdirSync(sortie).some((f) => f.endsWith(".part")), fs.readdirSync(sortie).join(", "));
+
+  // The card's icon resumes it: the host continues its paused run.
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 120000);
+  const fichiers = fs.readdirSync(sortie);
+  assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".mp4")).map((f) => f.slice(0, 4)).sort(), ["1 - ", "2 - ", "3 - "], fichiers.join(", "));
+});

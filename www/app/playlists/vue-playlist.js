@@ -97,6 +97,8 @@ function anneauPlaylist(pourcentage) {
 }
 
 function afficherApercuPlaylist(entree) {
+  // Rows of another playlist must not take this one's progress events.
+  if (entreePlaylistAffichee !== entree && elListePlaylist) elListePlaylist.replaceChildren();
   entreePlaylistAffichee = entree;
   if (elTitreCartePlaylist) elTitreCartePlaylist.textContent = entree.titre;
   if (elCompteCartePlaylist) elCompteCartePlaylist.textContent = texteNombreVideos(entreesPlaylist(entree).length);
