@@ -262,6 +262,8 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, Vide
         emettre_progres(progres_playlist(url, *pct, true, std::nullopt, extraire_vitesse(ligne), false, std::nullopt));
       emettre_sans_echec("raduveva-log", Json(ligne));
     };
+    // A last fragment without a line end may be cut mid-number: journal only.
+    suivi.reste_sortie = [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); };
     auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), numero, std::move(suivi));
     if (!code && !ajoute) break;  // could not start: failed, no further attempt
     if (code && *code == 0) {

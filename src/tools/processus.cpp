@@ -212,7 +212,11 @@ asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vec
     auto rendre = [&](std::string ligne) {
       if (suivi.ligne_sortie) suivi.ligne_sortie(std::move(ligne));
     };
-    co_await lire_lignes(d, rendre, rendre);
+    auto rendre_reste = [&](std::string reste) {
+      if (suivi.reste_sortie) suivi.reste_sortie(std::move(reste));
+      else rendre(std::move(reste));
+    };
+    co_await lire_lignes(d, rendre, rendre_reste);
   }
   co_return co_await attendre_sortie(enfant->pid, std::move(enfant->pidfd), [&] {
     if (suivi.termine) suivi.termine();

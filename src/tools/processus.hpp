@@ -55,6 +55,9 @@ struct SuiviEnfant {
   std::function<void(pid_t)> demarre;
   std::function<void()> termine;
   std::function<void(std::string)> ligne_sortie;
+  // The bytes left without a line end when the output closes, undecoded for progress;
+  // `ligne_sortie` gets them when this is not set.
+  std::function<void(std::string)> reste_sortie;
 };
 boost::asio::awaitable<Resultat<int>> executer_avec_lignes(std::filesystem::path programme,
                                                            std::vector<std::string> arguments, std::uint64_t id_erreur,

@@ -79,7 +79,7 @@ async function demarrerApplication(options = {}) {
       try { await driver.quit(); } catch (_) { /* the window may be gone already */ }
       await attendreFinEnfants(pilote.pid, 10000);
       pilote.kill("SIGTERM");
-      if (!garderDossiers && !options.dossiers) fs.rmSync(dossiers.base, { recursive: true, force: true });
+      if (!garderDossiers && !options.dossiers) fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     },
   };
 }
@@ -129,7 +129,7 @@ async function demarrerServeurMedia({ debit } = {}) {
   const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
   return {
     adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
-    arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); },
+    arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }); },
   };
 }
 

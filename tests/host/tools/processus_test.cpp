@@ -171,7 +171,7 @@ TEST(AvecLignes, sortie_lue_par_l_appelant_et_erreur_en_evenements) {
   bool termine = false;
   auto r = aide::executer(executer_avec_lignes(dossier_bin() / "yt-dlp", {"x"}, 11,
                                                SuiviEnfant{[&](pid_t p) { vu = p; }, [&] { termine = true; },
-                                                           [&](std::string l) { lignes.push_back(std::move(l)); }}));
+                                                           [&](std::string l) { lignes.push_back(std::move(l)); }, {}}));
   ASSERT_TRUE(r.ok()) << r.erreur();
   EXPECT_EQ(*r, 4);
   EXPECT_GT(vu, 0);
@@ -182,4 +182,18 @@ TEST(AvecLignes, sortie_lue_par_l_appelant_et_erreur_en_evenements) {
             (std::pair<std::string, std::string>{"telechargement-progres", R"({"id":11,"pourcentage":7.0,"vitesse_mo_s":null})"}));
   auto absent = aide::executer(executer_avec_lignes(dossier_bin() / "absent", {}, 1, {}));
   EXPECT_EQ(absent.erreur(), "No such file or directory (os error 2)");
+}
+
+TEST(AvecLignes, le_reste_sans_fin_de_ligne_va_a_son_propre_rappel) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  bac.scenario("yt-dlp", "printf '[download]  5.0%% of 1MiB\\n[download]  9.'\n");
+  std::vector<std::string> lignes, restes;
+  SuiviEnfant suivi;
+  suivi.ligne_sortie = [&](std::string l) { lignes.push_back(std::move(l)); };
+  suivi.reste_sortie = [&](std::string l) { restes.push_back(std::move(l)); };
+  auto r = aide::executer(executer_avec_lignes(dossier_bin() / "yt-dlp", {"x"}, 12, std::move(suivi)));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(lignes, (std::vector<std::string>{"[download]  5.0% of 1MiB"}));
+  EXPECT_EQ(restes, (std::vector<std::string>{"[download]  9."}));
 }
