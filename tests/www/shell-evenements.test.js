@@ -17,8 +17,8 @@ fileAttente = [
     info: { title: "Ma liste", entries: [1, 2, 3, 4, 5].map((i) => ({ url: "https://v.example/" + i, title: "Video " + i, thumbnail: "https://i.example/" + i + ".jpg" })) } },
 ];
 entreePlaylistAffichee = fileAttente[3];
-let historique = [{ id: 1, type: "video", titre: "ancienne" }];
-let prochainIdHistorique = 2;
+historique = [{ id: 1, type: "video", titre: "ancienne" }];
+prochainIdHistorique = 2;
 window.traces = [];
 function playlistActiveCourante() { return fileAttente.find((e) => e.type === "playlist" && e.statut === "actif"); }
 function texteProgresLigne(e) { return e.pourcentage + "% a " + e.vitesseMoS; }
@@ -31,12 +31,8 @@ const liste = document.getElementById("file-attente-liste");
 for (const e of fileAttente) {
   liste.insertAdjacentHTML("beforeend", '<li data-id-file-attente="' + e.id + '"><span class="miniature-anneau"></span><span class="progres-video">-</span></li>');
 }
-const detail = document.createElement("ul");
-detail.innerHTML = [1, 2, 3, 4, 5].map((i) => '<li><span class="miniature-overlay"></span><button class="carte-fermer" data-url="https://v.example/' + i + '"></button><button class="btn-reessayer-video" hidden></button><span class="progres-video"></span></li>').join("");
-document.body.appendChild(detail);
-const anneauPlaylist = document.createElement("div");
-anneauPlaylist.id = "miniature-anneau-playlist";
-document.body.appendChild(anneauPlaylist);
+const detail = document.getElementById("playlist-liste");
+detail.innerHTML = [1, 2, 3, 4, 5].map((i) => '<li class="ligne-video-playlist"><span class="miniature-overlay"></span><button class="carte-fermer" data-url="https://v.example/' + i + '"></button><button class="btn-reessayer-video" hidden></button><span class="progres-video"></span></li>').join("");
 `;
 
 async function page() {

@@ -4,7 +4,6 @@
 "use strict";
 
 // Playlists and history
-function mettreAJourReglagesPlaylistAffichee() {}
 function rendreHistorique() {}
 // In-app browser
 async function masquerNavigateurEnfantSansPause() {}

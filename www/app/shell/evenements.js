@@ -48,11 +48,10 @@ function surRaduvevaLog(ligne) {
 function ajouterVideoTermineeAHistorique(entree, p) {
   const videos = (entree.info && entree.info.entries) || [];
   const video = videos.find(function (v) { return v.url === p.url; });
-  if (typeof historique === "undefined" || !Array.isArray(historique)) return;
   let h = historique.find(function (x) { return x.type === "playlist" && x.urlOrigine === entree.url; });
   if (!h) {
     h = {
-      id: typeof prochainIdHistorique !== "undefined" ? prochainIdHistorique++ : Date.now(),
+      id: prochainIdHistorique++,
       type: "playlist",
       urlOrigine: entree.url,
       titre: entree.info && entree.info.title,
@@ -67,12 +66,8 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   const vignette = (video && video.thumbnail) || null;
   h.videosTerminees.push({ titre: (video && video.title) || p.url, url: p.url, vignette: vignette, chemin: p.chemin || null });
   if (vignette && h.vignettes.length < 3) h.vignettes.push(vignette);
-  if (p.chemin && vignette) {
-    const point = p.chemin.lastIndexOf(".");
-    const extension = point >= 0 ? p.chemin.slice(point + 1).toLowerCase() : "";
-    if (!extensionsAudio().includes(extension)) {
-      invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
-    }
+  if (p.chemin && vignette && !extensionsAudio().includes(extensionDe(p.chemin))) {
+    invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
   }
   const n = h.videosTerminees.length;
   h.sousTitre = texteTraduit("historique.videos_terminees", n === 1 ? "{{count}} video terminee" : "{{count}} videos terminees", { count: n });
@@ -81,64 +76,49 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   signalerTelechargementReussi();
 }
 
+// Events reach only the running playlist; its rows are patched only while it is shown.
 function surPlaylistProgres(p) {
   const entree = playlistActiveCourante();
   const echec = p.echec === true;
   const termine = !p.en_cours && p.pourcentage === 100;
-  const affichee = typeof entreePlaylistAffichee !== "undefined" ? entreePlaylistAffichee : null;
   let ligne = null;
-  let texte = null;
-  if (entree && affichee === entree) {
-    const fermer = Array.from(document.querySelectorAll(".carte-fermer[data-url]")).find(function (el) {
+  if (entree && entreePlaylistAffichee === entree) {
+    const liste = document.getElementById("playlist-liste");
+    const fermer = liste ? Array.from(liste.querySelectorAll(".carte-fermer[data-url]")).find(function (el) {
       return el.dataset.url === String(p.url);
-    });
-    ligne = fermer ? fermer.closest("li") : null;
-    texte = ligne ? ligne.querySelector(".progres-video") : null;
+    }) : null;
+    ligne = fermer ? fermer.closest(".ligne-video-playlist") : null;
   }
 
-  if (entree && entree.echecsUrls) {
+  if (entree) {
+    if (!(entree.echecsUrls instanceof Set)) entree.echecsUrls = new Set();
     if (echec) entree.echecsUrls.add(p.url);
     else entree.echecsUrls.delete(p.url);
   }
 
   if (ligne && echec) {
-    ligne.dataset.echec = "true";
-    ligne.classList.add("ligne-video-echec");
-    const reessayer = ligne.querySelector(".btn-reessayer-video");
-    if (reessayer) reessayer.hidden = false;
-    if (texte) texte.textContent = " " + texteTraduit("lecteur.echec_telechargement", "échec");
-  }
-
-  if (texte && !echec) {
-    if (p.en_cours) {
-      if (typeof p.pourcentage === "number") {
-        const vitesse = texteVitesse(p.vitesse_mo_s);
-        texte.textContent = " " + p.pourcentage.toFixed(1) + "%" + (vitesse ? " · " + vitesse : "");
-      } else {
-        texte.textContent = " " + texteTraduit("lecteur.progression_en_cours", "en cours...");
-      }
-    } else if (p.pourcentage === 100) {
-      texte.textContent = " " + texteTraduit("lecteur.progression_terminee", "terminé (100%)");
+    marquerLigneEchec(ligne);
+  } else if (ligne && termine) {
+    marquerLigneTerminee(ligne);
+  } else if (ligne && p.en_cours) {
+    // A final event short of 100 is a stopped video: it keeps its last percentage.
+    if (typeof p.pourcentage === "number") {
+      const vitesse = texteVitesse(p.vitesse_mo_s);
+      texteProgresVideo(ligne, " " + p.pourcentage.toFixed(1) + "%" + (vitesse ? " · " + vitesse : ""));
+    } else {
+      texteProgresVideo(ligne, " " + texteTraduit("lecteur.progression_en_cours", "en cours..."));
     }
-  }
-
-  if (ligne && termine) {
-    ligne.dataset.termine = "true";
-    ligne.querySelectorAll(".miniature-overlay, .carte-fermer").forEach(function (el) { el.hidden = true; });
   }
 
   if (entree && termine) ajouterVideoTermineeAHistorique(entree, p);
 
   if (entree && typeof p.pourcentage === "number" && entree.nbVideosTotal > 0) {
-    if (!entree.progressionParVideo) entree.progressionParVideo = new Map();
+    if (!(entree.progressionParVideo instanceof Map)) entree.progressionParVideo = new Map();
     entree.progressionParVideo.set(p.url, p.pourcentage);
     let somme = 0;
     for (const v of entree.progressionParVideo.values()) somme += v;
     entree.pourcentageGlobal = Math.round(somme / entree.nbVideosTotal);
-    if (affichee === entree) {
-      const anneau = document.getElementById("miniature-anneau-playlist");
-      if (anneau) anneau.style.setProperty("--pourcentage", String(entree.pourcentageGlobal));
-    }
+    if (entreePlaylistAffichee === entree) anneauPlaylist(entree.pourcentageGlobal);
     const rangee = ligneFileAttente(entree.id);
     if (rangee) {
       const anneau = rangee.querySelector(".miniature-anneau");

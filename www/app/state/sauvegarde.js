@@ -21,8 +21,15 @@ let sauvegardeSansRecordSignalee = false;
 
 const SOURCE_ABSENTE = Symbol("source absente");
 
+// A closed dialog is out of the document but its fields still hold their settings.
 function elementParId(id) {
-  return document.getElementById(id);
+  const el = document.getElementById(id);
+  if (el || typeof elFondsModaux === "undefined") return el;
+  for (const fond of elFondsModaux) {
+    const trouve = fond.id === id ? fond : fond.querySelector('[id="' + String(id).replace(/["\\]/g, "\\$&") + '"]');
+    if (trouve) return trouve;
+  }
+  return null;
 }
 
 function caseCochee(id) {

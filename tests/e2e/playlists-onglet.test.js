@@ -1,0 +1,78 @@
+// A playlist in the Raduveva tab of the real window: the real yt-dlp reads the loopback
+// server's feed as a playlist and downloads the ticked videos into the output folder.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const { demarrerApplication, demarrerServeurMedia } = require("./aide");
+
+const visible = (driver, id) => driver.executeScript("const el = document.getElementById(arguments[0]); return !!el && !el.hidden", id);
+
+test("a pasted playlist: compact card, detail view, one video unticked, the ticked files land numbered", async (t) => {
+  const serveur = await demarrerServeurMedia();
+  t.after(() => serveur.arreter());
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
+  const sortie = await driver.executeScript("return dossierSortie");
+
+  await driver.executeScript(`document.querySelector('.nav-item[data-onglet="telecharger"]').click();
+    document.getElementById("url").value = arguments[0];
+    document.getElementById("btn-fetch").click();`, serveur.adresse("/flux.xml?list=essai"));
+  await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
+  assert.deepStrictEqual(await driver.executeScript(`return [document.getElementById("titre-playlist-resume").textContent,
+    document.getElementById("compte-playlist-resume").textContent, fileAttente.length]`), ["Flux d'essai", "3 videos", 1]);
+  // The shown playlist is left out of the queue list.
+  assert.strictEqual(await visible(driver, "file-attente"), false);
+
+  await driver.executeScript(`document.getElementById("carte-playlist-resume").click()`);
+  await driver.wait(() => visible(driver, "infos-playlist"), 5000);
+  assert.deepStrictEqual(await driver.executeScript(`return [...document.querySelectorAll("#playlist-liste .titre-video-playlist")].map((e) => e.textContent)`),
+    ["Premier clip", "Deuxieme clip", "Troisieme clip"]);
+  assert.strictEqual(await visible(driver, "zone-recherche-video"), false);
+  await driver.executeScript(`document.querySelectorAll("#playlist-liste .case-video-playlist")[1].click()`);
+  assert.strictEqual(await driver.executeScript(`return elToggleNumerotationPlaylist.checked`), true);
+
+  await driver.executeScript(`document.getElementById("btn-telecharger-tout-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 90000);
+
+  const fichiers = fs.readdirSync(sortie).filter((f) => f.endsWith(".mp4")).sort();
+  assert.strictEqual(fichiers.length, 2, fichiers.join(", "));
+  assert.ok(fichiers[0].startsWith("1 - ") && fichiers[1].startsWith("3 - "), fichiers.join(", "));
+  assert.deepStrictEqual(fs.readdirSync(sortie).filter((f) => f.endsWith(".part")), []);
+  assert.strictEqual(await driver.executeScript(`return document.getElementById("notification-toast-texte").textContent`),
+    "Playlist terminee : \"Flux d'essai\" (2 videos).");
+  // The view closed with the entry: the link area is back, the card gone.
+  assert.deepStrictEqual([await visible(driver, "zone-recherche-video"), await visible(driver, "carte-playlist-resume"),
+    await visible(driver, "infos-playlist")], [true, false, false]);
+  assert.strictEqual(await driver.executeScript(`return historique[0].videosTerminees.map((v) => v.titre).sort().join(", ")`),
+    "Premier clip, Troisieme clip");
+});
+
+test("a playlist paused while its videos download resumes from the card and finishes", async (t) => {
+  const serveur = await demarrerServeurMedia({ debit: 40000 });
+  t.after(() => serveur.arreter());
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
+  const sortie = await driver.executeScript("return dossierSortie");
+  await driver.executeScript(`document.getElementById("url").value = arguments[0]; document.getElementById("btn-fetch").click();`,
+    serveur.adresse("/lent/flux.xml?list=essai"));
+  await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
+
+  // Started from the card's icon, without the detail view; paused once bytes arrived.
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return fileAttente[0].pourcentageGlobal > 0"), 60000);
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  await driver.wait(() => driver.executeScript(`return fileAttente[0].statut === "pause"
+    && document.getElementById("journal").textContent.includes("Playlist en pause.")`), 20000);
+  assert.ok(fs.readdirSync(sortie).some((f) => f.endsWith(".part")), fs.readdirSync(sortie).join(", "));
+
+  // The card's icon resumes it: the host continues its paused run.
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 120000);
+  const fichiers = fs.readdirSync(sortie);
+  assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".mp4")).map((f) => f.slice(0, 4)).sort(), ["1 - ", "2 - ", "3 - "], fichiers.join(", "));
+});

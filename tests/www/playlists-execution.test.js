@@ -1,0 +1,220 @@
+// Playlist runs in the real page with a fake host: what raduveva_playlist receives, one
+// running playlist at a time, resume against fresh start, and how a run ends.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const { chargerPage } = require("./shell-page");
+
+function differe() {
+  let resoudre, rejeter;
+  const promesse = new Promise((a, b) => { resoudre = a; rejeter = b; });
+  return { promesse, resoudre, rejeter };
+}
+
+// Values of the page's realm, as plain values of this one.
+const clair = (v) => JSON.parse(JSON.stringify(v));
+const lien = (nom, i) => `https://v.example/${nom}/${i}`;
+const infosPlaylist = (nom, n) => ({
+  title: "Liste " + nom, extractor: "generic",
+  entries: Array.from({ length: n }, (_, i) => ({ title: `Video ${i + 1}`, url: lien(nom, i + 1), thumbnail: null, duration: 65 })),
+});
+
+// Every raduveva_playlist call waits on its own deferred answer, kept in hote.runs.
+async function page({ preferences = {}, reponses = {} } = {}) {
+  const hote = { runs: [] };
+  const p = chargerPage({
+    reponses: {
+      default_raduveva_dir: "/tmp/sortie",
+      charger_preferences: preferences,
+      sauvegarder_preferences: null,
+      charger_file_attente: "[]",
+      sauvegarder_file_attente: null,
+      taille_pour_qualite: 1048576,
+      fetch_playlist_info: (a) => infosPlaylist(a.url.split("list=")[1], Number(a.url.split("n=")[1].split("&")[0])),
+      raduveva_playlist: (a) => { const d = differe(); hote.runs.push({ args: a, ...d }); return d.promesse; },
+      pauser_playlist: "Playlist en pause.",
+      annuler_playlist: "Playlist annulee (0 fichier(s) partiel(s) supprime(s)).",
+      ...reponses,
+    },
+  });
+  await p.horloge.avancer(0);
+  p.hote = hote;
+  p.journal = () => p.document.getElementById("journal").textContent.split("\n").filter(Boolean);
+  p.toast = () => p.document.getElementById("notification-toast-texte").textContent;
+  p.entree = (nom) => p.page(`fileAttente.find((e) => e.url.includes("list=${nom}"))`);
+  // Pasted like a link of the field: the first playlist lands in the compact card.
+  p.coller = async (nom, n) => {
+    p.page(`traiterNouvelleUrlDepuisChamp("https://v.example/playlist?n=${n}&list=${nom}")`);
+    await p.horloge.avancer(0);
+    return p.entree(nom);
+  };
+  p.clic = async (selecteur) => { p.document.querySelector(selecteur).click(); await p.horloge.avancer(0); };
+  p.progres = async (nom, i, champs) => {
+    p.emettre("playlist-progres", { url: lien(nom, i), pourcentage: null, en_cours: false, chemin: null, vitesse_mo_s: null, echec: false, qualite_reelle: null, ...champs });
+    await p.horloge.avancer(0);
+  };
+  return p;
+}
+
+test("the ticked videos go out with their places in the whole playlist and the run's settings", async () => {
+  const p = await page({ preferences: { qualiteDefaut: "1080", telechargementsSimultanes: 3, numeroterFichiers: false } });
+  await p.coller("a", 10);
+  await p.clic("#carte-playlist-resume");
+  for (const i of [2, 5]) {
+    const boite = p.document.querySelectorAll("#playlist-liste .case-video-playlist")[i - 1];
+    boite.click();
+    assert.ok(boite.closest("li").classList.contains("case-video-decochee"));
+  }
+  // Video 3 gets its own quality through its settings dialog.
+  await p.clic("#playlist-liste .ligne-video-playlist:nth-child(3)");
+  p.page(`elFondVideoListe.querySelector('[data-valeur="audio-320"]').click()`);
+  p.page(`elToggleDecoupeVideoListe.checked = true`);
+  p.page(`elFondVideoListe.querySelector("#btn-valider-video-liste").click()`);
+  assert.strictEqual(p.document.querySelector("#playlist-liste .ligne-video-playlist:nth-child(3) .puce-reglage-perso").textContent, "Audio (MP3) - 320 kbps");
+
+  await p.clic("#btn-telecharger-tout-playlist");
+  assert.strictEqual(p.hote.runs.length, 1);
+  const args = p.hote.runs[0].args;
+  assert.deepStrictEqual(clair(args.videos.map((v) => v.index)), [1, 3, 4, 6, 7, 8, 9, 10]);
+  assert.deepStrictEqual(clair(args.videos.slice(0, 2)), [
+    { index: 1, url: lien("a", 1), quality: null, splitChapters: null },
+    { index: 3, url: lien("a", 3), quality: "audio-320", splitChapters: true },
+  ]);
+  assert.deepStrictEqual({ ...args, videos: undefined }, {
+    videos: undefined, quality: "1080", outDir: "/tmp/sortie", sponsorCategories: "", embedChapters: true,
+    cookiesBrowser: "", splitChapters: false, simultanees: 3, numeroteFichiers: false,
+  });
+  const entree = p.entree("a");
+  assert.strictEqual(entree.statut, "actif");
+  assert.strictEqual(entree.nbVideosTotal, 8);
+  // The run's controls: pause and cancel shown, the boxes locked.
+  assert.strictEqual(p.document.getElementById("btn-pause-playlist").hidden, false);
+  assert.strictEqual(p.document.querySelector("#playlist-liste .case-video-playlist").disabled, true);
+  assert.strictEqual(p.page("elTelechargementsSimultanes.disabled"), true);
+});
+
+test("nothing ticked only writes the journal; a run from the card alone uses the default quality", async () => {
+  const p = await page({ preferences: { qualiteDefaut: "720" } });
+  await p.coller("a", 3);
+  await p.clic("#carte-playlist-resume");
+  await p.clic("#btn-tout-decocher");
+  await p.clic("#btn-telecharger-tout-playlist");
+  assert.strictEqual(p.hote.runs.length, 0);
+  assert.strictEqual(p.entree("a").statut, "attente");
+  assert.ok(p.journal().includes("Aucune video cochee - cochez au moins une video avant de telecharger."));
+
+  // A second playlist started from its queue row without its view ever being opened.
+  await p.clic("#btn-retour-playlist");
+  await p.coller("b", 2);
+  assert.strictEqual(p.entree("b").reglages, null);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=b")))`);
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.hote.runs[0].args.quality, "720");
+  assert.deepStrictEqual(clair(p.entree("b").reglages), { quality: "720", qualityLabel: "720p ou moins", splitChapters: false });
+});
+
+test("opening the view with the preference best preselects 2160", async () => {
+  const p = await page();
+  await p.coller("a", 2);
+  await p.clic("#carte-playlist-resume");
+  assert.strictEqual(p.page("elQualitePartagee.value"), "2160");
+  assert.strictEqual(p.entree("a").reglages.quality, "2160");
+});
+
+test("a second playlist is refused while one runs, accepted while it is paused", async () => {
+  const p = await page();
+  await p.coller("a", 2);
+  await p.coller("b", 2);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=a")))`);
+  await p.horloge.avancer(0);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=b")))`);
+  await p.horloge.avancer(0);
+  const refus = "Une autre playlist est deja en cours de telechargement - mettez-la en pause ou annulez-la avant d'en lancer une nouvelle.";
+  assert.strictEqual(p.toast(), refus);
+  assert.ok(p.journal().includes(refus));
+  assert.strictEqual(p.hote.runs.length, 1);
+  assert.strictEqual(p.entree("b").statut, "attente");
+
+  p.page(`pauserPlaylist(fileAttente.find((e) => e.url.includes("list=a")))`);
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.entree("a").statut, "pause");
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=b")))`);
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.hote.runs.length, 2);
+  assert.strictEqual(p.entree("b").statut, "actif");
+});
+
+test("a resume keeps failures and percentages, a fresh start clears them; a refused pause runs on", async () => {
+  let refuserPause = false;
+  const p = await page({ reponses: { pauser_playlist: () => (refuserPause ? Promise.reject("Aucune playlist en cours.") : "Playlist en pause.") } });
+  const entree = await p.coller("a", 4);
+  await p.clic("#miniature-overlay-playlist");
+  await p.progres("a", 1, { pourcentage: 40, en_cours: true });
+  await p.progres("a", 2, { pourcentage: 12, en_cours: false, echec: true });
+  assert.strictEqual(entree.pourcentageGlobal, 13);
+
+  refuserPause = true;
+  await p.clic("#miniature-overlay-playlist");
+  assert.strictEqual(entree.statut, "actif");
+  assert.ok(p.journal().includes("Erreur : Aucune playlist en cours."));
+
+  refuserPause = false;
+  await p.clic("#miniature-overlay-playlist");
+  assert.strictEqual(entree.statut, "pause");
+  p.hote.runs[0].resoudre("Playlist en pause.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(entree.statut, "pause");
+  assert.strictEqual(p.page("fileAttente.length"), 1);
+
+  await p.clic("#miniature-overlay-playlist");
+  assert.strictEqual(p.hote.runs.length, 2);
+  assert.deepStrictEqual(clair([...entree.echecsUrls]), [lien("a", 2)]);
+  assert.deepStrictEqual(clair([...entree.progressionParVideo]), [[lien("a", 1), 40], [lien("a", 2), 12]]);
+
+  // Cancelled: the late answer of the cancelled call changes nothing; the failure keeps
+  // the entry, and its next start is a fresh one.
+  await p.clic("#btn-fermer-playlist");
+  assert.strictEqual(entree.statut, "echecs");
+  p.hote.runs[1].resoudre("Playlist annulee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(entree.statut, "echecs");
+  await p.clic("#miniature-overlay-playlist");
+  assert.strictEqual(p.hote.runs.length, 3);
+  assert.strictEqual(entree.echecsUrls.size, 0);
+  assert.strictEqual(entree.progressionParVideo.size, 0);
+});
+
+test("the end of a run: failures keep the entry and its retry rows, a clean run leaves with its toast", async () => {
+  const p = await page();
+  const entree = await p.coller("a", 5);
+  await p.clic("#carte-playlist-resume");
+  await p.clic("#btn-telecharger-tout-playlist");
+  for (const i of [1, 2, 3, 4]) await p.progres("a", i, { pourcentage: 100, chemin: `/tmp/sortie/${i} - Video ${i}.mp4` });
+  await p.progres("a", 5, { pourcentage: 30, echec: true });
+  p.hote.runs[0].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(entree.statut, "echecs");
+  assert.strictEqual(p.page("fileAttente.length"), 1);
+  assert.strictEqual(p.toast(), "Playlist telechargee, mais incomplete (4/5 videos) : \"Liste a\".");
+  // Only the failed video stays listed, with its retry button; the scheduler leaves it.
+  const lignes = p.document.querySelectorAll("#playlist-liste .ligne-video-playlist");
+  assert.strictEqual(lignes.length, 1);
+  assert.strictEqual(lignes[0].querySelector(".btn-reessayer-video").hidden, false);
+  p.page("avancerFileAttenteSiPossible()");
+  await p.horloge.avancer(100);
+  assert.strictEqual(p.hote.runs.length, 1);
+
+  // Retried while the playlist is started again: the success clears the failure, the
+  // run's end then removes the entry and the toast counts this run's videos only.
+  await p.clic("#btn-telecharger-tout-playlist");
+  assert.deepStrictEqual(clair(p.hote.runs[1].args.videos.map((v) => v.index)), [1, 2, 3, 4, 5]);
+  for (const i of [1, 2, 3, 4, 5]) await p.progres("a", i, { pourcentage: 100 });
+  p.hote.runs[1].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("fileAttente.length"), 0);
+  assert.strictEqual(p.page("entreePlaylistAffichee"), null);
+  assert.strictEqual(p.document.getElementById("ligne-entete-playlist-detail").hidden, true);
+  assert.strictEqual(p.document.getElementById("zone-recherche-video").hidden, false);
+  assert.strictEqual(p.toast(), "Playlist terminee : \"Liste a\" (5 videos).");
+  assert.strictEqual(p.page("historique[0].videosTerminees.length"), 9);
+});

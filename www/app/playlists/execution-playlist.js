@@ -1,0 +1,187 @@
+// One run of a playlist entry: start or resume, pause, cancel, and the end of the run.
+"use strict";
+
+// Counts the playlist runs: an answer of raduveva_playlist is stale once it moved on.
+let jetonTelechargementActif = 0;
+// How many finished videos the playlist's history card held when its run started, so
+// that the closing toast counts this run's videos only.
+const terminesAvantRunPlaylist = new Map();
+
+function estPlaylistAffichee(entree) {
+  return entreePlaylistAffichee === entree;
+}
+
+function entreeHistoriquePlaylist(url) {
+  return historique.find(function (h) { return h && h.type === "playlist" && h.urlOrigine === url; }) || null;
+}
+
+function nombreTerminesHistorique(url) {
+  const h = entreeHistoriquePlaylist(url);
+  return h && Array.isArray(h.videosTerminees) ? h.videosTerminees.length : 0;
+}
+
+// Unchecked videos keep their places in the numbering.
+function videosPlaylistCochees(entree) {
+  const cochees = entree.videosCochees instanceof Set ? entree.videosCochees : new Set();
+  const perso = entree.reglagesParVideo instanceof Map ? entree.reglagesParVideo : new Map();
+  const videos = [];
+  entreesPlaylist(entree).forEach(function (video, i) {
+    const url = lienVideoPlaylist(video);
+    if (!url || !cochees.has(url)) return;
+    const r = perso.get(url);
+    videos.push({ index: i + 1, url: url, quality: r ? r.quality : null, splitChapters: r ? !!r.splitChapters : null });
+  });
+  return videos;
+}
+
+function reglagesPlaylistParDefaut() {
+  const quality = QUALITES_PLAYLIST.some(function (q) { return q.value === qualiteDefaut; }) ? qualiteDefaut : "best";
+  return { quality: quality, qualityLabel: libelleQualitePlaylist(quality), splitChapters: false };
+}
+
+async function telechargerPlaylist(entree) {
+  const autre = playlistActiveCourante();
+  if (autre && autre !== entree) {
+    const texte = texteTraduit("telecharger.autre_playlist_en_cours",
+      "Une autre playlist est deja en cours de telechargement - mettez-la en pause ou annulez-la avant d'en lancer une nouvelle.");
+    log(texte);
+    afficherNotificationTemporaire(texte);
+    return;
+  }
+  const videos = videosPlaylistCochees(entree);
+  if (videos.length === 0) {
+    log("Aucune video cochee - cochez au moins une video avant de telecharger.");
+    return;
+  }
+  if (entree.statut !== "pause") {
+    entree.echecsUrls = new Set();
+    entree.progressionParVideo = new Map();
+    terminesAvantRunPlaylist.set(entree.id, nombreTerminesHistorique(entree.url));
+  }
+  entree.statut = "actif";
+  entree.nbVideosTotal = videos.length;
+  entree.pourcentageGlobal = 0;
+  if (estPlaylistAffichee(entree)) {
+    iconeCartePlaylist("pause");
+    montrer(elBtnPausePlaylist, true);
+    montrer(elBtnCancelPlaylist, true);
+    anneauPlaylist(0);
+    if (elStatutPlaylist) elStatutPlaylist.textContent = texteTraduit("telecharger.telechargement_en_cours", "Téléchargement en cours...");
+    basculerControlesIndividuelsPlaylist(true);
+  }
+  rendreFileAttente();
+  if (!entree.reglages) entree.reglages = reglagesPlaylistParDefaut();
+  log("Telechargement de playlist demarre (qualite : " + entree.reglages.quality + ")...");
+  const args = {
+    videos: videos,
+    quality: entree.reglages.quality,
+    outDir: dossierSortie,
+    sponsorCategories: sponsorCategoriesChoisies(),
+    embedChapters: true,
+    cookiesBrowser: valeurCookies(),
+    splitChapters: !!entree.reglages.splitChapters,
+    simultanees: valeurTelechargementsSimultanes(),
+    numeroteFichiers: !!(elToggleNumerotationPlaylist && elToggleNumerotationPlaylist.checked),
+  };
+  const jeton = ++jetonTelechargementActif;
+  try {
+    const reponse = await invoke("raduveva_playlist", args);
+    if (jeton !== jetonTelechargementActif) return;
+    log(reponse);
+    // A paused run's answer leaves the screen as the pause set it.
+    if (entree.statut === "pause") return;
+    reinitialiserControlesPlaylist(entree, true);
+    if (estPlaylistAffichee(entree)) basculerControlesIndividuelsPlaylist(false);
+  } catch (e) {
+    if (jeton !== jetonTelechargementActif) return;
+    log("Erreur : " + e);
+    if (entree.statut === "pause") {
+      if (estPlaylistAffichee(entree)) montrer(elBtnPausePlaylist, false);
+      return;
+    }
+    reinitialiserControlesPlaylist(entree, false);
+    if (estPlaylistAffichee(entree)) basculerControlesIndividuelsPlaylist(false);
+  }
+}
+
+async function pauserPlaylist(entree) {
+  entree.statut = "pause";
+  try {
+    log(await invoke("pauser_playlist"));
+  } catch (e) {
+    entree.statut = "actif";
+    log("Erreur : " + e);
+    return;
+  }
+  if (estPlaylistAffichee(entree)) {
+    montrer(elBtnPausePlaylist, false);
+    montrer(elBtnCancelPlaylist, true);
+    iconeCartePlaylist("telecharger");
+  }
+  rendreFileAttente();
+}
+
+async function annulerPlaylist(entree) {
+  jetonTelechargementActif += 1;
+  try {
+    log(await invoke("annuler_playlist"));
+  } catch (e) {
+    log("Erreur : " + e);
+  }
+  reinitialiserControlesPlaylist(entree, false);
+  if (estPlaylistAffichee(entree)) basculerControlesIndividuelsPlaylist(false);
+}
+
+function reinitialiserControlesPlaylist(entree, succes) {
+  if (estPlaylistAffichee(entree)) {
+    montrer(elBtnPausePlaylist, false);
+    montrer(elBtnCancelPlaylist, false);
+    if (elStatutPlaylist) elStatutPlaylist.textContent = "";
+    iconeCartePlaylist(succes ? "lecture" : "telecharger");
+    anneauPlaylist(0);
+    if (succes) {
+      lignesVideoPlaylist().forEach(function (ligne) {
+        if (ligne.dataset.termine === "true" && !ligne.classList.contains("ligne-video-echec")) ligne.remove();
+      });
+    }
+  }
+  entree.progressionParVideo = new Map();
+  entree.pourcentageGlobal = 0;
+  if (entree.echecsUrls instanceof Set && entree.echecsUrls.size > 0) {
+    entree.statut = "echecs";
+    rendreFileAttente();
+  } else {
+    fileAttente = fileAttente.filter(function (e) { return e.id !== entree.id; });
+    if (estPlaylistAffichee(entree)) {
+      entreePlaylistAffichee = null;
+      montrer(elCartePlaylist, false);
+      basculerVueDetailPlaylist(false);
+      fermerModal(elFondReglagesPlaylist);
+    }
+    rendreFileAttente();
+  }
+  avancerFileAttenteSiPossible();
+  if (!succes || !(entree.nbVideosTotal > 0)) return;
+  const h = entreeHistoriquePlaylist(entree.url);
+  const reussies = Math.max(0, nombreTerminesHistorique(entree.url) - (terminesAvantRunPlaylist.get(entree.id) || 0));
+  terminesAvantRunPlaylist.delete(entree.id);
+  const titre = h && h.titre ? h.titre : entree.titre;
+  const total = entree.nbVideosTotal;
+  if (reussies >= total) {
+    afficherNotificationTemporaire(texteTraduit("telecharger.playlist_terminee",
+      total === 1 ? "Playlist terminee : \"{{titre}}\" ({{count}} video)." : "Playlist terminee : \"{{titre}}\" ({{count}} videos).",
+      { titre: titre, count: total }));
+  } else {
+    afficherNotificationTemporaire(texteTraduit("telecharger.playlist_incomplete",
+      "Playlist telechargee, mais incomplete ({{reussies}}/{{total}} videos) : \"{{titre}}\".", { titre: titre, reussies: reussies, total: total }));
+  }
+}
+
+cablerClic("btn-telecharger-tout-playlist", function () {
+  const entree = entreePlaylistAffichee;
+  if (!entree) return;
+  if (elBtnPausePlaylist && !elBtnPausePlaylist.hidden) pauserPlaylist(entree);
+  else if (entree.statut !== "actif") telechargerPlaylist(entree);
+});
+cablerClic("btn-pause-playlist", function () { if (entreePlaylistAffichee) pauserPlaylist(entreePlaylistAffichee); });
+cablerClic("btn-cancel-playlist", function () { if (entreePlaylistAffichee) annulerPlaylist(entreePlaylistAffichee); });
