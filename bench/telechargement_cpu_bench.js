@@ -14,7 +14,7 @@
 "use strict";
 const fs = require("node:fs");
 const http = require("node:http");
-const { demarrerApplication, demarrerServeurMedia } = require("../tests/e2e/aide");
+const { collerLien, demarrerApplication, demarrerServeurMedia } = require("../tests/e2e/aide");
 
 const DUREE_VISEE_S = Number(process.env.BANC_DUREE_S || 25);
 const SANS_ANIMATIONS = process.env.BANC_ANIMATIONS === "0";
@@ -107,8 +107,7 @@ async function main() {
     await attendre(8000);
     const repos = ecart(debutRepos, processusSuivis(app.port));
 
-    await driver.executeScript(`document.getElementById("url").value = arguments[0];
-      document.getElementById("btn-fetch").click();`, serveur.adresse(CHEMIN));
+    await collerLien(driver, serveur.adresse(CHEMIN));
     // The window opens at the first progress report and closes before the last one, so the
     // information run and the final probe of the file stay out of it.
     await driver.wait(async () => { const e = (await etatPage(driver)).entree; return e && e.pourcentage > 0; }, 60000);

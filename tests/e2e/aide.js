@@ -1,7 +1,7 @@
 // Starts the real application under WebKitWebDriver with fresh data, home and temporary
 // folders, and calls the bridge from its page.
 "use strict";
-const { spawn } = require("node:child_process");
+const { spawn, spawnSync } = require("node:child_process");
 const fs = require("node:fs");
 const net = require("node:net");
 const os = require("node:os");
@@ -150,4 +150,11 @@ async function ouvrirPageExterne(t, titre) {
   return { app, driver: app.driver };
 }
 
-module.exports = { demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };
+// What a user does: copies a link elsewhere, then presses the tab's paste button.
+async function collerLien(driver, url) {
+  spawnSync("xclip", ["-selection", "clipboard", "-i"], { input: url, stdio: ["pipe", "ignore", "ignore"], timeout: 5000 });
+  await driver.executeScript(`document.querySelector('.nav-item[data-onglet="telecharger"]').click();
+    document.getElementById("btn-fetch").click();`);
+}
+
+module.exports = { collerLien, demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };

@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { demarrerApplication, dossiersFrais, demarrerServeurMedia, RACINE } = require("./aide");
+const { collerLien, demarrerApplication, dossiersFrais, demarrerServeurMedia, RACINE } = require("./aide");
 
 const demarrerServeur = () => demarrerServeurMedia({ debit: 40000 });
 
@@ -17,11 +17,7 @@ function etatFile(driver) {
       .style.getPropertyValue("--pourcentage") }))`);
 }
 
-async function coller(driver, url) {
-  await driver.executeScript(`document.querySelector('.nav-item[data-onglet="telecharger"]').click();
-    const champ = document.getElementById("url"); champ.value = arguments[0];
-    document.getElementById("btn-fetch").click();`, url);
-}
+const coller = collerLien;
 
 function fichiers(dossier) {
   return fs.existsSync(dossier) ? fs.readdirSync(dossier) : [];

@@ -4,7 +4,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
-const { demarrerApplication, demarrerServeurMedia } = require("./aide");
+const { collerLien, demarrerApplication, demarrerServeurMedia } = require("./aide");
 
 const visible = (driver, id) => driver.executeScript("const el = document.getElementById(arguments[0]); return !!el && !el.hidden", id);
 
@@ -17,9 +17,7 @@ test("a pasted playlist: compact card, detail view, one video unticked, the tick
   await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
   const sortie = await driver.executeScript("return dossierSortie");
 
-  await driver.executeScript(`document.querySelector('.nav-item[data-onglet="telecharger"]').click();
-    document.getElementById("url").value = arguments[0];
-    document.getElementById("btn-fetch").click();`, serveur.adresse("/flux.xml?list=essai"));
+  await collerLien(driver, serveur.adresse("/flux.xml?list=essai"));
   await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
   assert.deepStrictEqual(await driver.executeScript(`return [document.getElementById("titre-playlist-resume").textContent,
     document.getElementById("compte-playlist-resume").textContent, fileAttente.length]`), ["Flux d'essai", "3 videos", 1]);
@@ -58,8 +56,7 @@ test("a playlist paused while its videos download resumes from the card and fini
   const { driver } = app;
   await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
   const sortie = await driver.executeScript("return dossierSortie");
-  await driver.executeScript(`document.getElementById("url").value = arguments[0]; document.getElementById("btn-fetch").click();`,
-    serveur.adresse("/lent/flux.xml?list=essai"));
+  await collerLien(driver, serveur.adresse("/lent/flux.xml?list=essai"));
   await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
 
   // Started from the card's icon, without the detail view; paused once bytes arrived.

@@ -83,6 +83,7 @@ function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fen
       },
       convertFileSrc: (p) => "asset://asset.localhost/" + encodeURIComponent(p),
     },
+    clipboardManager: { readText: () => window.__CADRE__.core.invoke("plugin:clipboard-manager|read_text") },
     event: {
       listen(nom, g) {
         if (!ecouteurs.has(nom)) ecouteurs.set(nom, []);

@@ -323,3 +323,21 @@ test("the settings card writes the entry's settings; a size answer lands only on
   assert.strictEqual(b.tailleReelle, 222);
   assert.strictEqual(p.page("fileAttente[1].tailleReelle"), undefined);
 });
+
+test("the paste button takes the clipboard's text, or keeps the field's when the clipboard cannot be read", async () => {
+  let pressePapiers = "  https://youtu.be/abc?si=x \n";
+  const p = page({ reponses: { "plugin:clipboard-manager|read_text": () => (pressePapiers === null ? Promise.reject("vide") : pressePapiers) } });
+  await p.horloge.avancer(0);
+  const champ = p.document.getElementById("url");
+  champ.value = "http://tape";
+  p.document.getElementById("btn-fetch").click();
+  await p.horloge.avancer(20);
+  assert.deepStrictEqual(p.file(), [["https://www.youtube.com/watch?v=abc", "actif"]]);
+
+  pressePapiers = null;
+  champ.value = " http://tape ";
+  p.document.getElementById("btn-fetch").click();
+  await p.horloge.avancer(20);
+  assert.ok(p.journal().includes("Impossible de lire le presse-papier : vide"), p.journal().join("\n"));
+  assert.deepStrictEqual(p.file().map((e) => e[0]), ["http://tape", "https://www.youtube.com/watch?v=abc"]);
+});

@@ -484,7 +484,15 @@ cablerClic("btn-doublon-retelecharger", function () {
 });
 cablerClic("btn-doublon-annuler", function () { fermerModal(elFondDoublon); });
 cablerClic("btn-fermer-doublon-file-attente", function () { fermerModal(elFondDoublon); });
-cablerClic("btn-fetch", function () {
+// The button pastes: the clipboard's text replaces the field's, and an unreadable
+// clipboard leaves what the user typed.
+cablerClic("btn-fetch", async function () {
   const champ = document.getElementById("url");
-  traiterNouvelleUrlDepuisChamp(champ ? champ.value : "");
+  try {
+    const texte = await window.__CADRE__.clipboardManager.readText();
+    if (texte && champ) champ.value = String(texte).trim();
+  } catch (e) {
+    log("Impossible de lire le presse-papier : " + e);
+  }
+  traiterNouvelleUrlDepuisChamp(champ ? champ.value.trim() : "");
 });
