@@ -6,16 +6,21 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const { collerLien, demarrerApplication, demarrerServeurMedia } = require("./aide");
 
-const visible = (driver, id) => driver.executeScript("const el = document.getElementById(arguments[0]); return !!el && !el.hidden", id);
-
-test("a pasted playlist: compact card, detail view, one video unticked, the ticked files land numbered", async (t) => {
-  const serveur = await demarrerServeurMedia();
+// A fresh server and application, both stopped after the test; the page's output folder.
+async function ouvrir(t, optionsServeur) {
+  const serveur = await demarrerServeurMedia(optionsServeur);
   t.after(() => serveur.arreter());
   const app = await demarrerApplication();
   t.after(() => app.fermer());
   const { driver } = app;
   await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
-  const sortie = await driver.executeScript("return dossierSortie");
+  return { serveur, driver, sortie: await driver.executeScript("return dossierSortie") };
+}
+
+const visible = (driver, id) => driver.executeScript("const el = document.getElementById(arguments[0]); return !!el && !el.hidden", id);
+
+test("a pasted playlist: compact card, detail view, one video unticked, the ticked files land numbered", async (t) => {
+  const { serveur, driver, sortie } = await ouvrir(t);
 
   await collerLien(driver, serveur.adresse("/flux.xml?list=essai"));
   await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
@@ -49,13 +54,7 @@ test("a pasted playlist: compact card, detail view, one video unticked, the tick
 });
 
 test("a playlist paused while its videos download resumes from the card and finishes", async (t) => {
-  const serveur = await demarrerServeurMedia({ debit: 40000 });
-  t.after(() => serveur.arreter());
-  const app = await demarrerApplication();
-  t.after(() => app.fermer());
-  const { driver } = app;
-  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
-  const sortie = await driver.executeScript("return dossierSortie");
+  const { serveur, driver, sortie } = await ouvrir(t, { debit: 40000 });
   await collerLien(driver, serveur.adresse("/lent/flux.xml?list=essai"));
   await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
 
