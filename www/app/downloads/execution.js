@@ -7,6 +7,11 @@ function extensionDe(chemin) {
   return i < 0 ? "" : s.slice(i + 1).toLowerCase();
 }
 
+// A produced audio file carries its cover inside it already.
+function estCheminAudio(chemin) {
+  return EXTENSIONS_AUDIO.includes(extensionDe(chemin));
+}
+
 // An entry that starts without its card sends the preference itself ("1080" stays "1080"
 // even when the video tops out at 720); the label is that of the option it resolves to.
 function reglagesParDefaut(entree) {
@@ -68,7 +73,7 @@ async function telechargerVideo(entree) {
     if (entree.statut === "pause") return;
     const chemin = reponse && reponse.chemin ? reponse.chemin : null;
     reinitialiserControlesVideo(entree, true, chemin, reponse ? reponse.qualite_reelle || null : null);
-    if (chemin && entree.info && entree.info.thumbnail && !EXTENSIONS_AUDIO.includes(extensionDe(chemin))) {
+    if (chemin && entree.info && entree.info.thumbnail && !estCheminAudio(chemin)) {
       invoke("sauvegarder_pochette_reelle", { chemin: chemin, urlPochette: entree.info.thumbnail }).catch(function () {});
     }
   } catch (e) {
@@ -101,22 +106,21 @@ async function annulerVideo(entree) {
 }
 
 function enregistrerHistoriqueVideo(entree, chemin, qualiteReelle) {
-  if (typeof historique === "undefined" || !Array.isArray(historique)) return;
   const info = entree.info;
   const r = entree.reglages;
   const qualite = r ? r.quality : "";
   const libelle = (qualite === "best" || qualite === "audio") && qualiteReelle ? qualiteReelle : (r ? r.qualityLabel : "");
   const ext = chemin ? extensionDe(chemin) : info.ext;
-  const sousTitre = appelerEcran("construireInfoLigneHistorique", info.artist, info.duration, ext, libelle, entree.tailleReelle);
-  const id = typeof prochainIdHistorique !== "undefined" ? prochainIdHistorique++ : Date.now();
+  const sousTitre = construireInfoLigneHistorique(info.artist, info.duration, ext, libelle, entree.tailleReelle);
+  const id = prochainIdHistorique++;
   historique.unshift({
     id: id, type: "video", titre: info.title, vignette: info.thumbnail || null,
-    sousTitre: sousTitre === undefined ? "" : sousTitre, qualiteValeur: qualite, dateAjout: Date.now(), chemin: chemin,
+    sousTitre: sousTitre, qualiteValeur: qualite, dateAjout: Date.now(), chemin: chemin,
   });
   rendreHistorique();
   sauvegarderPreferences();
   signalerTelechargementReussi();
-  appelerEcran("remplacerVignetteHistoriqueParVersionLocale", id, chemin);
+  remplacerVignetteHistoriqueParVersionLocale(id, chemin);
 }
 
 function reinitialiserControlesVideo(entree, succes, chemin = null, qualiteReelle = null) {
@@ -125,7 +129,7 @@ function reinitialiserControlesVideo(entree, succes, chemin = null, qualiteReell
     const options = {
       titre: entree.info.title,
       corps: texteTraduit("telecharger.telechargement_termine_corps", "Téléchargement terminé."),
-      typeMedia: EXTENSIONS_AUDIO.includes(extensionDe(chemin)) ? "audio" : "video",
+      typeMedia: estCheminAudio(chemin) ? "audio" : "video",
     };
     if (chemin) options.chemin = chemin;
     afficherNotificationTemporaire(texteTraduit("telecharger.telechargement_termine_titre", "Téléchargement terminé : \"{{titre}}\".", { titre: entree.info.title }), undefined, options);

@@ -239,8 +239,8 @@ function construireLigneFileAttente(entree) {
     overlay.addEventListener("click", function (ev) {
       ev.stopPropagation();
       if (entree.type === "playlist") {
-        if (entree.statut === "actif") appelerEcran("pauserPlaylist", entree);
-        else appelerEcran("telechargerPlaylist", entree);
+        if (entree.statut === "actif") pauserPlaylist(entree);
+        else telechargerPlaylist(entree);
       } else if (entree.statut === "actif") {
         pauserVideo(entree);
       } else {
@@ -288,13 +288,13 @@ function construireLigneFileAttente(entree) {
   fermer.addEventListener("click", function (ev) {
     ev.stopPropagation();
     if (!enCours(entree)) retirerDeFileAttente(entree.id);
-    else if (entree.type === "playlist") appelerEcran("annulerPlaylist", entree);
+    else if (entree.type === "playlist") annulerPlaylist(entree);
     else annulerVideo(entree);
   });
   li.appendChild(fermer);
 
   li.addEventListener("click", function () {
-    if (entree.type === "playlist") appelerEcran("ouvrirDetailPlaylisteFileAttente", entree);
+    if (entree.type === "playlist") ouvrirDetailPlaylisteFileAttente(entree);
     else if (!enCours(entree)) promouvoirDeFileAttente(entree.id);
   });
   return li;
@@ -407,7 +407,7 @@ function playlistActiveCourante() {
 function promouvoirElement(entree) {
   promotionEnCours = true;
   try {
-    if (entree.type === "playlist") appelerEcran("telechargerPlaylist", entree);
+    if (entree.type === "playlist") telechargerPlaylist(entree);
     else telechargerVideo(entree);
   } finally {
     promotionEnCours = false;
@@ -464,7 +464,7 @@ async function ajouterEtMontrer(lien, titreRepli) {
   const entree = await ajouterAFileAttente(lien, titreRepli);
   const champ = document.getElementById("url");
   if (entree && entree.type === "playlist" && !entreePlaylistAffichee) {
-    appelerEcran("afficherApercuPlaylist", entree);
+    afficherApercuPlaylist(entree);
   } else if (champ) {
     champ.value = entreePlaylistAffichee ? entreePlaylistAffichee.url : "";
   }

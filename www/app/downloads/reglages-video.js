@@ -83,7 +83,7 @@ function afficherPlageDecoupe() {
 
 function ouvrirPanneauReglagesFileAttente(entree) {
   if (entree.type === "playlist") {
-    appelerEcran("ouvrirDetailPlaylisteFileAttente", entree);
+    ouvrirDetailPlaylisteFileAttente(entree);
     return;
   }
   entreeReglagesOuverte = entree;

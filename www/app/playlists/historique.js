@@ -19,7 +19,7 @@ function construireInfoLigneHistorique(artiste, duree, format, libelleQualite, t
 function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
   if (!chemin) return;
   const echec = function (raison) { log("Miniature locale non regeneree pour \"" + chemin + "\" : " + raison); };
-  const typeMedia = EXTENSIONS_AUDIO.includes(extensionDe(chemin)) ? "audio" : "video";
+  const typeMedia = estCheminAudio(chemin) ? "audio" : "video";
   invoke("generer_miniature", { chemin: chemin, typeMedia: typeMedia, grande: false, tresGrande: false }).then(function (miniature) {
     if (!miniature) {
       echec("aucune miniature");

@@ -17,10 +17,6 @@ function ecrireTable(table, cle, valeur) {
   else table[cle] = valeur;
 }
 
-function extensionsAudio() {
-  return typeof EXTENSIONS_AUDIO !== "undefined" ? EXTENSIONS_AUDIO : ["mp3", "m4a", "wav", "flac", "aac", "ogg", "wma", "opus"];
-}
-
 function ligneFileAttente(idEntree) {
   const liste = document.getElementById("file-attente-liste");
   if (!liste) return null;
@@ -66,7 +62,7 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   const vignette = (video && video.thumbnail) || null;
   h.videosTerminees.push({ titre: (video && video.title) || p.url, url: p.url, vignette: vignette, chemin: p.chemin || null });
   if (vignette && h.vignettes.length < 3) h.vignettes.push(vignette);
-  if (p.chemin && vignette && !extensionsAudio().includes(extensionDe(p.chemin))) {
+  if (p.chemin && vignette && !estCheminAudio(p.chemin)) {
     invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
   }
   const n = h.videosTerminees.length;
