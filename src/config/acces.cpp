@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::string_view ORIGINE_APP = "app://localhost/";
+using cadre::ORIGINE_APP;
 
 std::string refus_acl(std::string_view commande) {
   return "Command " + std::string(commande) + " not allowed by ACL";

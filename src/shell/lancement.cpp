@@ -116,7 +116,14 @@ int run(int argc, char** argv) {
   if (!contexte) return 101;
   contexte->scripts_page = cadre::plugins::scripts_page();
 
-  cadre::Options options{automation, "vantelor-raduveva", std::getenv("VANTELOR_TEST_NAVIGATION_LIBRE") != nullptr};
+  cadre::Options options;
+  options.automation = automation;
+  // The executable's name: what WebKitWebDriver asks for, and the HTTP requests' agent.
+  options.nom_automation = "vantelor-raduveva";
+  options.navigation_libre = std::getenv("VANTELOR_TEST_NAVIGATION_LIBRE") != nullptr;
+  options.outils_developpement = std::getenv("VANTELOR_OUTILS_DEV") != nullptr;
+  options.console_sur_sortie = std::getenv("VANTELOR_CONSOLE") != nullptr;
+  options.agent_http = options.nom_automation;
   cadre::Application app(std::move(*contexte), options);
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
     app.emettre(std::string(nom), charge);

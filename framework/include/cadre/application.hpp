@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "cadre/ressources.hpp"
+#include "cadre/vue_enfant.hpp"
 
 typedef struct _GtkWindow GtkWindow;
 typedef struct _WebKitWebView WebKitWebView;
 
 namespace cadre {
+
+// Origin of the application's own pages, served by the `app` scheme.
+inline constexpr std::string_view ORIGINE_APP = "app://localhost/";
 
 struct ConfigFenetre {
   std::string label = "main";
@@ -87,6 +91,9 @@ struct Options {
   // Test seam: the main view may navigate to any address (to prove that outside pages
   // get no bridge). Honoured only together with `automation`.
   bool navigation_libre = false;
+  bool outils_developpement = false;  // the web inspector in the application's pages
+  bool console_sur_sortie = false;    // the pages' console messages on standard output
+  std::string agent_http;             // User-Agent of the host's own HTTP requests
 };
 
 class Application {
@@ -117,6 +124,14 @@ class Application {
   bool creer_fenetre(const ConfigFenetre& config);
   std::vector<std::string> labels() const;
   const Contexte& contexte() const;
+  const Options& options() const;
+
+  // Child views over a window's page (main thread). Creation answers nothing when the
+  // window is unknown or the name taken; a child view lives until it is destroyed or its
+  // window is.
+  VueEnfant* creer_vue_enfant(const ConfigVueEnfant& config);
+  VueEnfant* vue_enfant(std::string_view nom) const;
+  void detruire_vue_enfant(std::string_view nom);
 
   struct Impl;
 

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "cadre/plugins.hpp"
+#include "gobjet.hpp"
 #include "plugins/commun.hpp"
 
 namespace cadre::plugins {
@@ -10,7 +11,7 @@ namespace cadre::plugins {
 namespace {
 
 struct Selecteur {
-  GtkFileChooserNative* dialogue;
+  detail::Possede<GtkFileChooserNative> dialogue;  // until the answer
   Reponse reponse;
   bool plusieurs;
   bool enregistrer;
@@ -84,7 +85,7 @@ void ouvrir_selecteur(Application& app, Appel& a, bool enregistrer) {
       gtk_file_chooser_set_filename(fc, depart.c_str());
     }
   }
-  auto* s = new Selecteur{d, a.reponse, plusieurs, enregistrer};
+  auto* s = new Selecteur{detail::posseder(d), a.reponse, plusieurs, enregistrer};
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkNativeDialog* dn, gint code, gpointer p) {
                      std::unique_ptr<Selecteur> s(static_cast<Selecteur*>(p));
                      GtkFileChooser* fc = GTK_FILE_CHOOSER(dn);
@@ -101,7 +102,6 @@ void ouvrir_selecteur(Application& app, Appel& a, bool enregistrer) {
                        s->reponse.ok(nom ? texte_json(nom) : "null");
                        g_free(nom);
                      }
-                     g_object_unref(s->dialogue);
                    }),
                    s);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);

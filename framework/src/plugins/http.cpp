@@ -22,6 +22,7 @@ struct Echange {
 
 struct EtatHttp {
   PorteeUrl portee;
+  std::string agent;
   std::mutex verrou;
   std::map<std::uint64_t, std::shared_ptr<Echange>> echanges;
   std::uint64_t suivant = 1;
@@ -71,6 +72,7 @@ RequeteHttp lire_config(const nlohmann::json& args) {
 void installer_http(Application& app, PorteeUrl portee) {
   auto etat = std::make_shared<EtatHttp>();
   etat->portee = std::move(portee);
+  etat->agent = app.options().agent_http;
   app.plugin("http", [etat](Appel& a) {
     auto args = arguments(a);
     auto cmd = nom_commande(a);
@@ -78,6 +80,7 @@ void installer_http(Application& app, PorteeUrl portee) {
       if (cmd == "fetch") {
         auto e = std::make_shared<Echange>();
         e->requete = lire_config(args);
+        e->requete.agent_utilisateur = etat->agent;
         if (!(e->requete.url.starts_with("https://") || e->requete.url.starts_with("http://")))
           throw EchecPlugin("url scheme not allowed: " + e->requete.url);
         if (!etat->portee.admet(e->requete.url))

@@ -30,6 +30,7 @@ struct Offre {
 
 struct EtatMiseAJour {
   ConfigMiseAJour config;
+  std::string agent;
   VersionSemantique courante;
   std::mutex verrou;
   std::map<std::uint64_t, std::shared_ptr<Offre>> offres;
@@ -45,6 +46,7 @@ nlohmann::json verifier(EtatMiseAJour& etat) {
       RequeteHttp r;
       r.url = adresse;
       r.https_seulement = true;
+      r.agent_utilisateur = etat.agent;
       r.en_tetes = {{"Accept", "application/json"}};
       auto rep = executer_requete(r);
       if (rep.statut == 204) return nullptr;  // the server's way of saying "up to date"
@@ -79,6 +81,7 @@ void telecharger(Application& app, EtatMiseAJour& etat, Offre& o, const std::str
   RequeteHttp r;
   r.url = o.offre.url;
   r.https_seulement = true;
+  r.agent_utilisateur = etat.agent;
   r.en_tetes = {{"Accept", "application/octet-stream"}};
   SuiviTransfert suivi;
   suivi.debut = [&](std::optional<std::uint64_t> longueur) {
@@ -155,6 +158,7 @@ void installer_mise_a_jour(Application& app, ConfigMiseAJour config) {
   auto etat = std::make_shared<EtatMiseAJour>();
   etat->courante = lire_version(config.version_courante).value_or(VersionSemantique{});
   etat->config = std::move(config);
+  etat->agent = app.options().agent_http;
   app.plugin("updater", [&app, etat](Appel& a) {
     auto cmd = nom_commande(a);
     auto args = arguments(a);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cadre/plugins.hpp"
+#include "gobjet.hpp"
 #include "plugins/commun.hpp"
 
 namespace cadre::plugins {
@@ -48,12 +49,11 @@ void montrer(const std::string& application, Avis avis) {
     static std::mutex verrou;
     std::lock_guard l(verrou);
     if (!notify_is_initted() && !notify_init(application.c_str())) return;
-    NotifyNotification* n = notify_notification_new(avis.titre.c_str(), avis.corps.empty() ? nullptr : avis.corps.c_str(),
-                                                    nullptr);
-    if (!avis.image.empty()) notify_notification_set_hint(n, "image-path", g_variant_new_string(avis.image.c_str()));
-    if (avis.son) notify_notification_set_hint(n, "sound-name", g_variant_new_string("message-new-instant"));
-    notify_notification_show(n, nullptr);
-    g_object_unref(n);
+    auto n = detail::posseder(
+        notify_notification_new(avis.titre.c_str(), avis.corps.empty() ? nullptr : avis.corps.c_str(), nullptr));
+    if (!avis.image.empty()) notify_notification_set_hint(n.get(), "image-path", g_variant_new_string(avis.image.c_str()));
+    if (avis.son) notify_notification_set_hint(n.get(), "sound-name", g_variant_new_string("message-new-instant"));
+    notify_notification_show(n.get(), nullptr);
   }).detach();
 }
 

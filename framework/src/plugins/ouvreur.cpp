@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "cadre/plugins.hpp"
+#include "gobjet.hpp"
 #include "plugins/commun.hpp"
 
 namespace cadre::plugins {
@@ -19,11 +20,10 @@ void lancer_uri(const std::string& uri) {
 }
 
 std::string uri_fichier(const std::string& chemin) {
-  GFile* f = g_file_new_for_path(chemin.c_str());
-  char* u = g_file_get_uri(f);
+  auto f = detail::posseder(g_file_new_for_path(chemin.c_str()));
+  char* u = g_file_get_uri(f.get());
   std::string r = u;
   g_free(u);
-  g_object_unref(f);
   return r;
 }
 
@@ -39,19 +39,14 @@ std::string chemin_existant(const nlohmann::json& args, const char* cle) {
 // else its folder.
 void montrer_dans_dossier(const std::string& chemin) {
   GError* e = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus) {
+  if (auto bus = detail::posseder(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))) {
     GVariantBuilder b;
     g_variant_builder_init(&b, G_VARIANT_TYPE("as"));
     g_variant_builder_add(&b, "s", uri_fichier(chemin).c_str());
-    GVariant* r = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-                                              "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &b, ""),
-                                              nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, &e);
-    g_object_unref(bus);
-    if (r) {
-      g_variant_unref(r);
-      return;
-    }
+    detail::Possede<GVariant, g_variant_unref> r(g_dbus_connection_call_sync(
+        bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+        "ShowItems", g_variant_new("(ass)", &b, ""), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, &e));
+    if (r) return;
     if (e) g_error_free(e);
   }
   std::string dossier = chemin;

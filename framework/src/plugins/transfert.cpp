@@ -103,7 +103,7 @@ ReponseHttp executer_requete(const RequeteHttp& r, const SuiviTransfert& suivi) 
       throw EchecPlugin("invalid header: " + k);
     liste.reset(curl_slist_append(liste.release(), (k + ": " + v).c_str()));
   }
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "vantelor-raduveva");  // a User-Agent header overrides it
+  if (!r.agent_utilisateur.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, r.agent_utilisateur.c_str());
   if (liste) curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste.get());
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, recevoir_en_tete);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &etat);

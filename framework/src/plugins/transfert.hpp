@@ -19,6 +19,7 @@ struct RequeteHttp {
   long delai_connexion_ms = 0;  // 0: libcurl's default
   long redirections_max = 20;
   bool https_seulement = false;  // plain http only to a loopback address
+  std::string agent_utilisateur;  // empty: none; a User-Agent header overrides it
 };
 
 struct ReponseHttp {

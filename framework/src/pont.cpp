@@ -1,0 +1,175 @@
+// The bridge: replies to the page's calls, the parsing of its messages, the dispatch to
+// the plugins and the application's commands, and events from the host.
+#include <atomic>
+
+#include "SCRIPT_NOYAU.hpp"
+#include "interne.hpp"
+
+namespace cadre {
+
+namespace {
+
+std::string remplacer(std::string texte, std::string_view motif, std::string_view par) {
+  for (auto pos = texte.find(motif); pos != std::string::npos; pos = texte.find(motif, pos + par.size()))
+    texte.replace(pos, motif.size(), par);
+  return texte;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Replies
+
+struct Reponse::Etat {
+  WebKitScriptMessageReply* reponse = nullptr;
+  std::atomic<bool> utilisee{false};
+
+  void envoyer(std::string texte) {
+    if (utilisee.exchange(true)) return;
+    auto* r = reponse;
+    reponse = nullptr;
+    sur_thread_principal([r, texte = std::move(texte)] {
+      // WebKit serialises the value across to the page, so one host-side context serves
+      // every reply.
+      static JSCContext* ctx = jsc_context_new();
+      JSCValue* v = jsc_value_new_string(ctx, texte.c_str());
+      webkit_script_message_reply_return_value(r, v);
+      g_object_unref(v);
+      webkit_script_message_reply_unref(r);
+    });
+  }
+  ~Etat() {
+    if (!utilisee.exchange(true) && reponse) {
+      auto* r = reponse;
+      sur_thread_principal([r] {
+        webkit_script_message_reply_return_error_message(r, "the host dropped the call");
+        webkit_script_message_reply_unref(r);
+      });
+    }
+  }
+};
+
+void Reponse::ok(std::string json) const {
+  if (etat_) etat_->envoyer("{\"ok\":" + (json.empty() ? std::string("null") : json) + "}");
+}
+void Reponse::erreur(std::string texte) const {
+  if (etat_) etat_->envoyer("{\"err\":" + texte_json(texte) + "}");
+}
+
+// ---------------------------------------------------------------------------------------
+// Messages from the page
+
+void Application::Impl::brancher_pont(WebKitUserContentManager* gestion, Fenetre* f, const ConfigFenetre& c) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(gestion, "cadre", nullptr);
+  g_signal_connect(gestion, "script-message-with-reply-received::cadre",
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* v, WebKitScriptMessageReply* r, gpointer d) -> gboolean {
+                     auto* fe = static_cast<Fenetre*>(d);
+                     fe->impl->recevoir(fe, v, r);
+                     return TRUE;
+                   }),
+                   f);
+  static const char* const PAGES_APP[] = {"app://*/*", nullptr};
+  std::string tout = remplacer(remplacer(std::string(SCRIPT_NOYAU), "@CLE@", cle), "@LABEL@", c.label);
+  for (auto s : contexte.scripts_page) {
+    tout += "\n;";
+    tout += s;
+  }
+  Possede<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
+      tout.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, PAGES_APP, nullptr));
+  webkit_user_content_manager_add_script(gestion, script.get());
+}
+
+void Application::Impl::recevoir(Fenetre* f, JSCValue* valeur, WebKitScriptMessageReply* brute) {
+  auto etat = std::make_shared<Reponse::Etat>();
+  etat->reponse = webkit_script_message_reply_ref(brute);
+  Appel appel;
+  appel.reponse = Reponse(etat);
+  appel.fenetre = f->label;
+  const char* uri = webkit_web_view_get_uri(f->vue);
+  appel.url_page = uri ? uri : "";
+
+  // The core script posts one text: the key, '0' or '1' for the bytes flag, the command
+  // name, a unit separator (U+001F), then the arguments' JSON.
+  std::string message;
+  if (jsc_value_is_string(valeur)) {
+    char* s = jsc_value_to_string(valeur);
+    message = s;
+    g_free(s);
+  }
+  // The bridge answers the application's own pages only: the key lives in the core
+  // script, which is injected into app pages' top frames alone.
+  if (message.size() <= cle.size() || std::string_view(message).substr(0, cle.size()) != cle ||
+      !appel.url_page.starts_with(ORIGINE_APP)) {
+    appel.reponse.erreur("Command not allowed: the calling page is not part of the application");
+    return;
+  }
+  appel.octets = message[cle.size()] == '1';
+  std::string_view reste = std::string_view(message).substr(cle.size() + 1);
+  auto separateur = reste.find('\x1f');
+  appel.commande = std::string(reste.substr(0, separateur));
+  if (separateur != std::string_view::npos) appel.args = std::string(reste.substr(separateur + 1));
+  if (appel.args.empty()) appel.args = "{}";
+  distribuer(appel);
+}
+
+void Application::Impl::distribuer(Appel& appel) {
+  if (acces) {
+    if (auto refus = acces(appel)) {
+      appel.reponse.erreur(*refus);
+      return;
+    }
+  }
+  if (appel.commande.starts_with("plugin:")) {
+    std::string_view reste = std::string_view(appel.commande).substr(7);
+    auto barre = reste.find('|');
+    if (barre != std::string_view::npos) {
+      auto it = plugins.find(reste.substr(0, barre));
+      if (it != plugins.end() && it->second(appel)) return;
+    }
+    appel.reponse.erreur("Command " + appel.commande + " not found");
+    return;
+  }
+  if (commandes && commandes(appel)) return;
+  appel.reponse.erreur("Command " + appel.commande + " not found");
+}
+
+// ---------------------------------------------------------------------------------------
+// Events
+
+void Application::Impl::emettre(const std::string& evenement, const std::string& charge, const std::string& label) {
+  std::string script = "window.__cadreEvenement&&window.__cadreEvenement(" + texte_json(evenement) + "," +
+                       (charge.empty() ? "null" : charge) + ")";
+  auto vers = [&](WebKitWebView* vue) {
+    webkit_web_view_evaluate_javascript(vue, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  };
+  if (!label.empty()) {
+    if (auto* f = trouver(label)) vers(f->vue);
+    return;
+  }
+  for (auto& [_, f] : fenetres) vers(f->vue);
+}
+
+void Application::Impl::installer_plugins_evenement_et_app() {
+  plugins["event"] = [this](Appel& a) {
+    auto args = cadre::plugins::arguments(a);
+    std::string evenement = args.value("event", std::string());
+    std::string charge = args.contains("payload") ? args["payload"].dump() : "null";
+    if (a.commande == "plugin:event|emit") emettre(evenement, charge, {});
+    else if (a.commande == "plugin:event|emit_to") {
+      std::string cible = args.value("target", std::string());
+      if (!cible.empty()) emettre(evenement, charge, cible);
+    } else return false;
+    a.reponse.ok("null");
+    return true;
+  };
+  plugins["app"] = [this](Appel& a) {
+    if (a.commande == "plugin:app|version") a.reponse.ok(texte_json(contexte.paquet.version));
+    else if (a.commande == "plugin:app|name") a.reponse.ok(texte_json(contexte.paquet.nom));
+    else if (a.commande == "plugin:app|identifier") a.reponse.ok(texte_json(contexte.identifiant));
+    else return false;
+    return true;
+  };
+}
+
+}  // namespace cadre

@@ -1,0 +1,186 @@
+// The application's schemes: `app` serves the packaged files, `asset` the local files
+// (media, subtitles, pictures) with byte ranges, to the application's own pages alone.
+#include <libsoup/soup.h>
+#include <sys/stat.h>
+
+#include "flux_limite.hpp"
+#include "interne.hpp"
+#include "plage_http.hpp"
+
+namespace cadre {
+
+namespace {
+
+// ORIGINE_APP without its closing slash, as a page's Origin header reads.
+constexpr std::string_view ORIGINE_CORS = ORIGINE_APP.substr(0, ORIGINE_APP.size() - 1);
+
+std::string decoder_pourcent(const char* s) {
+  if (!s) return {};
+  char* d = g_uri_unescape_string(s, nullptr);
+  if (!d) return {};
+  std::string r(d);
+  g_free(d);
+  return r;
+}
+
+// A local file is read across origins (the page is app://localhost, the file
+// asset://asset.localhost): the page's own origin may read it, and see its range headers.
+enum class Cors { aucun, application };
+
+using Entetes = Possede<SoupMessageHeaders, soup_message_headers_unref>;
+
+Entetes entetes_reponse() { return Entetes(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE)); }
+
+void repondre(WebKitURISchemeRequest* requete, int statut, const char* raison, GInputStream* flux, gint64 longueur,
+              std::string_view type, Entetes entetes, Cors cors) {
+  auto r = posseder(webkit_uri_scheme_response_new(flux, longueur));
+  webkit_uri_scheme_response_set_status(r.get(), static_cast<guint>(statut), raison);
+  webkit_uri_scheme_response_set_content_type(r.get(), std::string(type).c_str());
+  soup_message_headers_replace(entetes.get(), "Content-Type", std::string(type).c_str());
+  if (cors == Cors::application) {
+    soup_message_headers_replace(entetes.get(), "Access-Control-Allow-Origin", std::string(ORIGINE_CORS).c_str());
+    soup_message_headers_replace(entetes.get(), "Access-Control-Expose-Headers",
+                                 "Content-Range, Accept-Ranges, Content-Length");
+    soup_message_headers_replace(entetes.get(), "Vary", "Origin");
+  }
+  webkit_uri_scheme_response_set_http_headers(r.get(), entetes.release());  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(requete, r.get());
+}
+
+void repondre_texte(WebKitURISchemeRequest* requete, int statut, const char* raison, std::string_view corps, Cors cors) {
+  Possede<GBytes, g_bytes_unref> octets(g_bytes_new(corps.data(), corps.size()));
+  auto flux = posseder(g_memory_input_stream_new_from_bytes(octets.get()));
+  auto entetes = entetes_reponse();
+  soup_message_headers_replace(entetes.get(), "Content-Length", std::to_string(corps.size()).c_str());
+  repondre(requete, statut, raison, flux.get(), static_cast<gint64>(corps.size()), "text/plain; charset=utf-8",
+           std::move(entetes), cors);
+}
+
+}  // namespace
+
+std::string url_fichier_local(std::string_view chemin) {
+  char* e = g_uri_escape_string(std::string(chemin).c_str(), nullptr, FALSE);
+  std::string r = std::string("asset://asset.localhost/") + e;
+  g_free(e);
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Decoded packaged files
+
+CacheDecode::~CacheDecode() {
+  if (prechauffage_.joinable()) prechauffage_.join();
+}
+
+void CacheDecode::prechauffer(const FournisseurRessources* ressources) {
+  if (!ressources || prechauffage_.joinable()) return;
+  prechauffage_ = std::thread([this, ressources] {
+    ressources->iterer([&](std::string_view cle, std::span<const std::uint8_t>) { obtenir(*ressources, std::string(cle)); });
+  });
+}
+
+Possede<GBytes, g_bytes_unref> CacheDecode::obtenir(const FournisseurRessources& ressources, const std::string& cle) {
+  {
+    std::lock_guard verrou(mutex_);
+    if (auto it = octets_.find(cle); it != octets_.end()) return Possede<GBytes, g_bytes_unref>(g_bytes_ref(it->second.get()));
+  }
+  auto corps = ressources.get(cle);
+  if (!corps) return nullptr;
+  Possede<GBytes, g_bytes_unref> nouveau(g_bytes_new(corps->data(), corps->size()));
+  std::lock_guard verrou(mutex_);
+  // When the other thread decoded it meanwhile, its copy stays and this one goes.
+  auto it = octets_.emplace(cle, std::move(nouveau)).first;
+  return Possede<GBytes, g_bytes_unref>(g_bytes_ref(it->second.get()));
+}
+
+// ---------------------------------------------------------------------------------------
+// The schemes
+
+void Application::Impl::enregistrer_schemas() {
+  WebKitSecurityManager* securite = webkit_web_context_get_security_manager(web.get());
+  for (const char* s : {"app", "asset"}) {
+    webkit_security_manager_register_uri_scheme_as_secure(securite, s);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(securite, s);
+  }
+  webkit_web_context_register_uri_scheme(
+      web.get(), "app", [](WebKitURISchemeRequest* r, gpointer d) { static_cast<Impl*>(d)->servir_app(r); }, this, nullptr);
+  webkit_web_context_register_uri_scheme(
+      web.get(), "asset", [](WebKitURISchemeRequest* r, gpointer d) { static_cast<Impl*>(d)->servir_fichier(r); }, this,
+      nullptr);
+
+  csp = "default-src 'self'; script-src 'self'";
+  if (contexte.ressources)
+    for (auto& h : contexte.ressources->empreintes_scripts("/index.html")) csp += " " + h;
+  csp += "; style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob: https: http:; "
+         "media-src 'self' asset: data: blob:; font-src 'self' asset: data:; connect-src 'self' asset: app:; "
+         "object-src 'none'; base-uri 'self'; form-action 'none'; frame-src 'none'";
+}
+
+void Application::Impl::servir_app(WebKitURISchemeRequest* requete) {
+  std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
+  if (chemin.empty() || chemin == "/") chemin = "/index.html";
+  auto octets = contexte.ressources ? decodes.obtenir(*contexte.ressources, chemin) : nullptr;
+  if (!octets) {
+    repondre_texte(requete, 404, "Not Found", "Not Found", Cors::aucun);
+    return;
+  }
+  auto type = type_mime(chemin);
+  auto taille = g_bytes_get_size(octets.get());
+  auto flux = posseder(g_memory_input_stream_new_from_bytes(octets.get()));
+  auto entetes = entetes_reponse();
+  soup_message_headers_replace(entetes.get(), "Content-Length", std::to_string(taille).c_str());
+  soup_message_headers_replace(entetes.get(), "Cache-Control", "no-cache");
+  if (type.starts_with("text/html")) soup_message_headers_replace(entetes.get(), "Content-Security-Policy", csp.c_str());
+  repondre(requete, 200, "OK", flux.get(), static_cast<gint64>(taille), type, std::move(entetes), Cors::aucun);
+}
+
+// Local files by path, with byte ranges so that media elements can seek.
+void Application::Impl::servir_fichier(WebKitURISchemeRequest* requete) {
+  // Only the application's own page in one of its windows' views may read local files: an
+  // outside page that a view reached would otherwise read any file the user can.
+  WebKitWebView* vue = webkit_uri_scheme_request_get_web_view(requete);
+  const char* page = vue && vue_de_l_application(vue) ? webkit_web_view_get_uri(vue) : nullptr;
+  if (!page || !std::string_view(page).starts_with(ORIGINE_APP)) {
+    repondre_texte(requete, 403, "Forbidden", "Forbidden", Cors::aucun);
+    return;
+  }
+  std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
+  if (chemin.size() > 1 && chemin[0] == '/' && chemin[1] == '/') chemin.erase(0, 1);
+  struct stat st {};
+  if (chemin.empty() || ::stat(chemin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    repondre_texte(requete, 404, "Not Found", "Not Found", Cors::application);
+    return;
+  }
+  auto fichier = posseder(g_file_new_for_path(chemin.c_str()));
+  auto flux = posseder(g_file_read(fichier.get(), nullptr, nullptr));
+  if (!flux) {
+    repondre_texte(requete, 403, "Forbidden", "Forbidden", Cors::application);
+    return;
+  }
+  const std::uint64_t taille = static_cast<std::uint64_t>(st.st_size);
+  const char* entete = nullptr;
+  if (auto* h = webkit_uri_scheme_request_get_http_headers(requete)) entete = soup_message_headers_get_one(h, "Range");
+  const PlageHttp plage = decider_plage(entete ? entete : "", taille);
+  auto entetes = entetes_reponse();
+  if (plage.genre == PlageHttp::Genre::insatisfiable) {
+    soup_message_headers_replace(entetes.get(), "Content-Range", ("bytes */" + std::to_string(taille)).c_str());
+    auto vide = posseder(g_memory_input_stream_new());
+    repondre(requete, 416, "Range Not Satisfiable", vide.get(), 0, "text/plain", std::move(entetes), Cors::application);
+    return;
+  }
+  const bool partiel = plage.genre == PlageHttp::Genre::partiel;
+  if (plage.debut > 0)
+    g_seekable_seek(G_SEEKABLE(flux.get()), static_cast<goffset>(plage.debut), G_SEEK_SET, nullptr, nullptr);
+  auto corps = posseder(detail::flux_limite_nouveau(G_INPUT_STREAM(flux.get()), plage.longueur));
+  soup_message_headers_replace(entetes.get(), "Accept-Ranges", "bytes");
+  soup_message_headers_replace(entetes.get(), "Content-Length", std::to_string(plage.longueur).c_str());
+  if (partiel)
+    soup_message_headers_replace(entetes.get(), "Content-Range",
+                                 ("bytes " + std::to_string(plage.debut) + "-" + std::to_string(plage.fin()) + "/" +
+                                  std::to_string(taille))
+                                     .c_str());
+  repondre(requete, partiel ? 206 : 200, partiel ? "Partial Content" : "OK", corps.get(),
+           static_cast<gint64>(plage.longueur), type_mime(chemin), std::move(entetes), Cors::application);
+}
+
+}  // namespace cadre
