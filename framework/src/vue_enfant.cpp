@@ -21,6 +21,12 @@ bool profil_valide(std::string_view p) {
   return !p.empty() && p.front() != '.' && p.find_first_of("/\\") == std::string_view::npos;
 }
 
+bool scheme_de_l_application(const char* uri) {
+  // Lower case, interned: nothing to free.
+  const char* scheme = g_uri_peek_scheme(uri);
+  return scheme && (std::string_view(scheme) == "app" || std::string_view(scheme) == "asset");
+}
+
 struct Ecoute {
   std::function<void(const std::string&)> rappel;
 };
@@ -125,16 +131,17 @@ void VueEnfant::sur_message(const std::string& canal, const std::string& monde,
     return;
   }
   e = std::make_unique<Ecoute>(Ecoute{std::move(rappel)});
+  // Connected before the name is registered, so that no early message goes unheard.
+  g_signal_connect(impl_->gestion.get(), ("script-message-received::" + canal).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer d) {
+                     auto* ecoute = static_cast<Ecoute*>(d);
+                     if (ecoute->rappel) ecoute->rappel(texte_de(webkit_javascript_result_get_js_value(r)));
+                   }),
+                   e.get());
   if (monde.empty()) webkit_user_content_manager_register_script_message_handler(impl_->gestion.get(), canal.c_str());
   else
     webkit_user_content_manager_register_script_message_handler_in_world(impl_->gestion.get(), canal.c_str(),
                                                                          monde.c_str());
-  g_signal_connect(impl_->gestion.get(), ("script-message-received::" + canal).c_str(),
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* v, gpointer d) {
-                     auto* ecoute = static_cast<Ecoute*>(d);
-                     if (ecoute->rappel) ecoute->rappel(texte_de(v));
-                   }),
-                   e.get());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -196,6 +203,20 @@ VueEnfant* Application::Impl::creer_enfant(const ConfigVueEnfant& config) {
                      auto* e = static_cast<VueEnfant::Impl*>(d);
                      if (e->rappel_chargement) e->rappel_chargement(EvenementChargement::echec);
                      return FALSE;
+                   }),
+                   brute);
+
+  // The application's schemes have no handler in this context; a navigation to one is
+  // refused outright rather than left to fail somewhere inside WebKit.
+  g_signal_connect(i->vue, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer p) -> gboolean {
+                     if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+                     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     if (!uri || !scheme_de_l_application(uri)) return FALSE;
+                     webkit_policy_decision_ignore(d);
+                     auto* e = static_cast<VueEnfant::Impl*>(p);
+                     if (e->rappel_chargement) e->rappel_chargement(EvenementChargement::echec);
+                     return TRUE;
                    }),
                    brute);
 
