@@ -6,6 +6,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
+const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
@@ -118,12 +119,24 @@ test("a yt-dlp.conf in the folder the application starts from runs nothing", asy
   assert.ok(!fs.existsSync(marque), "the yt-dlp.conf of the start folder was applied");
 });
 
-// Three slow downloads, then the application ends one way or another; every tool group it
-// started is empty within the delay, and the partial files are kept for a resume.
+// A server that takes connections and never answers: yt-dlp waits on it without a word.
+async function serveurMuet(t) {
+  const connexions = [];
+  const serveur = net.createServer((c) => connexions.push(c));
+  await new Promise((r) => serveur.listen(0, "127.0.0.1", r));
+  t.after(() => { for (const c of connexions) c.destroy(); serveur.close(); });
+  return `http://127.0.0.1:${serveur.address().port}/muet`;
+}
+
+// Three slow downloads and a link being read from a server that never answers, then the
+// application ends one way or another; every tool group it started is empty within the
+// delay, and the partial files are kept for a resume. The silent one matters: a tool that
+// writes nothing never learns from a broken output that the host is gone.
 for (const [maniere, delaiMs] of [["the window is closed", 1000], ["SIGTERM", 1000], ["SIGKILL", 5000]]) {
   test(`no tool outlives the application when ${maniere}`, async (t) => {
-    const serveur = await demarrerServeurMedia({ debit: 40000 });
+    const serveur = await demarrerServeurMedia({ debit: 20000 });
     t.after(() => serveur.arreter());
+    const muet = await serveurMuet(t);
     const dossiers = dossiersFrais();
     const app = await demarrerApplication({ dossiers });
     t.after(async () => {
@@ -139,9 +152,11 @@ for (const [maniere, delaiMs] of [["the window is closed", 1000], ["SIGTERM", 10
     const partiels = () => sorties.filter((s) => fs.readdirSync(s).some((f) => f.endsWith(".part") &&
       fs.statSync(path.join(s, f)).size > 0));
     assert.ok(await attendreQue(() => partiels().length === 3, 60000), "three downloads under way");
-    const groupes = groupesDesOutils(hote);
-    assert.strictEqual(groupes.size, 3, [...groupes].join(" "));
-    assert.ok(vivantsDans(groupes).length >= 3);
+    await app.driver.executeScript(`window.__CADRE__.core.invoke("fetch_info", { url: arguments[0], cookiesBrowser: "" })
+      .catch(() => {});`, muet);
+    let groupes = new Set();
+    assert.ok(await attendreQue(() => (groupes = groupesDesOutils(hote)).size === 4, 10000), [...groupes].join(" "));
+    assert.ok(vivantsDans(groupes).length >= 4);
 
     if (maniere === "the window is closed") {
       // The window goes with the script that closes it: its answer may never come.
