@@ -28,6 +28,8 @@ std::string texte_chemin(const std::filesystem::path& chemin);
 std::filesystem::path dossier_decoupe();
 std::filesystem::path dossier_impressions();
 std::filesystem::path fichier_impression(std::uint64_t id);
+// The print file of a job the host numbered itself: apart from the interface's jobs' files.
+std::filesystem::path fichier_impression_hote(std::uint64_t numero);
 
 // Creates the folder mode 0700, or accepts it when it exists as a real folder of this
 // account (and takes its access back to 0700). A fixed name in a shared temporary folder
