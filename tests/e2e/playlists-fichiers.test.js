@@ -15,6 +15,15 @@ const impressions = (dossiers) => {
   return fs.existsSync(d) ? fs.readdirSync(d) : [];
 };
 
+// A fresh media server and fresh folders, both gone after the test.
+async function preparer(t, optionsServeur) {
+  const serveur = await demarrerServeurMedia(optionsServeur);
+  t.after(() => serveur.arreter());
+  const dossiers = dossiersFrais();
+  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  return { serveur, dossiers };
+}
+
 async function demarrer(t, dossiers) {
   const app = await demarrerApplication({ dossiers });
   const { driver } = app;
@@ -23,10 +32,7 @@ async function demarrer(t, dossiers) {
 }
 
 test("a three-video playlist in a fresh start: its files are numbered 1 to 3", async (t) => {
-  const serveur = await demarrerServeurMedia();
-  t.after(() => serveur.arreter());
-  const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  const { serveur, dossiers } = await preparer(t);
   const { app, driver, sortie } = await demarrer(t, dossiers);
   t.after(() => app.fermer());
 
@@ -42,10 +48,7 @@ test("a three-video playlist in a fresh start: its files are numbered 1 to 3", a
 });
 
 test("a playlist paused, the application restarted, then cancelled: no partial file, every finished file kept", async (t) => {
-  const serveur = await demarrerServeurMedia({ debit: 40000 });
-  t.after(() => serveur.arreter());
-  const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  const { serveur, dossiers } = await preparer(t, { debit: 40000 });
   let { app, driver, sortie } = await demarrer(t, dossiers);
   const premiere = app;
   t.after(() => premiere.fermer({ garderDossiers: true }));
@@ -84,10 +87,7 @@ test("a playlist paused, the application restarted, then cancelled: no partial f
 });
 
 test("single jobs cancelled before and after their start, and a failed one: the print folder is left empty", async (t) => {
-  const serveur = await demarrerServeurMedia({ debit: 40000 });
-  t.after(() => serveur.arreter());
-  const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  const { serveur, dossiers } = await preparer(t, { debit: 40000 });
   const { app, driver, sortie } = await demarrer(t, dossiers);
   t.after(() => app.fermer());
   fs.mkdirSync(sortie, { recursive: true });
