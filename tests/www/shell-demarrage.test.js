@@ -98,13 +98,13 @@ test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarra
   assert.ok(q.document.querySelector('.view-pane[data-vue="theme"]').classList.contains("active"));
 });
 
-test("l'ecran de chargement prend la couleur du dernier mode connu des la premiere image", () => {
+test("l'ecran de chargement prend la couleur du mode que l'hote a marque avant la premiere image", () => {
   for (const [mode, couleur, clair, eclat] of [
     ["clair", "rgb(242, 242, 244)", true, ""],
     ["sombre", "rgb(0, 0, 0)", false, "1.4"],
     ["inconnu", "rgb(10, 10, 12)", false, "1.4"],
   ]) {
-    const p = chargerPage({ stockage: { dernierModeConnuEcranChargement: mode } });
+    const p = chargerPage({ avant: `document.documentElement.setAttribute("data-mode-demarrage", "${mode}")` });
     const ecran = p.document.getElementById("ecran-chargement");
     assert.strictEqual(ecran.style.backgroundColor, couleur, mode);
     assert.strictEqual(ecran.classList.contains("ecran-chargement-mode-clair"), clair, mode);
@@ -113,7 +113,7 @@ test("l'ecran de chargement prend la couleur du dernier mode connu des la premie
   const vierge = chargerPage();
   assert.strictEqual(vierge.document.getElementById("ecran-chargement").style.backgroundColor, "");
   vierge.page("appliquerFondEcranChargement('sombre')");
-  assert.strictEqual(vierge.window.localStorage.getItem("dernierModeConnuEcranChargement"), "sombre");
+  assert.strictEqual(vierge.document.getElementById("ecran-chargement").style.backgroundColor, "rgb(0, 0, 0)");
 });
 
 test("les dialogues sont detaches a la fin du script et la page est en mode clair", () => {

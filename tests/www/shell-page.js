@@ -100,6 +100,9 @@ function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fen
     s.textContent = code;
     window.document.body.appendChild(s);
   };
+  // The translation script (www/i18n.js) comes only with the tests that pass it in `avant`;
+  // without it, its entry point that app.js calls does nothing.
+  executer("function appliquerLangue() {}");
   if (avant) executer(avant);
   executer(appJs());
   if (apres) executer(apres);

@@ -32,3 +32,19 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
     sauvegarderPreferences();
   }, echec);
 }
+
+declarerPreferences({
+  nom: "historique",
+  cles: { historique: { defaut: [], lire: function () { return historique; } } },
+  appliquer(v, stocke) {
+    historique = Array.isArray(stocke.historique) ? stocke.historique : [];
+    prochainIdHistorique = historique.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0) + 1;
+    rendreHistorique();
+    for (const h of historique) {
+      if (h.type === "playlist" || !h.chemin) continue;
+      if (h.vignette && String(h.vignette).includes("asset.localhost")) continue;
+      remplacerVignetteHistoriqueParVersionLocale(h.id, h.chemin);
+    }
+    verifierFichiersHistoriqueIntrouvables();
+  },
+});

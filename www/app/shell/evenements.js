@@ -7,16 +7,6 @@ function fileAttenteCourante() {
   return typeof fileAttente !== "undefined" && Array.isArray(fileAttente) ? fileAttente : [];
 }
 
-// Owner tables may be a Map or a plain object.
-function lireTable(table, cle) {
-  return table instanceof Map ? table.get(cle) : table[cle];
-}
-
-function ecrireTable(table, cle, valeur) {
-  if (table instanceof Map) table.set(cle, valeur);
-  else table[cle] = valeur;
-}
-
 function ligneFileAttente(idEntree) {
   const liste = document.getElementById("file-attente-liste");
   if (!liste) return null;
