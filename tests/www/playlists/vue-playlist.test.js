@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 function differe() {
   let resoudre, rejeter;
@@ -20,10 +20,6 @@ const INFOS = {
 async function page(reponses = {}) {
   const p = chargerPage({
     reponses: {
-      default_raduveva_dir: "/tmp/sortie",
-      charger_preferences: {},
-      sauvegarder_preferences: null,
-      charger_file_attente: "[]",
       sauvegarder_file_attente: null,
       fetch_playlist_info: INFOS,
       fetch_info: { title: "Seule", thumbnail: null, duration: 30, qualities: [{ value: "720", label: "720p" }, { value: "360", label: "360p" }], ext: "mp4" },

@@ -49,9 +49,19 @@ function horlogeFactice(window) {
   };
 }
 
+// The host's answers at a fresh start: no stored preferences, an empty queue, saves
+// accepted. A test passes its own `reponses` over these, or `hote: {}` for a bare bridge.
+const HOTE_DEFAUT = {
+  default_raduveva_dir: "/tmp/sortie",
+  charger_preferences: {},
+  sauvegarder_preferences: null,
+  charger_file_attente: "[]",
+};
+
 // reponses: command name -> value, or function(args) answering a value / throwing a text.
 // A command without an entry is refused like an unknown one.
-function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fenetre = {}, notification } = {}) {
+function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", apres = "", stockage = {}, fenetre = {}, notification } = {}) {
+  const reponses = { ...hote, ...propres };
   const html = fs.readFileSync(path.join(WWW, "index.html"), "utf8").replace(/<script[^>]*><\/script>/g, "");
   const erreurs = [];
   const console_ = new VirtualConsole();
@@ -116,4 +126,4 @@ function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fen
   };
 }
 
-module.exports = { chargerPage };
+module.exports = { chargerPage, HOTE_DEFAUT };
