@@ -7,11 +7,15 @@ const { JSDOM, VirtualConsole } = require("jsdom");
 
 const WWW = path.resolve(__dirname, "../../www");
 
-function appJs() {
-  return fs.readFileSync(path.join(WWW, "app/ordre.txt"), "utf8").split("\n")
+// The sources an order file lists, as the packager joins them.
+function joindre(ordre, separateur) {
+  return fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n")
     .filter((l) => l && !l.startsWith("#"))
-    .map((l) => fs.readFileSync(path.join(WWW, l), "utf8")).join("\n");
+    .map((l) => fs.readFileSync(path.join(WWW, l), "utf8")).join(separateur);
 }
+
+const appJs = () => joindre("app/ordre.txt", "\n");
+const indexHtml = () => joindre("app/ordre-page.txt", "");
 
 function horlogeFactice(window) {
   let maintenant = 0;
@@ -62,7 +66,7 @@ const HOTE_DEFAUT = {
 // A command without an entry is refused like an unknown one.
 function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", apres = "", stockage = {}, fenetre = {}, notification } = {}) {
   const reponses = { ...hote, ...propres };
-  const html = fs.readFileSync(path.join(WWW, "index.html"), "utf8").replace(/<script[^>]*><\/script>/g, "");
+  const html = indexHtml().replace(/<script[^>]*><\/script>/g, "");
   const erreurs = [];
   const console_ = new VirtualConsole();
   console_.on("jsdomError", (e) => erreurs.push(e));
@@ -126,4 +130,4 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
   };
 }
 
-module.exports = { chargerPage, HOTE_DEFAUT };
+module.exports = { chargerPage, HOTE_DEFAUT, joindre };
