@@ -48,3 +48,34 @@ declarerPreferences({
     verifierFichiersHistoriqueIntrouvables();
   },
 });
+
+function ajouterVideoTermineeAHistorique(entree, p) {
+  const videos = (entree.info && entree.info.entries) || [];
+  const video = videos.find(function (v) { return v.url === p.url; });
+  let h = historique.find(function (x) { return x.type === "playlist" && x.urlOrigine === entree.url; });
+  if (!h) {
+    h = {
+      id: prochainIdHistorique++,
+      type: "playlist",
+      urlOrigine: entree.url,
+      titre: entree.info && entree.info.title,
+      vignettes: [],
+      videosTerminees: [],
+      sousTitre: "",
+      qualiteValeur: entree.reglages ? entree.reglages.quality : "",
+      dateAjout: Date.now(),
+    };
+    historique.unshift(h);
+  }
+  const vignette = (video && video.thumbnail) || null;
+  h.videosTerminees.push({ titre: (video && video.title) || p.url, url: p.url, vignette: vignette, chemin: p.chemin || null });
+  if (vignette && h.vignettes.length < 3) h.vignettes.push(vignette);
+  if (p.chemin && vignette && !estCheminAudio(p.chemin)) {
+    invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
+  }
+  const n = h.videosTerminees.length;
+  h.sousTitre = texteTraduit("historique.videos_terminees", n === 1 ? "{{count}} video terminee" : "{{count}} videos terminees", { count: n });
+  rendreHistorique();
+  sauvegarderPreferences();
+  signalerTelechargementReussi();
+}
