@@ -8,7 +8,7 @@ const path = require("node:path");
 const { execFileSync } = require("node:child_process");
 const { collerLien, demarrerApplication, dossiersFrais, demarrerServeurMedia, RACINE } = require("./aide");
 
-const demarrerServeur = () => demarrerServeurMedia({ debit: 40000 });
+const demarrerServeur = (debit = 40000) => demarrerServeurMedia({ debit });
 
 function etatFile(driver) {
   return driver.executeScript(`return fileAttente.map((e) => ({ id: e.id, url: e.url, statut: e.statut,
@@ -37,9 +37,12 @@ async function lancer(dossiers) {
   return app;
 }
 
-// A fresh server and a fresh application, both stopped after the test.
-async function ouvrir(t) {
-  const serveur = await demarrerServeur();
+// A fresh server and a fresh application, both stopped after the test. A download that the
+// test cancels and never finishes gets a lower rate, so that it outlasts the steps before
+// the cancel however loaded the machine is.
+const DEBIT_ANNULE = 2000;
+async function ouvrir(t, debit) {
+  const serveur = await demarrerServeur(debit);
   t.after(() => serveur.arreter());
   const app = await lancer();
   t.after(() => app.fermer());
@@ -59,7 +62,7 @@ test("a pasted link runs through the queue and lands in the folder", async (t) =
 });
 
 test("cancel removes the entry and its partial file", async (t) => {
-  const { serveur, driver, sortie } = await ouvrir(t);
+  const { serveur, driver, sortie } = await ouvrir(t, DEBIT_ANNULE);
 
   await coller(driver, serveur.adresse("/lent/clip.mp4"));
   await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].pourcentage > 0; }, 90000);
@@ -110,7 +113,7 @@ function hauteurVideo(fichier) {
 const ligne = (id) => `document.querySelector('[data-id-file-attente="${id}"]')`;
 
 test("the quality picked in the card of a waiting entry is the height of the landed file", async (t) => {
-  const { serveur, driver, sortie } = await ouvrir(t);
+  const { serveur, driver, sortie } = await ouvrir(t, DEBIT_ANNULE);
 
   // A slow download holds the only slot, so the next link waits.
   await coller(driver, serveur.adresse("/lent/clip.mp4"));
