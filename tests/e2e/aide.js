@@ -107,6 +107,10 @@ async function demarrerApplication(options = {}) {
   const pilote = lancerLie("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
   let erreurs = "";
   pilote.stderr.on("data", (d) => { erreurs += d; });
+  // A test that fails between this start and its `fermer` must not keep the file's process
+  // alive: once its tests are done it exits, and the parent-death signal ends the driver.
+  pilote.unref();
+  pilote.stderr.unref();
   await attendrePort(port, 30000);
   const capacites = {
     browserName: "vantelor-raduveva",
@@ -179,12 +183,15 @@ async function demarrerServeurMedia({ debit } = {}) {
   const args = [path.join(RACINE, "tests/fixtures/serveur_media.py"), "--dossier", path.join(dossier, "media"),
     "--ffmpeg", path.join(RACINE, "build/bin/ffmpeg")];
   if (debit) args.push("--debit", String(debit));
-  const serveur = spawn("python3", args, { stdio: ["ignore", "pipe", "inherit"] });
+  const serveur = lancerLie("python3", args, { stdio: ["ignore", "pipe", "inherit"] });
   const ligne = await new Promise((resolve, reject) => {
     readline.createInterface({ input: serveur.stdout }).once("line", resolve);
     serveur.once("exit", () => reject(new Error("the media server stopped")));
   });
   const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
+  // Like the drivers, a server left running ends with the file.
+  serveur.unref();
+  serveur.stdout.unref();
   return {
     adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
     arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }); },
