@@ -30,7 +30,9 @@
 #include "shell/commandes.hpp"
 #include "shell/etats.hpp"
 #include "shell/fichiers_demarrage.hpp"
+#include "shell/script_demarrage.hpp"
 #include "shell/systeme.hpp"
+#include "state/fichiers_etat.hpp"
 #include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
 #include "tools/processus.hpp"
@@ -133,6 +135,10 @@ int run(int argc, char** argv) {
   auto contexte = construire_contexte(ressources_www());
   if (!contexte) return 101;
   contexte->scripts_page = cadre::plugins::scripts_page();
+  // The timer scale is a test seam, honoured only under automation.
+  static const std::string demarrage = script_demarrage(
+      charger_preferences().themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
+  contexte->scripts_page.push_back(demarrage);
 
   cadre::Options options;
   options.automation = automation;
