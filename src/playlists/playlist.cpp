@@ -12,6 +12,7 @@
 #include "downloads/telechargement.hpp"
 #include "tools/chemins.hpp"
 #include "tools/environnement.hpp"
+#include "tools/etat_raduveva.hpp"
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
 #include "tools/sortie.hpp"
@@ -43,7 +44,7 @@ void emettre_progres(const Json& charge) { emettre_sans_echec("playlist-progres"
 
 // Takes the first entry whose video has the link; its process group is killed in the same
 // hold, while the routine cannot have reaped it (it forgets its entry under this lock first).
-std::optional<VideoEnCours> prendre_en_cours(RaduvevaState& etat, const std::string& url) {
+std::optional<VideoEnCours> prendre_en_cours(PlaylistState& etat, const std::string& url) {
   return etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<VideoEnCours> {
     auto& l = p.en_telechargement;
     for (auto it = l.begin(); it != l.end(); ++it)
@@ -77,7 +78,7 @@ asio::awaitable<std::uint64_t> nettoyer_video(fs::path dossier, VideoATraiter vi
 
 bool finit_par_part(std::string_view nom) { return nom.ends_with(".part"); }
 
-void lancer_video_seule(RaduvevaState& etat, VideoATraiter video, ReglagesPlaylist r, std::uint32_t essais) {
+void lancer_video_seule(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r, std::uint32_t essais) {
   lancer_tache([&etat, video = std::move(video), r = std::move(r), essais]() mutable -> asio::awaitable<void> {
     VideoATraiter copie = video;
     IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(copie), std::move(r), essais);
@@ -86,7 +87,7 @@ void lancer_video_seule(RaduvevaState& etat, VideoATraiter video, ReglagesPlayli
   });
 }
 
-asio::awaitable<void> travailleur_playlist(RaduvevaState& etat, ReglagesPlaylist r) {
+asio::awaitable<void> travailleur_playlist(PlaylistState& etat, ReglagesPlaylist r) {
   for (;;) {
     auto suivante = etat.playlist.avec([](PlaylistEnCours& p) -> std::optional<VideoATraiter> {
       if (p.etat != 0 || p.a_traiter.empty()) return std::nullopt;
@@ -218,7 +219,7 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
   return n;
 }
 
-asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, VideoATraiter video, ReglagesPlaylist r,
+asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r,
                                                        std::uint32_t essais) {
   if (essais == 0) essais = 1;
   const std::string qualite = video.quality.value_or(r.quality);
@@ -314,7 +315,7 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, Vide
   co_return issue;
 }
 
-asio::awaitable<std::string> raduveva_playlist(RaduvevaState& etat, std::vector<VideoATraiter> videos,
+asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,
                                                ReglagesPlaylist r, std::uint32_t simultanees) {
   etat.playlist.avec([&](PlaylistEnCours& p) {
     p.quality = r.quality;
@@ -394,7 +395,7 @@ Json infos_playlist(const Json& d) {
   return r;
 }
 
-asio::awaitable<Resultat<Json>> fetch_playlist_info(RaduvevaState& etat, std::string url, std::string cookies) {
+asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::string url, std::string cookies) {
   etat.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
   std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir"};
   for (auto& x : arguments_cookies(cookies)) a.push_back(std::move(x));
@@ -419,7 +420,7 @@ asio::awaitable<Resultat<Json>> fetch_playlist_info(RaduvevaState& etat, std::st
   co_return erreur(derniere);
 }
 
-asio::awaitable<Resultat<std::string>> pauser_playlist(RaduvevaState& etat) {
+asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
   // Killed within the hold (see prendre_en_cours); an entry between two attempts has no process.
   const bool pris = etat.playlist.avec([](PlaylistEnCours& p) {
     auto pris = std::move(p.en_telechargement);
@@ -435,14 +436,14 @@ asio::awaitable<Resultat<std::string>> pauser_playlist(RaduvevaState& etat) {
   co_return std::string("Playlist en pause.");
 }
 
-asio::awaitable<Resultat<std::string>> pauser_video_playlist(RaduvevaState& etat, std::string url) {
+asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat, std::string url) {
   auto e = prendre_en_cours(etat, url);
   if (!e) co_return erreur("Cette video n'est pas actuellement en telechargement.");
   etat.playlist.avec([&](PlaylistEnCours& p) { p.en_pause.push_back(std::move(e->video)); });
   co_return std::string("Video mise en pause.");
 }
 
-asio::awaitable<Resultat<std::string>> continuer_video_playlist(RaduvevaState& etat, std::string url) {
+asio::awaitable<Resultat<std::string>> continuer_video_playlist(PlaylistState& etat, std::string url) {
   auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); });
   if (!v) co_return erreur("Cette video n'est pas en pause individuelle.");
   auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
@@ -450,7 +451,7 @@ asio::awaitable<Resultat<std::string>> continuer_video_playlist(RaduvevaState& e
   co_return std::string("Video relancee individuellement.");
 }
 
-asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(RaduvevaState& etat, std::string url) {
+asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistState& etat, std::string url) {
   auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.echecs, url); });
   if (!v) co_return erreur("Cette video n'est pas dans la liste des echecs.");
   auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
@@ -458,7 +459,7 @@ asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(RaduvevaS
   co_return std::string("Video relancee.");
 }
 
-asio::awaitable<Resultat<std::string>> annuler_playlist(RaduvevaState& etat) {
+asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
   std::vector<VideoEnCours> en_cours;
   std::vector<VideoATraiter> en_pause;
   fs::path dossier;
@@ -486,7 +487,7 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(RaduvevaState& etat) {
   co_return "Playlist annulee (" + std::to_string(n) + " fichier(s) partiel(s) supprime(s)).";
 }
 
-asio::awaitable<std::string> retirer_video_playlist(RaduvevaState& etat, std::string url) {
+asio::awaitable<std::string> retirer_video_playlist(PlaylistState& etat, std::string url) {
   auto dossier_du_record = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return fs::path(p.outDir); }); };
   if (auto e = prendre_en_cours(etat, url)) {
     if (e->pid) co_await dormir(std::chrono::milliseconds(300));

@@ -1,5 +1,5 @@
 #pragma once
-// The playlist run record held in the download engine's shared state: one run at a time.
+// The playlist run record, owned by the playlists: one run at a time.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/verrouille.hpp"
 
 struct VideoATraiter {
   std::uint32_t index = 0;  // 1-based place in the playlist
@@ -38,3 +40,11 @@ struct PlaylistEnCours {
   bool embedChapters = false, splitChapters = false, numeroteFichiers = false;
   std::uint8_t etat = 0;  // 0 running, 1 paused, 2 cancelled
 };
+
+// The playlists' managed state: the run record behind its lock.
+struct PlaylistState {
+  Verrouille<PlaylistEnCours> playlist;
+};
+
+// The one instance of the application, built empty at first use, never replaced.
+PlaylistState& etat_playlist();

@@ -30,8 +30,8 @@
 //   definir_verification so that a malformed record is refused in reading order.
 // - This header brings Asio in through common/taches.hpp, the library's precompiled
 //   header; include it only where bodies are registered.
-// - The body receives no state: it captures the managed states it needs (shell/etats.hpp
-//   and its owner's) when it is registered.
+// - The body receives no state: it captures the managed state of its owner, which holds
+//   it, when it is registered.
 #include <cstdint>
 #include <functional>
 #include <optional>

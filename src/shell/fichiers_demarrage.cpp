@@ -6,10 +6,21 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "common/evenements.hpp"
 #include "common/extensions_media.hpp"
 #include "shell/commandes.hpp"
+
+std::vector<std::string> ListeFichiersDemarrage::retirer() {
+  std::lock_guard l(verrou_);
+  return std::exchange(chemins_, {});
+}
+
+void ListeFichiersDemarrage::ajouter(const std::vector<std::string>& chemins) {
+  std::lock_guard l(verrou_);
+  chemins_.insert(chemins_.end(), chemins.begin(), chemins.end());
+}
 
 bool est_fichier_media(const std::filesystem::path& chemin) {
   struct stat st {};

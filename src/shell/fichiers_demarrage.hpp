@@ -3,11 +3,34 @@
 // that the running instance takes over. The interface pulls each list, which empties it.
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shell/etats.hpp"
+// A list of media paths given on the command line (at start or by a later launch).
+class ListeFichiersDemarrage {
+ public:
+  ListeFichiersDemarrage() = default;
+  explicit ListeFichiersDemarrage(std::vector<std::string> chemins) : chemins_(std::move(chemins)) {}
+
+  // Answers the list and leaves it empty: each path is handed over once.
+  std::vector<std::string> retirer();
+  void ajouter(const std::vector<std::string>& chemins);
+
+ private:
+  std::mutex verrou_;
+  std::vector<std::string> chemins_;
+};
+
+// Files to open.
+struct FichiersDemarrageState : ListeFichiersDemarrage {
+  using ListeFichiersDemarrage::ListeFichiersDemarrage;
+};
+// Files only to add to the playback queue ("--ajouter-file").
+struct AjoutSeulDemarrageState : ListeFichiersDemarrage {
+  using ListeFichiersDemarrage::ListeFichiersDemarrage;
+};
 
 inline constexpr std::string_view DRAPEAU_AJOUTER_FILE = "--ajouter-file";
 

@@ -29,7 +29,7 @@ std::vector<std::uint32_t> indexes(const std::deque<VideoATraiter>& l) {
 
 // Waits (as a guard against a hang) until the record satisfies the predicate.
 template <typename P>
-bool attendre_record(RaduvevaState& etat, P p) {
+bool attendre_record(PlaylistState& etat, P p) {
   for (int i = 0; i < 3000; ++i) {
     if (etat.playlist.avec([&](PlaylistEnCours& r) { return p(r); })) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -74,7 +74,7 @@ class Playlist : public ::testing::Test {
 
   aide::Bac bac_;
   aide::Evenements evenements_;
-  RaduvevaState etat_;
+  PlaylistState etat_;
   std::mutex m_;
   std::vector<std::uint32_t> attentes_;
   std::chrono::milliseconds attente_{0};
@@ -314,7 +314,7 @@ TEST(PlaylistReelle, deux_videos) {
   auto& serveur = aide::ServeurMedia::instance();
   aide::Bac bac(aide::VRAIS);
   aide::Evenements evenements;
-  RaduvevaState etat;
+  PlaylistState etat;
   fs::path sortie = bac.racine() / "Vidéos";
   fs::create_directories(sortie);
   ReglagesPlaylist r{"best", sortie.string(), "", "", true, false, true};

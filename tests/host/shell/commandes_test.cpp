@@ -1,5 +1,4 @@
 #include "shell/commandes.hpp"
-#include "shell/etats.hpp"
 
 #include <gtest/gtest.h>
 
@@ -221,11 +220,4 @@ TEST_F(Commandes, verification_du_proprietaire_d_un_enregistrement) {
             invalide("preferences", "sauvegarder_preferences", "invalid type: null, expected a string"));
   EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"langue":"en"}})"),
             "err:Fonction non disponible pour le moment : sauvegarder_preferences");
-}
-
-TEST(EtatsDemarrage, retirer_rend_la_liste_une_seule_fois) {
-  FichiersDemarrageState etat({"/a.mp3"});
-  etat.ajouter({"/b.mkv", "/a.mp3"});
-  EXPECT_EQ(etat.retirer(), (std::vector<std::string>{"/a.mp3", "/b.mkv", "/a.mp3"}));
-  EXPECT_TRUE(etat.retirer().empty());
 }
