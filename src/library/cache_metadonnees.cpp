@@ -11,7 +11,7 @@
 #include "common/donnees.hpp"
 #include "common/ecriture_atomique.hpp"
 #include "common/json.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace fs = std::filesystem;
 

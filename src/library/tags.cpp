@@ -22,7 +22,7 @@
 #include "common/cle_cache.hpp"
 #include "common/donnees.hpp"
 #include "library/cache_metadonnees.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 

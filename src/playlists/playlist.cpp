@@ -16,7 +16,7 @@
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
 #include "tools/sortie.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -124,29 +124,6 @@ Json texte_ou_nul(const std::optional<std::string>& t) { return t ? Json(*t) : J
 ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p) {
   return ReglagesPlaylist{p.quality,       p.outDir,        p.sponsorCategories, p.cookiesBrowser,
                           p.embedChapters, p.splitChapters, p.numeroteFichiers};
-}
-
-Resultat<VideoATraiter> lire_video_a_traiter(const Json& j) {
-  if (!j.is_object()) return erreur("invalid type: expected struct VideoATraiter");
-  VideoATraiter v;
-  const Json* index = cle(j, "index");
-  if (!index) return erreur("missing field `index`");
-  if (!index->is_number_unsigned() || index->get<std::uint64_t>() > 0xFFFFFFFFu)
-    return erreur("invalid type for field `index`: expected u32");
-  v.index = static_cast<std::uint32_t>(index->get<std::uint64_t>());
-  const Json* url = cle(j, "url");
-  if (!url) return erreur("missing field `url`");
-  if (!url->is_string()) return erreur("invalid type for field `url`: expected a string");
-  v.url = url->get<std::string>();
-  if (const Json* q = cle(j, "quality"); q && !q->is_null()) {
-    if (!q->is_string()) return erreur("invalid type for field `quality`: expected a string or null");
-    v.quality = q->get<std::string>();
-  }
-  if (const Json* s = cle(j, "splitChapters"); s && !s->is_null()) {
-    if (!s->is_boolean()) return erreur("invalid type for field `splitChapters`: expected a boolean or null");
-    v.splitChapters = s->get<bool>();
-  }
-  return v;
 }
 
 std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero) {

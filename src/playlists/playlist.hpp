@@ -22,9 +22,6 @@ struct ReglagesPlaylist {
 };
 ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p);
 
-// One element of the interface's `videos` list; the error names the key at fault.
-Resultat<VideoATraiter> lire_video_a_traiter(const Json& valeur);
-
 // "[playlist-{label}-{number}]".
 std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero);
 // The command line of one attempt; `tag` is the name tag, `impression` the print file.

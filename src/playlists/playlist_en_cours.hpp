@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lecteur_json.hpp"
 #include "common/verrouille.hpp"
 
 struct VideoATraiter {
@@ -20,6 +21,16 @@ struct VideoATraiter {
   std::vector<std::string> tags;
 
   bool operator==(const VideoATraiter&) const = default;
+};
+
+// One element of the interface's `videos` list; `tags` is not among its keys.
+template <>
+struct LectureJson<VideoATraiter> {
+  static constexpr std::string_view nom = "VideoATraiter";
+  static constexpr std::array champs{champ<&VideoATraiter::index>("index", true),
+                                     champ<&VideoATraiter::url>("url", true),
+                                     champ<&VideoATraiter::quality>("quality"),
+                                     champ<&VideoATraiter::splitChapters>("splitChapters")};
 };
 
 // A video whose routine is between the start and the end of one of its attempts. `pid` is

@@ -10,7 +10,6 @@
 
 #include "common/evenements.hpp"
 #include "common/extensions_media.hpp"
-#include "shell/commandes.hpp"
 
 std::vector<std::string> ListeFichiersDemarrage::retirer() {
   std::lock_guard l(verrou_);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/commande.hpp"
+
 // A list of media paths given on the command line (at start or by a later launch).
 class ListeFichiersDemarrage {
  public:
@@ -57,8 +59,19 @@ void relayer_seconde_instance(FichiersDemarrageState& ouvrir, AjoutSeulDemarrage
                               const std::vector<std::string>& args, const std::string& dossier,
                               const std::function<void()>& ramener);
 
-// Registers fichiers_demarrage, fichiers_ajouter_file_demarrage and
-// verifier_fichiers_existants with the command table; the lists must outlive the loop.
+namespace commandes::cmd {
+
+struct fichiers_demarrage { COMMANDE(fichiers_demarrage, principal); SANS_ARGUMENTS; };
+struct fichiers_ajouter_file_demarrage { COMMANDE(fichiers_ajouter_file_demarrage, principal); SANS_ARGUMENTS; };
+struct verifier_fichiers_existants {
+  COMMANDE(verifier_fichiers_existants, principal);
+  struct Args { std::vector<std::string> chemins; };
+  ARGUMENTS(ARGUMENT(chemins));
+};
+
+}  // namespace commandes::cmd
+
+// Registers the three commands with the command table; the lists must outlive the loop.
 void enregistrer_commandes_fichiers_demarrage(FichiersDemarrageState& ouvrir, AjoutSeulDemarrageState& ajouter);
 
 // The command bodies.

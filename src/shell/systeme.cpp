@@ -11,7 +11,6 @@
 #include <cadre/application.hpp>
 
 #include "common/donnees.hpp"
-#include "shell/commandes.hpp"
 
 namespace {
 

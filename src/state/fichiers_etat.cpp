@@ -9,7 +9,7 @@
 
 #include "common/donnees.hpp"
 #include "common/ecriture_atomique.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace fs = std::filesystem;
 

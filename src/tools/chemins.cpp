@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace fs = std::filesystem;
 

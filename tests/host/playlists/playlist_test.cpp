@@ -130,18 +130,19 @@ TEST(VideoATraiterLue, cas) {
            {R"({"url":"a","index":3,"autre":1})", nullptr},
            {R"({"index":3,"url":"a","quality":null,"splitChapters":true})", nullptr},
            {R"({"url":"a"})", "missing field `index`"},
-           {R"({"index":-1,"url":"a"})", "invalid type for field `index`: expected u32"},
-           {R"({"index":4294967296,"url":"a"})", "invalid type for field `index`: expected u32"},
-           {R"({"index":1,"url":2})", "invalid type for field `url`: expected a string"},
-           {R"({"index":1,"url":"a","quality":5})", "invalid type for field `quality`: expected a string or null"},
-           {R"({"index":1,"url":"a","splitChapters":"oui"})", "invalid type for field `splitChapters`: expected a boolean or null"},
-           {R"([1])", "invalid type: expected struct VideoATraiter"},
+           {R"({"index":-1,"url":"a"})", "invalid value: integer `-1`, expected u32"},
+           {R"({"index":4294967296,"url":"a"})", "invalid value: integer `4294967296`, expected u32"},
+           {R"({"index":1,"url":2})", "invalid type: integer `2`, expected a string"},
+           {R"({"index":1,"url":"a","quality":5})", "invalid type: integer `5`, expected a string"},
+           {R"({"index":1,"url":"a","splitChapters":"oui"})", "invalid type: string \"oui\", expected a boolean"},
+           {R"([1])", "invalid length 1, expected struct VideoATraiter with 4 elements"},
+           {R"("a")", "invalid type: string \"a\", expected struct VideoATraiter"},
        }) {
-    auto r = lire_video_a_traiter(Json::parse(c.json));
+    auto r = lire_json_valeur<VideoATraiter>(Json::parse(c.json));
     if (c.erreur) EXPECT_EQ(r.erreur(), c.erreur) << c.json;
     else EXPECT_TRUE(r.ok()) << c.json;
   }
-  auto v = *lire_video_a_traiter(Json::parse(R"({"index":3,"url":"a","splitChapters":true})"));
+  auto v = *lire_json_valeur<VideoATraiter>(Json::parse(R"({"index":3,"url":"a","splitChapters":true})"));
   EXPECT_EQ(v.index, 3u);
   EXPECT_FALSE(v.quality);
   EXPECT_EQ(v.splitChapters, std::optional<bool>(true));
