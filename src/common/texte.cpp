@@ -54,6 +54,12 @@ bool est_utf8_valide(std::string_view octets) {
   return true;
 }
 
+std::size_t longueur_utf8(std::string_view octets) {
+  if (octets.empty()) return 0;
+  std::size_t n;
+  return decoder_un(octets, 0, n) == INVALIDE ? 0 : n;
+}
+
 std::string decoder_utf8_tolerant(std::string_view octets) {
   std::string sortie;
   sortie.reserve(octets.size());

@@ -24,12 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex verrou_attente;
-AttenteEssais attente_essais;
+Verrouille<AttenteEssais> attente_essais;
 
 std::chrono::milliseconds attente_pour(std::uint32_t k) {
-  std::lock_guard l(verrou_attente);
-  return attente_essais ? attente_essais(k) : delai_apres_essai(k);
+  return attente_essais.avec([k](AttenteEssais& a) { return a ? a(k) : delai_apres_essai(k); });
 }
 
 asio::awaitable<void> dormir(std::chrono::milliseconds duree) {
@@ -176,8 +174,7 @@ std::chrono::milliseconds delai_apres_essai(std::uint32_t k) {
 }
 
 void definir_attente_essais(AttenteEssais attente) {
-  std::lock_guard l(verrou_attente);
-  attente_essais = std::move(attente);
+  attente_essais.avec([&](AttenteEssais& a) { a = std::move(attente); });
 }
 
 std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATraiter& video) {

@@ -3,26 +3,27 @@
 // that the running instance takes over. The interface pulls each list, which empties it.
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/commande.hpp"
+#include "common/verrouille.hpp"
 
 // A list of media paths given on the command line (at start or by a later launch).
 class ListeFichiersDemarrage {
  public:
   ListeFichiersDemarrage() = default;
-  explicit ListeFichiersDemarrage(std::vector<std::string> chemins) : chemins_(std::move(chemins)) {}
+  explicit ListeFichiersDemarrage(std::vector<std::string> chemins) {
+    chemins_.avec([&](std::vector<std::string>& c) { c = std::move(chemins); });
+  }
 
   // Answers the list and leaves it empty: each path is handed over once.
   std::vector<std::string> retirer();
   void ajouter(const std::vector<std::string>& chemins);
 
  private:
-  std::mutex verrou_;
-  std::vector<std::string> chemins_;
+  Verrouille<std::vector<std::string>> chemins_;
 };
 
 // Files to open.

@@ -1,14 +1,11 @@
 #include "state/fichiers_etat.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <system_error>
 
 #include "common/donnees.hpp"
 #include "common/ecriture_atomique.hpp"
+#include "common/lecture_fichier.hpp"
 #include "common/texte.hpp"
 
 namespace fs = std::filesystem;
@@ -19,27 +16,6 @@ Resultat<fs::path> chemin_etat(std::string_view nom) {
   auto dossier = preparer_dossier_donnees_application();
   if (!dossier) return erreur(dossier.erreur());
   return *dossier / nom;
-}
-
-// The whole file, or nothing when it can't be opened or read (a folder in its place too:
-// its read fails, where a stream would give an empty text).
-std::optional<std::string> lire_fichier(const fs::path& chemin) {
-  int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string contenu;
-  char tampon[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, tampon, sizeof tampon);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    contenu.append(tampon, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return contenu;
 }
 
 Resultat<Rien> ecrire_etat(const fs::path& cible, std::string_view octets, std::string_view texte_ecriture,
@@ -58,7 +34,7 @@ Resultat<fs::path> chemin_file_attente() { return chemin_etat("file-attente.json
 Preferences charger_preferences() {
   Preferences p;
   if (auto chemin = chemin_preferences()) {
-    if (auto texte = lire_fichier(*chemin)) {
+    if (auto texte = lire_fichier_entier(*chemin)) {
       // Bytes that are not UTF-8 fail the strict parse as well, wherever they stand.
       if (auto lu = lire_preferences_texte(*texte)) {
         p = std::move(*lu);
@@ -84,7 +60,7 @@ Resultat<Rien> sauvegarder_preferences(const Preferences& p) {
 std::string charger_file_attente() {
   auto chemin = chemin_file_attente();
   if (!chemin) return "[]";
-  auto texte = lire_fichier(*chemin);
+  auto texte = lire_fichier_entier(*chemin);
   if (!texte || !est_utf8_valide(*texte)) return "[]";
   return std::move(*texte);
 }
