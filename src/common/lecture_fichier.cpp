@@ -8,9 +8,9 @@
 
 #include "common/texte.hpp"
 
-Resultat<std::string> lire_fichier_entier(const std::filesystem::path& chemin) {
+LectureFichier lire_fichier(const std::filesystem::path& chemin) {
   int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return erreur(texte_erreur_systeme(errno));
+  if (fd < 0) return {std::nullopt, errno};
   std::string contenu;
   struct stat st;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) contenu.reserve(static_cast<std::size_t>(st.st_size));
@@ -19,13 +19,19 @@ Resultat<std::string> lire_fichier_entier(const std::filesystem::path& chemin) {
     ssize_t n = ::read(fd, tampon, sizeof tampon);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      int code = errno;
+      int cause = errno;
       ::close(fd);
-      return erreur(texte_erreur_systeme(code));
+      return {std::nullopt, cause};
     }
     if (n == 0) break;
     contenu.append(tampon, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return contenu;
+  return {std::move(contenu), 0};
+}
+
+Resultat<std::string> lire_fichier_entier(const std::filesystem::path& chemin) {
+  auto lu = lire_fichier(chemin);
+  if (!lu.contenu) return erreur(texte_erreur_systeme(lu.cause));
+  return std::move(*lu.contenu);
 }

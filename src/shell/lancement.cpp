@@ -1,6 +1,9 @@
 #include "shell/lancement.hpp"
 
+#include <gio/gio.h>
+#include <glib-unix.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include "shell/systeme.hpp"
 #include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
+#include "tools/processus.hpp"
 
 namespace {
 
@@ -91,9 +95,23 @@ void installer_plugins(cadre::Application& app, bool automation) {
   p::installer_processus(app);
 }
 
+// SIGTERM and SIGINT end the loop as a closed window does, so that the quit below runs.
+void quitter_sur_signal() {
+  for (int signal : {SIGTERM, SIGINT})
+    g_unix_signal_add(
+        signal,
+        [](gpointer) -> gboolean {
+          if (GApplication* g = g_application_get_default()) g_application_quit(g);
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+}
+
 }  // namespace
 
 int run(int argc, char** argv) {
+  // First, while the process has one thread.
+  demarrer_gardien_enfants();
   definir_variable("PYTHONIOENCODING", "utf-8");
   definir_variable("PYTHONUTF8", "1");
 
@@ -138,7 +156,11 @@ int run(int argc, char** argv) {
   enregistrer_commandes_bibliotheque();
   enregistrer_commandes_tags();
   app.commandes(commandes::table_commandes);
+  quitter_sur_signal();
   int statut = app.executer(argc, argv);
+  // The tools' output goes nowhere once the host is gone: they stop here, their partial
+  // files kept for a resume.
+  arreter_tous_les_enfants();
   if (cadre::plugins::redemarrage_demande()) cadre::plugins::redemarrer(argv);
   return statut != 0 ? statut : cadre::plugins::statut_sortie_demande();
 }

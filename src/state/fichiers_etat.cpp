@@ -1,5 +1,7 @@
 #include "state/fichiers_etat.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 
@@ -18,6 +20,41 @@ Resultat<fs::path> chemin_etat(std::string_view nom) {
   return *dossier / nom;
 }
 
+fs::path chemin_rejete(const fs::path& chemin) { return fs::path(chemin.string() + ".rejete"); }
+
+// The host's own log (standard error, the session journal of a desktop start): the page's
+// journal is not listening yet when the state files are loaded.
+void noter(const std::string& ligne) { std::fprintf(stderr, "%s\n", ligne.c_str()); }
+
+// A file we may not read, or a folder in its place, would be overwritten by the next save,
+// or fail every save: it goes aside under ".rejete" as a refused file does, by a rename,
+// which needs no right on the file itself. An older ".rejete" gives way unless it is a
+// folder with something in it. Other failures (no such file, too many open files, an I/O
+// error) leave the file where it is.
+void ecarter_illisible(const fs::path& chemin, int cause) {
+  if (cause != EACCES && cause != EPERM && cause != EISDIR) return;
+  const fs::path cible = chemin_rejete(chemin);
+  std::error_code ec;
+  fs::rename(chemin, cible, ec);
+  if (ec) {
+    std::error_code ignore;
+    fs::remove(cible, ignore);
+    ec.clear();
+    fs::rename(chemin, cible, ec);
+  }
+  const std::string nom = chemin.filename().string();
+  const std::string debut = nom + " illisible (" + texte_erreur_systeme(cause) + ")";
+  if (ec) noter(debut + ", et impossible a mettre de cote : " + texte_erreur_systeme(ec.value()));
+  else noter(debut + " : mis de cote sous " + cible.filename().string());
+}
+
+// The content, or none once a missing or unreadable file was dealt with.
+std::optional<std::string> lire_etat(const fs::path& chemin) {
+  auto lu = lire_fichier(chemin);
+  if (!lu.contenu) ecarter_illisible(chemin, lu.cause);
+  return std::move(lu.contenu);
+}
+
 Resultat<Rien> ecrire_etat(const fs::path& cible, std::string_view octets, std::string_view texte_ecriture,
                            std::string_view texte_finalisation) {
   auto echec = ecrire_json_atomique(cible, octets);
@@ -34,14 +71,18 @@ Resultat<fs::path> chemin_file_attente() { return chemin_etat("file-attente.json
 Preferences charger_preferences() {
   Preferences p;
   if (auto chemin = chemin_preferences()) {
-    if (auto texte = lire_fichier_entier(*chemin)) {
+    if (auto texte = lire_etat(*chemin)) {
       // Bytes that are not UTF-8 fail the strict parse as well, wherever they stand.
       if (auto lu = lire_preferences_texte(*texte)) {
         p = std::move(*lu);
       } else if (texte->find_first_not_of(" \t\n\r") != std::string::npos) {
         // A blank file holds nothing to recover and must not replace an earlier copy.
         std::error_code ec;
-        fs::copy_file(*chemin, fs::path(chemin->string() + ".rejete"), fs::copy_options::overwrite_existing, ec);
+        const fs::path cible = chemin_rejete(*chemin);
+        fs::copy_file(*chemin, cible, fs::copy_options::overwrite_existing, ec);
+        const std::string debut = chemin->filename().string() + " refuse (" + lu.erreur() + ")";
+        if (ec) noter(debut + ", et impossible a copier : " + texte_erreur_systeme(ec.value()));
+        else noter(debut + " : copie sous " + cible.filename().string());
       }
     }
   }
@@ -60,7 +101,7 @@ Resultat<Rien> sauvegarder_preferences(const Preferences& p) {
 std::string charger_file_attente() {
   auto chemin = chemin_file_attente();
   if (!chemin) return "[]";
-  auto texte = lire_fichier_entier(*chemin);
+  auto texte = lire_etat(*chemin);
   if (!texte || !est_utf8_valide(*texte)) return "[]";
   return std::move(*texte);
 }

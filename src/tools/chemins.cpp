@@ -13,10 +13,10 @@
 namespace fs = std::filesystem;
 
 fs::path dossier_bin() {
-  if (const char* force = std::getenv("VANTELOR_DOSSIER_BIN"); force && *force) return fs::path(force);
   std::error_code ec;
+  if (const char* force = std::getenv("VANTELOR_DOSSIER_BIN"); force && *force) return fs::absolute(force, ec);
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec || !exe.has_parent_path()) return fs::path("bin");
+  if (ec || !exe.has_parent_path()) return fs::absolute("bin", ec);
   return exe.parent_path() / "bin";
 }
 
@@ -34,12 +34,13 @@ namespace {
 fs::path dossier_temporaire() {
   std::error_code ec;
   fs::path t = fs::temp_directory_path(ec);
-  return ec ? fs::path("/tmp") : t;
+  return ec ? fs::path("/tmp") : fs::absolute(t, ec);
 }
 }  // namespace
 
 fs::path dossier_decoupe() { return dossier_temporaire() / NOM_DOSSIER_DECOUPE; }
 fs::path dossier_impressions() { return dossier_temporaire() / NOM_DOSSIER_IMPRESSIONS; }
+fs::path dossier_travail() { return dossier_temporaire() / NOM_DOSSIER_TRAVAIL; }
 fs::path fichier_impression(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".txt"); }
 
 Resultat<fs::path> preparer_dossier_prive(const fs::path& dossier) {

@@ -11,9 +11,11 @@
 
 inline constexpr std::string_view NOM_DOSSIER_DECOUPE = "vantelor-download-decoupe";
 inline constexpr std::string_view NOM_DOSSIER_IMPRESSIONS = "vantelor-download-impressions";
+inline constexpr std::string_view NOM_DOSSIER_TRAVAIL = "vantelor-download-travail";
 
 // bin/ beside the executable, computed afresh on each call. VANTELOR_DOSSIER_BIN, when set
-// and not empty, replaces it: tests point it at build/bin or at the stub tools.
+// and not empty, replaces it: tests point it at build/bin or at the stub tools. Always
+// absolute: the tools start in another working folder than the host's.
 std::filesystem::path dossier_bin();
 std::filesystem::path chemin_ffmpeg();
 std::filesystem::path chemin_yt_dlp();
@@ -24,9 +26,11 @@ std::vector<std::string> arguments_deno();
 // A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
 std::string texte_chemin(const std::filesystem::path& chemin);
 
-// Under the temporary folder ($TMPDIR, else /tmp). Only builds the paths.
+// Under the temporary folder ($TMPDIR, else /tmp), made absolute. Only builds the paths.
 std::filesystem::path dossier_decoupe();
 std::filesystem::path dossier_impressions();
+// The working folder every child starts in.
+std::filesystem::path dossier_travail();
 std::filesystem::path fichier_impression(std::uint64_t id);
 
 // Creates the folder mode 0700, or accepts it when it exists as a real folder of this

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,8 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
+#include <unordered_set>
 
 #include "common/taches.hpp"
 #include "tools/environnement.hpp"
@@ -49,6 +53,83 @@ struct Enfant {
   Descripteur pidfd, sortie, erreur;
 };
 
+// The process groups started and not yet reaped. A group leaves before its leader is
+// reaped, under the lock that the kills take too, so no kill reaches a reused number. The
+// guard gets the same news over its socket.
+struct Groupes {
+  std::mutex verrou;
+  std::unordered_set<pid_t> vivants;
+  int gardien = -1;
+};
+Groupes& groupes() {
+  static Groupes g;
+  return g;
+}
+
+struct MessageGardien {
+  pid_t groupe;
+  bool ajout;
+};
+
+void prevenir_gardien(int fd, pid_t groupe, bool ajout) {
+  if (fd < 0) return;
+  MessageGardien m{groupe, ajout};
+  // A guard that is gone is no reason to fail a start: the quit still kills the groups.
+  while (::send(fd, &m, sizeof m, MSG_NOSIGNAL) < 0 && errno == EINTR) {
+  }
+}
+
+void retenir_groupe(pid_t groupe) {
+  auto& g = groupes();
+  std::lock_guard garde(g.verrou);
+  g.vivants.insert(groupe);
+  prevenir_gardien(g.gardien, groupe, true);
+}
+
+void oublier_groupe(pid_t groupe) {
+  auto& g = groupes();
+  std::lock_guard garde(g.verrou);
+  g.vivants.erase(groupe);
+  prevenir_gardien(g.gardien, groupe, false);
+}
+
+// The guard's whole life, in the forked copy: only system calls and a fixed table, so that
+// it is sound even when the host had other threads at the fork.
+[[noreturn]] void vivre_gardien(int fd) {
+  ::prctl(PR_SET_NAME, "gardien-enfants");
+  // Out of the host's session: a terminal's Ctrl-C or hang-up reaches the host, which
+  // quits and kills the groups itself; the guard stays until it has seen the end.
+  ::setsid();
+  int nul = ::open("/dev/null", O_RDWR);
+  if (nul >= 0) {
+    ::dup2(nul, 0);
+    ::dup2(nul, 1);
+  }
+  ::close_range(3, static_cast<unsigned>(fd) - 1, 0);
+  ::close_range(static_cast<unsigned>(fd) + 1, ~0U, 0);
+  static pid_t table[4096];
+  std::size_t n = 0;
+  for (;;) {
+    MessageGardien m{};
+    ssize_t lu = ::recv(fd, &m, sizeof m, 0);
+    if (lu < 0 && errno == EINTR) continue;
+    // The end of the stream: the host has exited, been killed, or replaced its image.
+    if (lu <= 0) break;
+    if (lu != sizeof m || m.groupe <= 0) continue;
+    if (m.ajout) {
+      if (n < std::size(table)) table[n++] = m.groupe;
+    } else {
+      for (std::size_t i = 0; i < n; ++i)
+        if (table[i] == m.groupe) {
+          table[i] = table[--n];
+          break;
+        }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) ::kill(-table[i], SIGKILL);
+  ::_exit(0);
+}
+
 // posix_spawn through glibc's clone(CLONE_VFORK) is safe from a multi-threaded pool, unlike
 // fork; every descriptor we open is close-on-exec so a concurrent start inherits none.
 Resultat<Enfant> lancer_enfant(const fs::path& programme, const std::vector<std::string>& arguments,
@@ -59,8 +140,18 @@ Resultat<Enfant> lancer_enfant(const fs::path& programme, const std::vector<std:
   if (::pipe2(tube_erreur.data(), O_CLOEXEC) != 0) return erreur(texte_erreur_systeme(errno));
   Descripteur erreur_lecture(tube_erreur[0]), erreur_ecriture(tube_erreur[1]);
 
+  // A folder of our own: tools read configuration files from their working folder
+  // (yt-dlp's yt-dlp.conf), and the host's may be anyone's. "/" when it can't be had, a
+  // folder only root writes to.
+  const fs::path travail = preparer_dossier_prive(dossier_travail()).ok() ? dossier_travail() : fs::path("/");
+  // The program is found from the host's working folder, not the child's.
+  std::error_code ec;
+  const fs::path chemin = fs::absolute(programme, ec);
+  if (ec) return erreur(texte_erreur_systeme(ec.value()));
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, travail.c_str());
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, sortie_ecriture.fd, 1);
   posix_spawn_file_actions_adddup2(&actions, erreur_ecriture.fd, 2);
@@ -78,7 +169,7 @@ Resultat<Enfant> lancer_enfant(const fs::path& programme, const std::vector<std:
   posix_spawnattr_setflags(&attributs, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(programme.c_str()));
+  argv.push_back(const_cast<char*>(chemin.c_str()));
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env_texte;
@@ -90,11 +181,12 @@ Resultat<Enfant> lancer_enfant(const fs::path& programme, const std::vector<std:
   }
 
   pid_t pid = -1;
-  int code = ::posix_spawn(&pid, programme.c_str(), &actions, &attributs, argv.data(),
+  int code = ::posix_spawn(&pid, chemin.c_str(), &actions, &attributs, argv.data(),
                            environnement == EnvironnementEnfant::nettoye ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributs);
   if (code != 0) return erreur(texte_erreur_systeme(code));
+  retenir_groupe(pid);
 
   Enfant enfant;
   enfant.pid = pid;
@@ -102,6 +194,7 @@ Resultat<Enfant> lancer_enfant(const fs::path& programme, const std::vector<std:
   if (pidfd < 0) {
     int e = errno;
     ::kill(-pid, SIGKILL);
+    oublier_groupe(pid);
     ::waitpid(pid, nullptr, 0);
     return erreur(texte_erreur_systeme(e));
   }
@@ -127,6 +220,7 @@ asio::awaitable<Resultat<int>> attendre_sortie(pid_t pid, Descripteur pidfd, F a
   co_await d.async_wait(stream_descriptor::wait_read, asio::redirect_error(asio::use_awaitable, ec));
   avant_reap();
   if (ec) co_return erreur(ec.message());
+  oublier_groupe(pid);
   int statut = 0;
   pid_t r;
   do r = ::waitpid(pid, &statut, 0);
@@ -198,6 +292,33 @@ asio::awaitable<std::optional<SortieCapturee>> executer_capture(fs::path program
 }
 
 void tuer_groupe(pid_t pid) { ::kill(-pid, SIGKILL); }
+
+void demarrer_gardien_enfants() {
+  auto& g = groupes();
+  std::lock_guard garde(g.verrou);
+  if (g.gardien >= 0) return;
+  std::array<int, 2> paire{};
+  // Close-on-exec: a child holding the host's end would keep the stream open past the host.
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, paire.data()) != 0) return;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(paire[0]);
+    vivre_gardien(paire[1]);
+  }
+  ::close(paire[1]);
+  if (pid < 0) {
+    ::close(paire[0]);
+    return;
+  }
+  g.gardien = paire[0];
+  for (pid_t groupe : g.vivants) prevenir_gardien(g.gardien, groupe, true);
+}
+
+void arreter_tous_les_enfants() {
+  auto& g = groupes();
+  std::lock_guard garde(g.verrou);
+  for (pid_t groupe : g.vivants) ::kill(-groupe, SIGKILL);
+}
 
 asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vector<std::string> arguments,
                                                     std::uint64_t id_erreur, SuiviEnfant suivi) {

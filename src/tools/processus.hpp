@@ -1,7 +1,9 @@
 #pragma once
-// Child processes: every tool starts in its own process group, stdin from /dev/null, both
-// outputs piped, and is waited for through a pidfd on the task pool, so that no thread is
-// held while it runs.
+// Child processes: every tool starts in its own process group, in the application's private
+// working folder, stdin from /dev/null, both outputs piped, and is waited for through a
+// pidfd on the task pool, so that no thread is held while it runs. Every group lives no
+// longer than the host: the quit kills them, and a guard process kills them when the host
+// dies without a quit.
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
@@ -63,6 +65,15 @@ boost::asio::awaitable<Resultat<int>> executer_avec_lignes(std::filesystem::path
                                                            std::vector<std::string> arguments, std::uint64_t id_erreur,
                                                            SuiviEnfant suivi);
 void tuer_groupe(pid_t pid);
+
+// Forks the guard: a small process that learns of every group started and reaped, and
+// kills (SIGKILL) the groups still alive once the host is gone, by a kill or a crash too.
+// Meant for the very start of the host, while it has a single thread; a second call does
+// nothing. Without it, or when it can't be made, children only stop at a quit.
+void demarrer_gardien_enfants();
+// The quit: SIGKILL to every group started and not yet reaped. Partial files stay, as
+// after a pause, so that a later run resumes them. Does not wait.
+void arreter_tous_les_enfants();
 
 // Kills the job's process group (SIGKILL) when its entry holds a process id, under the
 // table's lock so that the group cannot have been reaped and its number reused meanwhile.

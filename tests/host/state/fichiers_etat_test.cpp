@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "dossier_temporaire.hpp"
+#include <linux/capability.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,7 +65,11 @@ TEST_F(FichiersEtat, fichier_refuse_donne_les_defauts_et_reste_en_place_avec_sa_
                                    "{\"favoris\":[42],\"historique\":[{\"titre\":\"garde\"}]}"}) {
     ecrire(prefs, contenu);
     fs::remove(fs::path(prefs.string() + ".rejete"));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT) << contenu;
+    const std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(note.starts_with("preferences.json refuse (") && note.ends_with(") : copie sous preferences.json.rejete\n"))
+        << note;
     EXPECT_EQ(lire(prefs), contenu);
     EXPECT_EQ(lire(fs::path(prefs.string() + ".rejete")), contenu);
   }
@@ -70,12 +77,85 @@ TEST_F(FichiersEtat, fichier_refuse_donne_les_defauts_et_reste_en_place_avec_sa_
   ecrire(prefs, " \n");
   EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT);
   EXPECT_EQ(lire(fs::path(prefs.string() + ".rejete")), "{\"favoris\":[42],\"historique\":[{\"titre\":\"garde\"}]}");
-  // A folder where the file should be can't be read: defaults, nothing copied.
-  fs::remove(prefs);
-  fs::create_directory(prefs);
-  fs::remove(fs::path(prefs.string() + ".rejete"));
-  EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT);
-  EXPECT_FALSE(fs::exists(fs::path(prefs.string() + ".rejete")));
+}
+
+// Root reads a mode-000 file: for the scope, the process's effective rights lose the two
+// overrides of file permissions (they stay permitted, and come back at the end).
+class SansDroitDeLecture {
+ public:
+  SansDroitDeLecture() {
+    ::syscall(SYS_capget, &entete_, avant_);
+    __user_cap_data_struct apres[2] = {avant_[0], avant_[1]};
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) apres[cap / 32].effective &= ~(1u << (cap % 32));
+    ::syscall(SYS_capset, &entete_, apres);
+  }
+  ~SansDroitDeLecture() { ::syscall(SYS_capset, &entete_, avant_); }
+
+ private:
+  __user_cap_header_struct entete_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct avant_[2]{};
+};
+
+// What may not be read would be overwritten by the next save (or, a folder, fail every save
+// and leave a .tmp): it goes aside under .rejete, is noted, and the save then succeeds.
+TEST_F(FichiersEtat, fichier_illisible_ou_dossier_mis_de_cote_puis_remplace) {
+  enum class Forme { fichier_000, dossier };
+  struct Cas {
+    const char* nom;
+    Forme forme;
+    const char* ancien_rejete;  // what an earlier .rejete was: nothing, "fichier" or "dossier"
+    bool ecarte;
+  };
+  const Cas cas[] = {
+      {"illisible", Forme::fichier_000, "", true},
+      {"dossier", Forme::dossier, "", true},
+      {"illisible sur un ancien", Forme::fichier_000, "fichier", true},
+      {"dossier sur un ancien", Forme::dossier, "fichier", true},
+      // A folder with something in it is never emptied: the file stays, the save replaces it.
+      {"ancien dossier garde", Forme::fichier_000, "dossier", false},
+  };
+  for (const auto& c : cas) {
+    for (const bool preferences : {true, false}) {
+      const fs::path cible = preferences ? prefs : file;
+      const fs::path rejete(cible.string() + ".rejete");
+      const std::string trace = std::string(c.nom) + (preferences ? " / preferences" : " / file");
+      fs::remove_all(cible);
+      fs::remove_all(rejete);
+      if (c.forme == Forme::dossier) ecrire(cible / "dedans", "garde");
+      else ecrire(cible, "{\"langue\":\"en\"}");
+      if (c.forme == Forme::fichier_000) fs::permissions(cible, fs::perms::none);
+      if (std::string_view(c.ancien_rejete) == "fichier") ecrire(rejete, "ancien");
+      if (std::string_view(c.ancien_rejete) == "dossier") ecrire(rejete / "ancien", "ancien");
+
+      testing::internal::CaptureStderr();
+      {
+        SansDroitDeLecture sans_droit;
+        if (preferences) EXPECT_EQ(texte_compact(charger_preferences()), DEFAUT) << trace;
+        else EXPECT_EQ(charger_file_attente(), "[]") << trace;
+      }
+      const std::string note = testing::internal::GetCapturedStderr();
+      const std::string nom = cible.filename().string();
+      const std::string cause = c.forme == Forme::dossier ? "Is a directory (os error 21)" : "Permission denied (os error 13)";
+      if (c.ecarte) {
+        EXPECT_EQ(note, nom + " illisible (" + cause + ") : mis de cote sous " + nom + ".rejete\n") << trace;
+        EXPECT_FALSE(fs::exists(cible)) << trace;
+        if (c.forme == Forme::dossier) {
+          EXPECT_EQ(lire(rejete / "dedans"), "garde") << trace;
+        } else {
+          EXPECT_EQ(fs::status(rejete).permissions() & fs::perms::all, fs::perms::none) << trace;
+          fs::permissions(rejete, fs::perms::owner_read);
+          EXPECT_EQ(lire(rejete), "{\"langue\":\"en\"}") << trace;
+        }
+      } else {
+        EXPECT_TRUE(note.starts_with(nom + " illisible (" + cause + "), et impossible a mettre de cote : ")) << note;
+        EXPECT_EQ(lire(rejete / "ancien"), "ancien") << trace;
+      }
+
+      ASSERT_TRUE((preferences ? sauvegarder_preferences({}) : sauvegarder_file_attente("[1]")).ok()) << trace;
+      EXPECT_EQ(lire(cible), preferences ? texte_joli({}) : "[1]") << trace;
+      EXPECT_FALSE(fs::exists(fs::path(cible.string() + ".tmp"))) << trace;
+    }
+  }
 }
 
 TEST_F(FichiersEtat, sauvegarde_jolie_atomique_puis_chargement_avec_dates_reparees) {

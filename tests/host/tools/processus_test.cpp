@@ -1,6 +1,7 @@
 #include "tools/processus.hpp"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <thread>
 
@@ -18,7 +19,116 @@ auto executer(RaduvevaState& etat, std::uint64_t id, const std::string& outil = 
 bool table_vide(RaduvevaState& etat) {
   return etat.processus.avec([](auto& t) { return t.empty(); });
 }
+
+// Gone, reaped by init or at worst a zombie.
+bool disparu(pid_t pid) {
+  if (kill(pid, 0) != 0) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), {});
+  return s.find(") Z") != std::string::npos;
+}
+
+// The lines of a file once it has `n` of them (the bound guards against a hang).
+std::vector<std::string> lignes_attendues(const fs::path& fichier, std::size_t n) {
+  for (int i = 0; i < 600; ++i) {
+    auto l = aide::Bac::lignes(fichier);
+    if (l.size() >= n) return l;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return aide::Bac::lignes(fichier);
+}
+
+// A tool that starts a grandchild in its group and notes both numbers.
+std::string scenario_avec_petit_enfant(const fs::path& pids) {
+  return "sleep 60 & echo $! >> '" + pids.string() + "'; echo $$ >> '" + pids.string() + "'; wait\n";
+}
 }  // namespace
+
+TEST(Processus, chaque_enfant_demarre_dans_le_dossier_prive) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
+  const fs::path pwd = bac.racine() / "pwd";
+  bac.scenario("yt-dlp", "pwd > '" + pwd.string() + "'\n");
+  // The host's own working folder holds a tool configuration: no child may start there.
+  const fs::path hote = fs::current_path();
+  fs::current_path(aide::FACTICES.parent_path());
+  const std::vector<std::pair<const char*, std::function<bool()>>> lanceurs = {
+      {"job", [&] { return executer(etat, 1).ok(); }},
+      {"capture", [&] { return aide::executer(executer_capture(dossier_bin() / "yt-dlp", {}, EnvironnementEnfant::herite)).has_value(); }},
+      {"lignes", [&] { return aide::executer(executer_avec_lignes(dossier_bin() / "yt-dlp", {}, 3, {})).ok(); }},
+      // A relative program is found from the host's folder, not the child's.
+      {"relatif", [&] { return aide::executer(executer_capture("bin/yt-dlp", {}, EnvironnementEnfant::herite)).has_value(); }},
+  };
+  for (const auto& [nom, lancer] : lanceurs) {
+    fs::remove(pwd);
+    ASSERT_TRUE(lancer()) << nom;
+    EXPECT_EQ(aide::Bac::lignes(pwd), std::vector<std::string>{dossier_travail().string()}) << nom;
+  }
+  struct stat s {};
+  ASSERT_EQ(::stat(dossier_travail().c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 0777, 0700u);
+
+  // A folder that can't be ours (here a file in its place): the root, which only root writes.
+  fs::remove_all(dossier_travail());
+  aide::Bac::ecrire(dossier_travail(), "");
+  ASSERT_TRUE(executer(etat, 1).ok());
+  EXPECT_EQ(aide::Bac::lignes(pwd), std::vector<std::string>{"/"});
+  fs::current_path(hote);
+}
+
+TEST(Processus, l_arret_tue_chaque_groupe_avec_ses_petits_enfants) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  const fs::path pids = bac.racine() / "pids";
+  bac.scenario("yt-dlp", scenario_avec_petit_enfant(pids));
+  RaduvevaState etat;
+  auto job = aide::lancer(executer_processus(etat, 8, dossier_bin() / "yt-dlp", {}, "/d", "[n]", std::nullopt));
+  auto lignes = aide::lancer(executer_avec_lignes(dossier_bin() / "yt-dlp", {}, 9, {}));
+  auto vus = lignes_attendues(pids, 4);
+  ASSERT_EQ(vus.size(), 4u);
+  arreter_tous_les_enfants();
+  EXPECT_EQ(job.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_EQ(**lignes.get(), 137);
+  for (const auto& pid : vus) EXPECT_TRUE(disparu(std::stoi(pid))) << pid;
+  // Nothing left to stop: the reaped groups were forgotten.
+  arreter_tous_les_enfants();
+}
+
+// The host killed outright: the guard it forked at start kills the groups it left. The
+// host is a re-run of this test binary, so that it forks from a single thread as the
+// application does.
+TEST(GardienDeathTest, l_hote_tue_laisse_le_gardien_tuer_ses_groupes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* deja = std::getenv("TEST_GARDIEN_PIDS");
+  std::optional<aide::Bac> bac;
+  if (!deja) bac.emplace();
+  const fs::path pids = deja ? fs::path(deja) : bac->racine() / "pids";
+  if (!deja) {
+    setenv("TEST_GARDIEN_PIDS", pids.c_str(), 1);
+    bac->scenario("yt-dlp", scenario_avec_petit_enfant(pids));
+  }
+  EXPECT_EXIT(
+      {
+        demarrer_gardien_enfants();
+        RaduvevaState etat;
+        auto job = aide::lancer(executer_processus(etat, 8, dossier_bin() / "yt-dlp", {}, "/d", "[n]", std::nullopt));
+        lignes_attendues(pids, 2);
+        raise(SIGKILL);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  unsetenv("TEST_GARDIEN_PIDS");
+  auto vus = aide::Bac::lignes(pids);
+  ASSERT_EQ(vus.size(), 2u);
+  for (const auto& pid : vus) {
+    bool parti = false;
+    for (int i = 0; i < 100 && !parti; ++i) {
+      parti = disparu(std::stoi(pid));
+      if (!parti) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(parti) << pid;
+  }
+}
 
 TEST(Processus, outil_absent_diagnostics_puis_erreur_de_lancement) {
   aide::Bac bac;
@@ -109,14 +219,8 @@ TEST(Processus, tuer_emporte_les_enfants_de_l_outil) {
   auto r = std::move(*futur.get());
   EXPECT_EQ(r.erreur(), "Le process a quitte avec une erreur (code 137).");
   EXPECT_TRUE(table_vide(etat));
-  // The grandchild was ours too: gone (reaped by init, or at worst a zombie).
-  bool vivant = kill(petit_enfant, 0) == 0;
-  if (vivant) {
-    std::ifstream stat("/proc/" + std::to_string(petit_enfant) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), {});
-    vivant = s.find(") Z") == std::string::npos;
-  }
-  EXPECT_FALSE(vivant);
+  // The grandchild was ours too.
+  EXPECT_TRUE(disparu(petit_enfant));
 }
 
 TEST(Processus, tuer_sans_entree_ou_sans_pid) {
