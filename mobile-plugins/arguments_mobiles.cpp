@@ -2,23 +2,19 @@
 
 #include <algorithm>
 
+#include "common/commande.hpp"
 #include "common/lecteur_json.hpp"
 #include "common/taches.hpp"
 
 namespace {
 
-Erreur manquante(std::string_view commande, std::string_view cle) {
-  return erreur("command " + std::string(commande) + " missing required key " + std::string(cle));
-}
-
 template <class T>
 Resultat<T> argument(const Json& args, std::string_view commande, std::string_view cle) {
   auto it = args.find(std::string(cle));
-  if (it == args.end()) return manquante(commande, cle);
+  if (it == args.end()) return erreur(commandes::texte_cle_manquante(commande, cle));
   T valeur{};
   std::string e;
-  if (!lire_valeur(*it, valeur, e))
-    return erreur("invalid args `" + std::string(cle) + "` for command `" + std::string(commande) + "`: " + e);
+  if (!lire_valeur(*it, valeur, e)) return erreur(commandes::texte_argument_invalide(commande, cle, e));
   return valeur;
 }
 

@@ -1,7 +1,6 @@
 #include "moteur-mobile/moteur_mobile.hpp"
 
 #include "arguments_mobiles.hpp"
-#include "shell/commandes.hpp"
 
 namespace {
 

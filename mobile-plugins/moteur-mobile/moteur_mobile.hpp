@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/commande.hpp"
 #include "common/json.hpp"
 #include "common/resultat.hpp"
 
@@ -58,5 +59,15 @@ cadre::Gestionnaire initialiser_moteur_mobile();
 // The application command that hands a link to the engine's download.
 Resultat<ResultatTelechargementMobile> telecharger_video_mobile_verifie(const std::string& url,
                                                                        const std::string& qualite);
+namespace commandes::cmd {
+
+struct telecharger_video_mobile_verifie {
+  COMMANDE(telecharger_video_mobile_verifie, tache);
+  struct Args { std::string url, qualite; };
+  ARGUMENTS(ARGUMENT(url), ARGUMENT(qualite));
+};
+
+}  // namespace commandes::cmd
+
 // Registers its body in the command table.
 void enregistrer_commandes_mobiles();

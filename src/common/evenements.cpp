@@ -1,23 +1,19 @@
 #include "common/evenements.hpp"
 
 #include <memory>
-#include <mutex>
+
+#include "common/verrouille.hpp"
 
 namespace {
-std::mutex verrou;
-std::shared_ptr<PuitsEvenements> puits_courant;
+Verrouille<std::shared_ptr<PuitsEvenements>> puits_courant;
 }  // namespace
 
 void definir_puits_evenements(PuitsEvenements puits) {
-  std::lock_guard l(verrou);
-  puits_courant = puits ? std::make_shared<PuitsEvenements>(std::move(puits)) : nullptr;
+  auto nouveau = puits ? std::make_shared<PuitsEvenements>(std::move(puits)) : nullptr;
+  puits_courant.avec([&](std::shared_ptr<PuitsEvenements>& p) { p = std::move(nouveau); });
 }
 
 void emettre_evenement(std::string_view nom, const Json& charge) {
-  std::shared_ptr<PuitsEvenements> p;
-  {
-    std::lock_guard l(verrou);
-    p = puits_courant;
-  }
+  auto p = puits_courant.avec([](const std::shared_ptr<PuitsEvenements>& c) { return c; });
   if (p) (*p)(nom, ecrire_json(charge));
 }

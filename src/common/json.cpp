@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/texte.hpp"
+
 namespace {
 
 constexpr char HEX[] = "0123456789abcdef";
@@ -77,27 +79,6 @@ void ecrire(std::string& s, const Json& v, bool joli, int niveau) {
 }
 
 }  // namespace
-
-std::size_t longueur_utf8(std::string_view octets) {
-  const auto* p = reinterpret_cast<const unsigned char*>(octets.data());
-  if (octets.empty()) return 0;
-  unsigned char c = p[0];
-  std::size_t n;
-  std::uint32_t min;
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, min = 0x80;
-  else if ((c & 0xF0) == 0xE0) n = 3, min = 0x800;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, min = 0x10000;
-  else return 0;
-  if (octets.size() < n) return 0;
-  std::uint32_t cp = c & (0x3F >> (n - 1));
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
 
 void ecrire_nombre_flottant(std::string& s, double x) {
   if (!std::isfinite(x)) {

@@ -23,8 +23,5 @@ std::string ecrire_json_joli(const Json& valeur);
 
 // Appends the JSON number form of a float (shared with the reader's messages).
 void ecrire_nombre_flottant(std::string& sortie, double x);
-// Length of the valid UTF-8 sequence that starts `octets` (1 to 4; ASCII is 1), or 0 when
-// it is not one (overlong, surrogate, beyond U+10FFFF, truncated).
-std::size_t longueur_utf8(std::string_view octets);
 // Appends a JSON string literal, quotes included.
 void ecrire_chaine_json(std::string& sortie, std::string_view texte);

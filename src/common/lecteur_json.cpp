@@ -6,6 +6,8 @@
 #include <limits>
 #include <numeric>
 
+#include "common/texte.hpp"
+
 namespace {
 
 // Deeper documents are refused rather than risking the stack of a pool thread.

@@ -7,7 +7,7 @@
 
 #include "common/json.hpp"
 #include "tools/debits.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 

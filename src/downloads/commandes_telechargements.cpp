@@ -2,7 +2,6 @@
 
 #include "downloads/informations.hpp"
 #include "downloads/telechargement.hpp"
-#include "shell/commandes.hpp"
 
 void enregistrer_commandes_telechargements() {
   using namespace commandes;

@@ -10,7 +10,7 @@
 #include "tools/chemins.hpp"
 #include "tools/environnement.hpp"
 #include "tools/processus.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "tools/debits.hpp"
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 // g++ 12 reports Asio's own coroutine-frame allocator as mismatched once these long
 // coroutines are inlined: a false positive of that compiler.

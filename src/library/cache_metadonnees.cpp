@@ -11,7 +11,8 @@
 #include "common/donnees.hpp"
 #include "common/ecriture_atomique.hpp"
 #include "common/json.hpp"
-#include "tools/texte.hpp"
+#include "common/lecture_fichier.hpp"
+#include "common/texte.hpp"
 
 namespace fs = std::filesystem;
 
@@ -21,27 +22,6 @@ constexpr std::string_view PREFIXE_INTROUVABLE = "Impossible de trouver le dossi
 
 // Scans and tag edits rewrite a folder cache through the same temporary name.
 std::mutex verrou_caches_dossiers;
-
-std::optional<std::string> lire_fichier(const fs::path& chemin) {
-  int fd = open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string contenu;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) contenu.reserve(static_cast<std::size_t>(st.st_size));
-  char tampon[65536];
-  for (;;) {
-    ssize_t n = read(fd, tampon, sizeof tampon);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    contenu.append(tampon, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return contenu;
-}
 
 void ecrire_entree(std::string& sortie, const EntreeCacheMetadonnees& e) {
   sortie += "{\"taille\":";
@@ -107,7 +87,7 @@ std::string ecrire_cache_dossier_texte(const std::unordered_map<std::string, Ent
 }
 
 std::map<std::string, EntreeCacheMetadonnees> lire_cache_dossier(const fs::path& fichier) {
-  auto texte = lire_fichier(fichier);
+  auto texte = lire_fichier_entier(fichier);
   if (!texte) return {};
   auto cache = lire_json<CacheMetadonneesDossier>(*texte);
   if (!cache) return {};
@@ -122,7 +102,7 @@ void ecrire_cache_dossier(const fs::path& fichier, const std::unordered_map<std:
 
 std::optional<FfprobeFormat> lire_entree_fichier(const fs::path& dossier_cache, std::string_view chemin,
                                                  const Empreinte& empreinte) {
-  auto texte = lire_fichier(fichier_entree(dossier_cache, chemin));
+  auto texte = lire_fichier_entier(fichier_entree(dossier_cache, chemin));
   if (!texte) return std::nullopt;
   auto entree = lire_json<EntreeCacheMetadonnees>(*texte);
   if (!entree || !entree_valide(*entree, empreinte)) return std::nullopt;
@@ -153,7 +133,7 @@ bool retirer_entree_cache_dossier(std::string_view dossier_source, std::string_v
   auto fichier = chemin_cache_dossier(dossier_source);
   if (!fichier) return false;
   std::lock_guard verrou(verrou_caches_dossiers);
-  auto texte = lire_fichier(*fichier);
+  auto texte = lire_fichier_entier(*fichier);
   if (!texte) return false;
   auto cache = lire_json<CacheMetadonneesDossier>(*texte);
   if (!cache || cache->entrees.erase(std::string(chemin)) == 0) return false;

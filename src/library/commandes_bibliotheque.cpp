@@ -2,7 +2,6 @@
 
 #include "library/fichiers.hpp"
 #include "library/scan.hpp"
-#include "shell/commandes.hpp"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "library/photos_artistes.hpp"
 #include "library/tags.hpp"
-#include "shell/commandes.hpp"
 
 void enregistrer_commandes_tags() {
   using namespace commandes;

@@ -7,7 +7,7 @@
 
 #include "common/extensions_media.hpp"
 #include "tools/chemins.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "common/taches.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "common/lecteur_json.hpp"
 #include "config/plugins.hpp"
 #include "library/tags.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace fs = std::filesystem;
 

@@ -21,8 +21,9 @@
 
 #include "common/cle_cache.hpp"
 #include "common/donnees.hpp"
+#include "common/lecture_fichier.hpp"
 #include "library/cache_metadonnees.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 
@@ -105,20 +106,6 @@ void pochette_mp4(TagLib::MP4::Tag& tag, const Pochette& p) {
   TagLib::MP4::CoverArtList liste;
   liste.append(TagLib::MP4::CoverArt(format, octets_taglib(*p.octets)));
   tag.setItem("covr", TagLib::MP4::Item(liste));
-}
-
-bool lire_fichier_entier(const fs::path& chemin, std::string& octets, std::string& cause) {
-  std::ifstream f(chemin, std::ios::binary);
-  if (!f) {
-    cause = texte_erreur_systeme(errno ? errno : ENOENT);
-    return false;
-  }
-  octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  if (f.bad()) {
-    cause = texte_erreur_systeme(EIO);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -205,10 +192,9 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
 
 asio::awaitable<Resultat<bool>> modifier_metadonnees_audio(EditionTags edition) {
   if (edition.chemin_pochette) {
-    std::string octets, cause;
-    if (!lire_fichier_entier(*edition.chemin_pochette, octets, cause))
-      co_return erreur("Impossible de lire l'image choisie : " + cause);
-    edition.tags.pochette = std::move(octets);
+    auto octets = lire_fichier_entier(*edition.chemin_pochette);
+    if (!octets) co_return erreur("Impossible de lire l'image choisie : " + octets.erreur());
+    edition.tags.pochette = std::move(*octets);
   }
   // In an optional: the pool hands back a default value first, and Resultat has none.
   auto ecriture = [chemin = edition.chemin, tags = edition.tags] {

@@ -1,7 +1,6 @@
 #include "playlists/commandes_playlists.hpp"
 
 #include "playlists/playlist.hpp"
-#include "shell/commandes.hpp"
 
 namespace {
 
@@ -14,43 +13,32 @@ Resultat<Json> texte_ou_erreur(const Resultat<std::string>& r) {
 
 void enregistrer_commandes_playlists() {
   using namespace commandes;
-  definir_verification(Enregistrement::VideoATraiter, [](const Json& v) -> std::optional<std::string> {
-    auto r = lire_video_a_traiter(v);
-    if (!r) return r.erreur();
-    return std::nullopt;
-  });
   enregistrer<cmd::fetch_playlist_info>([](cmd::fetch_playlist_info::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-    co_return co_await fetch_playlist_info(etat_raduveva(), std::move(a.url), std::move(a.cookiesBrowser));
+    co_return co_await fetch_playlist_info(etat_playlist(), std::move(a.url), std::move(a.cookiesBrowser));
   });
   enregistrer<cmd::raduveva_playlist>([](cmd::raduveva_playlist::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-    std::vector<VideoATraiter> videos;
-    for (const Json& j : a.videos) {
-      auto v = lire_video_a_traiter(j);
-      if (!v) co_return erreur(v.erreur());
-      videos.push_back(std::move(*v));
-    }
     ReglagesPlaylist r{std::move(a.quality),  std::move(a.outDir),  std::move(a.sponsorCategories), std::move(a.cookiesBrowser),
                        a.embedChapters,       a.splitChapters,      a.numeroteFichiers};
-    co_return Json(co_await raduveva_playlist(etat_raduveva(), std::move(videos), std::move(r), a.simultanees));
+    co_return Json(co_await raduveva_playlist(etat_playlist(), std::move(a.videos), std::move(r), a.simultanees));
   });
   enregistrer<cmd::pauser_playlist>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
-    co_return texte_ou_erreur(co_await pauser_playlist(etat_raduveva()));
+    co_return texte_ou_erreur(co_await pauser_playlist(etat_playlist()));
   });
   enregistrer<cmd::annuler_playlist>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
-    co_return texte_ou_erreur(co_await annuler_playlist(etat_raduveva()));
+    co_return texte_ou_erreur(co_await annuler_playlist(etat_playlist()));
   });
   enregistrer<cmd::pauser_video_playlist>([](cmd::pauser_video_playlist::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-    co_return texte_ou_erreur(co_await pauser_video_playlist(etat_raduveva(), std::move(a.url)));
+    co_return texte_ou_erreur(co_await pauser_video_playlist(etat_playlist(), std::move(a.url)));
   });
   enregistrer<cmd::retirer_video_playlist>([](cmd::retirer_video_playlist::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-    co_return Json(co_await retirer_video_playlist(etat_raduveva(), std::move(a.url)));
+    co_return Json(co_await retirer_video_playlist(etat_playlist(), std::move(a.url)));
   });
   enregistrer<cmd::continuer_video_playlist>(
       [](cmd::continuer_video_playlist::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-        co_return texte_ou_erreur(co_await continuer_video_playlist(etat_raduveva(), std::move(a.url)));
+        co_return texte_ou_erreur(co_await continuer_video_playlist(etat_playlist(), std::move(a.url)));
       });
   enregistrer<cmd::relancer_video_playlist_echouee>(
       [](cmd::relancer_video_playlist_echouee::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-        co_return texte_ou_erreur(co_await relancer_video_playlist_echouee(etat_raduveva(), std::move(a.url)));
+        co_return texte_ou_erreur(co_await relancer_video_playlist_echouee(etat_playlist(), std::move(a.url)));
       });
 }

@@ -12,10 +12,11 @@
 #include "downloads/telechargement.hpp"
 #include "tools/chemins.hpp"
 #include "tools/environnement.hpp"
+#include "tools/etat_raduveva.hpp"
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
 #include "tools/sortie.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
@@ -23,12 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex verrou_attente;
-AttenteEssais attente_essais;
+Verrouille<AttenteEssais> attente_essais;
 
 std::chrono::milliseconds attente_pour(std::uint32_t k) {
-  std::lock_guard l(verrou_attente);
-  return attente_essais ? attente_essais(k) : delai_apres_essai(k);
+  return attente_essais.avec([k](AttenteEssais& a) { return a ? a(k) : delai_apres_essai(k); });
 }
 
 asio::awaitable<void> dormir(std::chrono::milliseconds duree) {
@@ -48,7 +47,7 @@ void emettre_progres(const Json& charge) { emettre_sans_echec("playlist-progres"
 
 // Takes the first entry whose video has the link; its process group is killed in the same
 // hold, while the routine cannot have reaped it (it forgets its entry under this lock first).
-std::optional<VideoEnCours> prendre_en_cours(RaduvevaState& etat, const std::string& url) {
+std::optional<VideoEnCours> prendre_en_cours(PlaylistState& etat, const std::string& url) {
   return etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<VideoEnCours> {
     auto& l = p.en_telechargement;
     for (auto it = l.begin(); it != l.end(); ++it)
@@ -85,7 +84,7 @@ asio::awaitable<std::uint64_t> nettoyer_video(ReglagesPlaylist r, VideoATraiter 
 
 bool finit_par_part(std::string_view nom) { return nom.ends_with(".part"); }
 
-void lancer_video_seule(RaduvevaState& etat, VideoATraiter video, ReglagesPlaylist r, std::uint32_t essais) {
+void lancer_video_seule(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r, std::uint32_t essais) {
   lancer_tache([&etat, video = std::move(video), r = std::move(r), essais]() mutable -> asio::awaitable<void> {
     VideoATraiter copie = video;
     IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(copie), std::move(r), essais);
@@ -94,7 +93,7 @@ void lancer_video_seule(RaduvevaState& etat, VideoATraiter video, ReglagesPlayli
   });
 }
 
-asio::awaitable<void> travailleur_playlist(RaduvevaState& etat, ReglagesPlaylist r) {
+asio::awaitable<void> travailleur_playlist(PlaylistState& etat, ReglagesPlaylist r) {
   for (;;) {
     auto suivante = etat.playlist.avec([](PlaylistEnCours& p) -> std::optional<VideoATraiter> {
       if (p.etat != 0 || p.a_traiter.empty()) return std::nullopt;
@@ -131,29 +130,6 @@ Json texte_ou_nul(const std::optional<std::string>& t) { return t ? Json(*t) : J
 ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p) {
   return ReglagesPlaylist{p.quality,       p.outDir,        p.sponsorCategories, p.cookiesBrowser,
                           p.embedChapters, p.splitChapters, p.numeroteFichiers};
-}
-
-Resultat<VideoATraiter> lire_video_a_traiter(const Json& j) {
-  if (!j.is_object()) return erreur("invalid type: expected struct VideoATraiter");
-  VideoATraiter v;
-  const Json* index = cle(j, "index");
-  if (!index) return erreur("missing field `index`");
-  if (!index->is_number_unsigned() || index->get<std::uint64_t>() > 0xFFFFFFFFu)
-    return erreur("invalid type for field `index`: expected u32");
-  v.index = static_cast<std::uint32_t>(index->get<std::uint64_t>());
-  const Json* url = cle(j, "url");
-  if (!url) return erreur("missing field `url`");
-  if (!url->is_string()) return erreur("invalid type for field `url`: expected a string");
-  v.url = url->get<std::string>();
-  if (const Json* q = cle(j, "quality"); q && !q->is_null()) {
-    if (!q->is_string()) return erreur("invalid type for field `quality`: expected a string or null");
-    v.quality = q->get<std::string>();
-  }
-  if (const Json* s = cle(j, "splitChapters"); s && !s->is_null()) {
-    if (!s->is_boolean()) return erreur("invalid type for field `splitChapters`: expected a boolean or null");
-    v.splitChapters = s->get<bool>();
-  }
-  return v;
 }
 
 std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero) {
@@ -206,8 +182,7 @@ std::chrono::milliseconds delai_apres_essai(std::uint32_t k) {
 }
 
 void definir_attente_essais(AttenteEssais attente) {
-  std::lock_guard l(verrou_attente);
-  attente_essais = std::move(attente);
+  attente_essais.avec([&](AttenteEssais& a) { a = std::move(attente); });
 }
 
 bool est_partiel_playlist(std::string_view nom, std::string_view prefixe, std::string_view etiquette) {
@@ -243,7 +218,7 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
   return n;
 }
 
-asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, VideoATraiter video, ReglagesPlaylist r,
+asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r,
                                                        std::uint32_t essais) {
   if (essais == 0) essais = 1;
   const std::string qualite = video.quality.value_or(r.quality);
@@ -342,7 +317,7 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, Vide
   co_return issue;
 }
 
-asio::awaitable<std::string> raduveva_playlist(RaduvevaState& etat, std::vector<VideoATraiter> videos,
+asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,
                                                ReglagesPlaylist r, std::uint32_t simultanees) {
   etat.playlist.avec([&](PlaylistEnCours& p) {
     p.quality = r.quality;
@@ -422,7 +397,7 @@ Json infos_playlist(const Json& d) {
   return r;
 }
 
-asio::awaitable<Resultat<Json>> fetch_playlist_info(RaduvevaState& etat, std::string url, std::string cookies) {
+asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::string url, std::string cookies) {
   etat.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
   std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir"};
   for (auto& x : arguments_cookies(cookies)) a.push_back(std::move(x));
@@ -447,7 +422,7 @@ asio::awaitable<Resultat<Json>> fetch_playlist_info(RaduvevaState& etat, std::st
   co_return erreur(derniere);
 }
 
-asio::awaitable<Resultat<std::string>> pauser_playlist(RaduvevaState& etat) {
+asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
   // Killed within the hold (see prendre_en_cours); an entry between two attempts has no process.
   const bool pris = etat.playlist.avec([](PlaylistEnCours& p) {
     auto pris = std::move(p.en_telechargement);
@@ -463,14 +438,14 @@ asio::awaitable<Resultat<std::string>> pauser_playlist(RaduvevaState& etat) {
   co_return std::string("Playlist en pause.");
 }
 
-asio::awaitable<Resultat<std::string>> pauser_video_playlist(RaduvevaState& etat, std::string url) {
+asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat, std::string url) {
   auto e = prendre_en_cours(etat, url);
   if (!e) co_return erreur("Cette video n'est pas actuellement en telechargement.");
   etat.playlist.avec([&](PlaylistEnCours& p) { p.en_pause.push_back(std::move(e->video)); });
   co_return std::string("Video mise en pause.");
 }
 
-asio::awaitable<Resultat<std::string>> continuer_video_playlist(RaduvevaState& etat, std::string url) {
+asio::awaitable<Resultat<std::string>> continuer_video_playlist(PlaylistState& etat, std::string url) {
   auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); });
   if (!v) co_return erreur("Cette video n'est pas en pause individuelle.");
   auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
@@ -478,7 +453,7 @@ asio::awaitable<Resultat<std::string>> continuer_video_playlist(RaduvevaState& e
   co_return std::string("Video relancee individuellement.");
 }
 
-asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(RaduvevaState& etat, std::string url) {
+asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistState& etat, std::string url) {
   auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.echecs, url); });
   if (!v) co_return erreur("Cette video n'est pas dans la liste des echecs.");
   auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
@@ -486,7 +461,7 @@ asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(RaduvevaS
   co_return std::string("Video relancee.");
 }
 
-asio::awaitable<Resultat<std::string>> annuler_playlist(RaduvevaState& etat) {
+asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
   std::vector<VideoEnCours> en_cours;
   std::vector<VideoATraiter> en_pause;
   std::deque<VideoATraiter> en_attente;
@@ -519,7 +494,7 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(RaduvevaState& etat) {
   co_return "Playlist annulee (" + std::to_string(n) + " fichier(s) partiel(s) supprime(s)).";
 }
 
-asio::awaitable<std::string> retirer_video_playlist(RaduvevaState& etat, std::string url) {
+asio::awaitable<std::string> retirer_video_playlist(PlaylistState& etat, std::string url) {
   auto reglages = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); }); };
   if (auto e = prendre_en_cours(etat, url)) {
     if (e->pid) co_await dormir(std::chrono::milliseconds(300));

@@ -13,7 +13,7 @@
 #include "common/json.hpp"
 #include "common/resultat.hpp"
 #include "downloads/arguments.hpp"
-#include "tools/etat_raduveva.hpp"
+#include "playlists/playlist_en_cours.hpp"
 
 // The seven settings a worker and the one-video routine get as copies.
 struct ReglagesPlaylist {
@@ -21,9 +21,6 @@ struct ReglagesPlaylist {
   bool embedChapters = false, splitChapters = false, numeroteFichiers = false;
 };
 ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p);
-
-// One element of the interface's `videos` list; the error names the key at fault.
-Resultat<VideoATraiter> lire_video_a_traiter(const Json& valeur);
 
 // "[playlist-{label}-{number}]".
 std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero);
@@ -44,22 +41,22 @@ using AttenteEssais = std::function<std::chrono::milliseconds(std::uint32_t k)>;
 void definir_attente_essais(AttenteEssais attente);  // nullptr: the real rule
 
 enum class IssueVideo { telechargee, echouee, arretee };
-boost::asio::awaitable<IssueVideo> telecharger_video_playlist(RaduvevaState& etat, VideoATraiter video,
+boost::asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoATraiter video,
                                                               ReglagesPlaylist reglages, std::uint32_t essais);
 
-boost::asio::awaitable<std::string> raduveva_playlist(RaduvevaState& etat, std::vector<VideoATraiter> videos,
+boost::asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,
                                                       ReglagesPlaylist reglages, std::uint32_t simultanees);
 
 // The `InfosPlaylist` record of a flat-playlist description (any JSON value).
 Json infos_playlist(const Json& description);
-boost::asio::awaitable<Resultat<Json>> fetch_playlist_info(RaduvevaState& etat, std::string url, std::string cookies);
+boost::asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::string url, std::string cookies);
 
-boost::asio::awaitable<Resultat<std::string>> pauser_playlist(RaduvevaState& etat);
-boost::asio::awaitable<Resultat<std::string>> pauser_video_playlist(RaduvevaState& etat, std::string url);
-boost::asio::awaitable<Resultat<std::string>> continuer_video_playlist(RaduvevaState& etat, std::string url);
-boost::asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(RaduvevaState& etat, std::string url);
-boost::asio::awaitable<Resultat<std::string>> annuler_playlist(RaduvevaState& etat);
-boost::asio::awaitable<std::string> retirer_video_playlist(RaduvevaState& etat, std::string url);
+boost::asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat);
+boost::asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat, std::string url);
+boost::asio::awaitable<Resultat<std::string>> continuer_video_playlist(PlaylistState& etat, std::string url);
+boost::asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistState& etat, std::string url);
+boost::asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat);
+boost::asio::awaitable<std::string> retirer_video_playlist(PlaylistState& etat, std::string url);
 
 // Whether `nom` is a partial file (".part", ".ytdl") that starts with `prefixe` and carries
 // a name tag of the one-video routine for `etiquette`, whatever its number: the files an

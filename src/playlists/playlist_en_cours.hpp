@@ -1,5 +1,5 @@
 #pragma once
-// The playlist run record held in the download engine's shared state: one run at a time.
+// The playlist run record, owned by the playlists: one run at a time.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "common/lecteur_json.hpp"
+#include "common/verrouille.hpp"
 
 struct VideoATraiter {
   std::uint32_t index = 0;  // 1-based place in the playlist
@@ -18,6 +21,16 @@ struct VideoATraiter {
   std::vector<std::string> tags;
 
   bool operator==(const VideoATraiter&) const = default;
+};
+
+// One element of the interface's `videos` list; `tags` is not among its keys.
+template <>
+struct LectureJson<VideoATraiter> {
+  static constexpr std::string_view nom = "VideoATraiter";
+  static constexpr std::array champs{champ<&VideoATraiter::index>("index", true),
+                                     champ<&VideoATraiter::url>("url", true),
+                                     champ<&VideoATraiter::quality>("quality"),
+                                     champ<&VideoATraiter::splitChapters>("splitChapters")};
 };
 
 // A video whose routine is between the start and the end of one of its attempts. `pid` is
@@ -38,3 +51,11 @@ struct PlaylistEnCours {
   bool embedChapters = false, splitChapters = false, numeroteFichiers = false;
   std::uint8_t etat = 0;  // 0 running, 1 paused, 2 cancelled
 };
+
+// The playlists' managed state: the run record behind its lock.
+struct PlaylistState {
+  Verrouille<PlaylistEnCours> playlist;
+};
+
+// The one instance of the application, built empty at first use, never replaced.
+PlaylistState& etat_playlist();

@@ -9,7 +9,16 @@
 #include <exception>
 #include <tuple>
 
-#include "common/lecteur_json.hpp"
+#include "downloads/commandes_telechargements.hpp"
+#include "library/commandes_bibliotheque.hpp"
+#include "library/commandes_tags.hpp"
+#include "moteur-mobile/moteur_mobile.hpp"
+#include "playlists/commandes_playlists.hpp"
+#include "shell/attentes.hpp"
+#include "shell/fichiers_demarrage.hpp"
+#include "shell/systeme.hpp"
+#include "state/commandes_etat.hpp"
+#include "tools/commandes_outils.hpp"
 
 namespace commandes {
 
@@ -22,25 +31,43 @@ namespace {
 template <class... C>
 struct Liste {};
 
-// In the order of the table (owners grouped); the index is the command's place.
+// Every command, in the order of the table (its index is the command's place), grouped by
+// owner. A command's name, thread and argument record are its owner's (common/commande.hpp).
 using Toutes = Liste<
+    // shell: system and main window (shell/systeme.hpp)
     cmd::default_raduveva_dir, cmd::mode_developpement, cmd::definir_libelle_verbe_ajouter_file, cmd::version_windows,
-    cmd::ajuster_taille_min_fenetre, cmd::fichiers_demarrage, cmd::fichiers_ajouter_file_demarrage,
-    cmd::verifier_fichiers_existants, cmd::charger_preferences, cmd::sauvegarder_preferences, cmd::charger_file_attente,
-    cmd::sauvegarder_file_attente, cmd::version_locale_yt_dlp, cmd::version_locale_ffmpeg, cmd::mettre_a_jour_yt_dlp,
+    cmd::ajuster_taille_min_fenetre,
+    // shell: start-up files (shell/fichiers_demarrage.hpp)
+    cmd::fichiers_demarrage, cmd::fichiers_ajouter_file_demarrage, cmd::verifier_fichiers_existants,
+    // state (state/commandes_etat.hpp)
+    cmd::charger_preferences, cmd::sauvegarder_preferences, cmd::charger_file_attente, cmd::sauvegarder_file_attente,
+    // tools (tools/commandes_outils.hpp)
+    cmd::version_locale_yt_dlp, cmd::version_locale_ffmpeg, cmd::mettre_a_jour_yt_dlp,
+    // downloads (downloads/commandes_telechargements.hpp)
     cmd::fetch_info, cmd::raduveva_video, cmd::pause_raduveva, cmd::cancel_raduveva, cmd::taille_pour_qualite,
-    cmd::debit_audio_pour_qualite_auto, cmd::fetch_playlist_info, cmd::raduveva_playlist, cmd::pauser_playlist,
-    cmd::annuler_playlist, cmd::pauser_video_playlist, cmd::retirer_video_playlist, cmd::continuer_video_playlist,
-    cmd::relancer_video_playlist_echouee, cmd::navigateur_afficher, cmd::navigateur_reafficher, cmd::navigateur_masquer,
-    cmd::navigateur_masquer_sans_pause, cmd::navigateur_pauser_video, cmd::navigateur_precedent, cmd::navigateur_suivant,
-    cmd::navigateur_recharger, cmd::navigateur_maj_couleurs, cmd::scanner_dossier_source,
-    cmd::fichiers_media_depuis_chemins, cmd::emplacement_fichier, cmd::supprimer_fichier_disque, cmd::taille_fichier,
-    cmd::modifier_metadonnees_audio, cmd::photo_artiste, cmd::remuxer_pour_lecture, cmd::detecter_sous_titres,
-    cmd::capturer_image_video, cmd::dossier_captures, cmd::taille_cache_disque, cmd::vider_cache_disque,
-    cmd::activer_widget, cmd::quitter_widget, cmd::duree_fichier, cmd::convertir_fichier, cmd::traiter_fichier_local,
-    cmd::generer_miniature, cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image,
-    cmd::detourer_image, cmd::convertir_image_svg, cmd::compresser_image, cmd::analyser_couleur_image,
-    cmd::envoyer_signalement, cmd::telecharger_video_mobile_verifie>;
+    cmd::debit_audio_pour_qualite_auto,
+    // playlists (playlists/commandes_playlists.hpp)
+    cmd::fetch_playlist_info, cmd::raduveva_playlist, cmd::pauser_playlist, cmd::annuler_playlist,
+    cmd::pauser_video_playlist, cmd::retirer_video_playlist, cmd::continuer_video_playlist,
+    cmd::relancer_video_playlist_echouee,
+    // browser (shell/attentes.hpp until it lands)
+    cmd::navigateur_afficher, cmd::navigateur_reafficher, cmd::navigateur_masquer, cmd::navigateur_masquer_sans_pause,
+    cmd::navigateur_pauser_video, cmd::navigateur_precedent, cmd::navigateur_suivant, cmd::navigateur_recharger,
+    cmd::navigateur_maj_couleurs,
+    // library (library/commandes_bibliotheque.hpp, library/commandes_tags.hpp)
+    cmd::scanner_dossier_source, cmd::fichiers_media_depuis_chemins, cmd::emplacement_fichier,
+    cmd::supprimer_fichier_disque, cmd::taille_fichier, cmd::modifier_metadonnees_audio, cmd::photo_artiste,
+    // player and widget (shell/attentes.hpp until it lands)
+    cmd::remuxer_pour_lecture, cmd::detecter_sous_titres, cmd::capturer_image_video, cmd::dossier_captures,
+    cmd::taille_cache_disque, cmd::vider_cache_disque, cmd::activer_widget, cmd::quitter_widget,
+    // toolbox (shell/attentes.hpp until it lands)
+    cmd::duree_fichier, cmd::convertir_fichier, cmd::traiter_fichier_local, cmd::generer_miniature,
+    cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image, cmd::detourer_image,
+    cmd::convertir_image_svg, cmd::compresser_image,
+    // themes, maker services (shell/attentes.hpp until they land)
+    cmd::analyser_couleur_image, cmd::envoyer_signalement,
+    // moteur-mobile (moteur-mobile/moteur_mobile.hpp)
+    cmd::telecharger_video_mobile_verifie>;
 
 template <class... C>
 constexpr std::array<std::string_view, sizeof...(C)> noms_de(Liste<C...>) {
@@ -142,214 +169,6 @@ constexpr bool longueurs_du_switch() {
 }
 static_assert(longueurs_du_switch());
 
-// -- reading the arguments ------------------------------------------------------------------
-
-std::array<Verification, 2>& verifications() {
-  static std::array<Verification, 2> v;
-  return v;
-}
-
-template <class T>
-struct est_optionnel : std::false_type {};
-template <class T>
-struct est_optionnel<std::optional<T>> : std::true_type {};
-
-class Lecteur {
- public:
-  Lecteur(std::string_view commande, const std::string& args, bool octets)
-      : commande_(commande), args_(args), octets_(octets) {}
-
-  // Reads the key into `sortie` by its kind; false with the error text on failure.
-  template <class T>
-  bool operator()(std::string_view cle, T& sortie) {
-    const Json* v;
-    if (!trouver(cle, v)) return false;
-    if (!v) {
-      if constexpr (est_optionnel<T>::value) {
-        sortie.reset();
-        return true;
-      } else {
-        return manquante(cle);
-      }
-    }
-    std::string e;
-    if (!lire_valeur(*v, sortie, e)) return invalide(cle, e);
-    return true;
-  }
-
-  bool enregistrement(std::string_view cle, Enregistrement type, Json& sortie) {
-    const Json* v;
-    if (!trouver(cle, v)) return false;
-    if (!v) return manquante(cle);
-    if (auto e = verifier(*v, type)) return invalide(cle, *e);
-    sortie = *v;
-    return true;
-  }
-
-  bool enregistrements(std::string_view cle, Enregistrement type, std::vector<Json>& sortie) {
-    const Json* v;
-    if (!trouver(cle, v)) return false;
-    if (!v) return manquante(cle);
-    if (!v->is_array()) return invalide(cle, type_invalide(*v, "a sequence"));
-    for (const auto& e : *v)
-      if (auto m = verifier(e, type)) return invalide(cle, *m);
-    sortie.assign(v->begin(), v->end());
-    return true;
-  }
-
-  std::string& erreur() { return erreur_; }
-
- private:
-  std::string_view commande_;
-  const std::string& args_;
-  bool octets_;
-  bool analyse_ = false;
-  Json valeur_;
-  std::string erreur_analyse_;
-  std::string erreur_;
-
-  static std::optional<std::string> verifier(const Json& v, Enregistrement type) {
-    const auto& f = verifications()[static_cast<std::size_t>(type)];
-    if (f) return f(v);
-    if (v.is_object() || v.is_array()) return std::nullopt;
-    return type_invalide(v, type == Enregistrement::Preferences ? "struct Preferences" : "struct VideoATraiter");
-  }
-
-  // `v` is the value, or null when the key is missing (or the payload is no object).
-  bool trouver(std::string_view cle, const Json*& v) {
-    if (octets_) {
-      erreur_ = "command " + std::string(commande_) + " expected a value for key " + std::string(cle) +
-                " but the IPC call used a bytes payload";
-      return false;
-    }
-    if (!analyse_) {
-      analyse_ = true;
-      auto r = valeur_argument(args_);
-      if (r) valeur_ = std::move(*r);
-      else erreur_analyse_ = r.erreur();
-    }
-    if (!erreur_analyse_.empty()) return invalide(cle, erreur_analyse_);
-    v = nullptr;
-    if (!valeur_.is_object()) return true;
-    // Keys are sorted by bytes (valeur_argument).
-    const auto& m = static_cast<const Json::object_t::Container&>(valeur_.get_ref<const Json::object_t&>());
-    auto it = std::lower_bound(m.begin(), m.end(), cle, [](const auto& p, std::string_view k) { return p.first < k; });
-    if (it != m.end() && it->first == cle) v = &it->second;
-    return true;
-  }
-
-  bool manquante(std::string_view cle) {
-    erreur_ = "command " + std::string(commande_) + " missing required key " + std::string(cle);
-    return false;
-  }
-
-  bool invalide(std::string_view cle, const std::string& message) {
-    erreur_ = "invalid args `" + std::string(cle) + "` for command `" + std::string(commande_) + "`: " + message;
-    return false;
-  }
-};
-
-// One reading function per argument record, keys in the order of the table.
-bool lire(Lecteur&, SansArguments&) { return true; }
-bool lire(Lecteur& l, cmd::definir_libelle_verbe_ajouter_file::Args& a) { return l("libelle", a.libelle); }
-bool lire(Lecteur& l, cmd::ajuster_taille_min_fenetre::Args& a) {
-  return l("largeurMin", a.largeurMin) && l("hauteurMin", a.hauteurMin);
-}
-bool lire(Lecteur& l, cmd::verifier_fichiers_existants::Args& a) { return l("chemins", a.chemins); }
-bool lire(Lecteur& l, cmd::sauvegarder_preferences::Args& a) {
-  return l.enregistrement("preferences", Enregistrement::Preferences, a.preferences);
-}
-bool lire(Lecteur& l, cmd::sauvegarder_file_attente::Args& a) { return l("contenu", a.contenu); }
-bool lire(Lecteur& l, cmd::fetch_info::Args& a) { return l("url", a.url) && l("cookiesBrowser", a.cookiesBrowser); }
-bool lire(Lecteur& l, cmd::raduveva_video::Args& a) {
-  return l("id", a.id) && l("url", a.url) && l("quality", a.quality) && l("outDir", a.outDir) &&
-         l("sponsorCategories", a.sponsorCategories) && l("embedChapters", a.embedChapters) &&
-         l("cookiesBrowser", a.cookiesBrowser) && l("debut", a.debut) && l("fin", a.fin) &&
-         l("tailleViseeMo", a.tailleViseeMo) && l("dureePourCalcul", a.dureePourCalcul) &&
-         l("decoupePrecise", a.decoupePrecise) && l("doublePassage", a.doublePassage) &&
-         l("splitChapters", a.splitChapters) && l("sousTitres", a.sousTitres) && l("titreForce", a.titreForce);
-}
-bool lire(Lecteur& l, cmd::pause_raduveva::Args& a) { return l("id", a.id); }
-bool lire(Lecteur& l, cmd::cancel_raduveva::Args& a) { return l("id", a.id); }
-bool lire(Lecteur& l, cmd::taille_pour_qualite::Args& a) {
-  return l("url", a.url) && l("quality", a.quality) && l("cookiesBrowser", a.cookiesBrowser);
-}
-bool lire(Lecteur& l, cmd::debit_audio_pour_qualite_auto::Args& a) {
-  return l("url", a.url) && l("cookiesBrowser", a.cookiesBrowser);
-}
-bool lire(Lecteur& l, cmd::fetch_playlist_info::Args& a) {
-  return l("url", a.url) && l("cookiesBrowser", a.cookiesBrowser);
-}
-bool lire(Lecteur& l, cmd::raduveva_playlist::Args& a) {
-  return l.enregistrements("videos", Enregistrement::VideoATraiter, a.videos) && l("quality", a.quality) &&
-         l("outDir", a.outDir) && l("sponsorCategories", a.sponsorCategories) &&
-         l("embedChapters", a.embedChapters) && l("cookiesBrowser", a.cookiesBrowser) &&
-         l("splitChapters", a.splitChapters) && l("simultanees", a.simultanees) &&
-         l("numeroteFichiers", a.numeroteFichiers);
-}
-bool lire(Lecteur& l, cmd::pauser_video_playlist::Args& a) { return l("url", a.url); }
-bool lire(Lecteur& l, cmd::retirer_video_playlist::Args& a) { return l("url", a.url); }
-bool lire(Lecteur& l, cmd::continuer_video_playlist::Args& a) { return l("url", a.url); }
-bool lire(Lecteur& l, cmd::relancer_video_playlist_echouee::Args& a) { return l("url", a.url); }
-bool lire(Lecteur& l, cmd::navigateur_afficher::Args& a) {
-  return l("url", a.url) && l("x", a.x) && l("y", a.y) && l("largeur", a.largeur) && l("hauteur", a.hauteur);
-}
-bool lire(Lecteur& l, cmd::navigateur_reafficher::Args& a) {
-  return l("x", a.x) && l("y", a.y) && l("largeur", a.largeur) && l("hauteur", a.hauteur);
-}
-bool lire(Lecteur& l, cmd::navigateur_maj_couleurs::Args& a) { return l("accent", a.accent) && l("texte", a.texte); }
-bool lire(Lecteur& l, cmd::scanner_dossier_source::Args& a) { return l("dossier", a.dossier); }
-bool lire(Lecteur& l, cmd::fichiers_media_depuis_chemins::Args& a) { return l("chemins", a.chemins); }
-bool lire(Lecteur& l, cmd::emplacement_fichier::Args& a) { return l("chemin", a.chemin); }
-bool lire(Lecteur& l, cmd::supprimer_fichier_disque::Args& a) { return l("chemin", a.chemin); }
-bool lire(Lecteur& l, cmd::taille_fichier::Args& a) { return l("chemin", a.chemin); }
-bool lire(Lecteur& l, cmd::modifier_metadonnees_audio::Args& a) {
-  return l("chemin", a.chemin) && l("titre", a.titre) && l("artiste", a.artiste) && l("album", a.album) &&
-         l("genre", a.genre) && l("nouvellePochetteChemin", a.nouvellePochetteChemin) &&
-         l("supprimerPochette", a.supprimerPochette) && l("dossierSource", a.dossierSource);
-}
-bool lire(Lecteur& l, cmd::photo_artiste::Args& a) { return l("nomArtiste", a.nomArtiste); }
-bool lire(Lecteur& l, cmd::remuxer_pour_lecture::Args& a) { return l("chemin", a.chemin); }
-bool lire(Lecteur& l, cmd::detecter_sous_titres::Args& a) { return l("cheminVideo", a.cheminVideo); }
-bool lire(Lecteur& l, cmd::capturer_image_video::Args& a) {
-  return l("chemin", a.chemin) && l("positionSecondes", a.positionSecondes) && l("cheminSortie", a.cheminSortie);
-}
-bool lire(Lecteur& l, cmd::duree_fichier::Args& a) { return l("chemin", a.chemin); }
-bool lire(Lecteur& l, cmd::convertir_fichier::Args& a) {
-  return l("id", a.id) && l("cheminSource", a.cheminSource) && l("formatCible", a.formatCible);
-}
-bool lire(Lecteur& l, cmd::traiter_fichier_local::Args& a) {
-  return l("id", a.id) && l("cheminSource", a.cheminSource) && l("debut", a.debut) && l("fin", a.fin) &&
-         l("tailleViseeMo", a.tailleViseeMo) && l("dureeTotale", a.dureeTotale) &&
-         l("decoupePrecise", a.decoupePrecise) && l("doublePassage", a.doublePassage);
-}
-bool lire(Lecteur& l, cmd::generer_miniature::Args& a) {
-  return l("chemin", a.chemin) && l("typeMedia", a.typeMedia) && l("grande", a.grande) &&
-         l("tresGrande", a.tresGrande);
-}
-bool lire(Lecteur& l, cmd::sauvegarder_pochette_reelle::Args& a) {
-  return l("chemin", a.chemin) && l("urlPochette", a.urlPochette);
-}
-bool lire(Lecteur& l, cmd::dimensions_image::Args& a) { return l("chemin", a.chemin); }
-bool lire(Lecteur& l, cmd::traiter_image::Args& a) {
-  return l("cheminSource", a.cheminSource) && l("formatCible", a.formatCible) && l("largeur", a.largeur) &&
-         l("hauteur", a.hauteur) && l("x", a.x) && l("y", a.y);
-}
-bool lire(Lecteur& l, cmd::detourer_image::Args& a) {
-  return l("cheminSource", a.cheminSource) && l("couleurHex", a.couleurHex) && l("tolerance", a.tolerance);
-}
-bool lire(Lecteur& l, cmd::convertir_image_svg::Args& a) { return l("cheminSource", a.cheminSource); }
-bool lire(Lecteur& l, cmd::compresser_image::Args& a) {
-  return l("cheminSource", a.cheminSource) && l("tailleViseeMo", a.tailleViseeMo);
-}
-bool lire(Lecteur& l, cmd::analyser_couleur_image::Args& a) { return l("chemin", a.chemin); }
-bool lire(Lecteur& l, cmd::envoyer_signalement::Args& a) {
-  return l("typeSignalement", a.typeSignalement) && l("email", a.email) && l("message", a.message);
-}
-bool lire(Lecteur& l, cmd::telecharger_video_mobile_verifie::Args& a) {
-  return l("url", a.url) && l("qualite", a.qualite);
-}
-
 // -- running --------------------------------------------------------------------------------
 
 struct Demande {
@@ -367,8 +186,8 @@ void repondre(const Repondre& r, Resultat<Json> resultat) {
 template <class C>
 void executer_principal(Demande d) {
   typename C::Args args{};
-  Lecteur l(C::nom, d.args, d.octets);
-  if (!lire(l, args)) return d.repondre(erreur(std::move(l.erreur())));
+  LectureArguments l(C::nom, d.args, d.octets);
+  if (!lire_arguments<C>(l, args)) return d.repondre(erreur(std::move(l.erreur())));
   const auto& f = corps<C>();
   if (!f) return d.repondre(erreur(texte_non_disponible(C::nom)));
   try {
@@ -381,8 +200,8 @@ void executer_principal(Demande d) {
 template <class C>
 asio::awaitable<void> executer_tache(Demande d) {
   typename C::Args args{};
-  Lecteur l(C::nom, d.args, d.octets);
-  if (!lire(l, args)) {
+  LectureArguments l(C::nom, d.args, d.octets);
+  if (!lire_arguments<C>(l, args)) {
     d.repondre(erreur(std::move(l.erreur())));
     co_return;
   }
@@ -448,10 +267,6 @@ int indice_commande(std::string_view nom) {
 
 std::string texte_non_disponible(std::string_view commande) {
   return "Fonction non disponible pour le moment : " + std::string(commande);
-}
-
-void definir_verification(Enregistrement type, Verification verification) {
-  verifications()[static_cast<std::size_t>(type)] = std::move(verification);
 }
 
 bool distribuer(std::string_view nom, std::string args, bool octets, Contexte contexte, Repondre repondre) {

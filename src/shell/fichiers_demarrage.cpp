@@ -6,10 +6,19 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "common/evenements.hpp"
 #include "common/extensions_media.hpp"
-#include "shell/commandes.hpp"
+#include "common/texte.hpp"
+
+std::vector<std::string> ListeFichiersDemarrage::retirer() {
+  return chemins_.avec([](std::vector<std::string>& c) { return std::exchange(c, {}); });
+}
+
+void ListeFichiersDemarrage::ajouter(const std::vector<std::string>& chemins) {
+  chemins_.avec([&](std::vector<std::string>& c) { c.insert(c.end(), chemins.begin(), chemins.end()); });
+}
 
 bool est_fichier_media(const std::filesystem::path& chemin) {
   struct stat st {};
@@ -18,7 +27,7 @@ bool est_fichier_media(const std::filesystem::path& chemin) {
   auto point = nom.rfind('.');
   if (point == std::string::npos || point == 0) return false;  // no dot, ".mp3", ".."
   std::string ext = nom.substr(point + 1);
-  if (ext.empty() || !g_utf8_validate(ext.data(), static_cast<gssize>(ext.size()), nullptr)) return false;
+  if (ext.empty() || !est_utf8_valide(ext)) return false;
   // Unicode lower-casing: "MP3" is "mp3".
   char* bas = g_utf8_strdown(ext.data(), static_cast<gssize>(ext.size()));
   std::string minuscule = bas;
@@ -32,7 +41,7 @@ FichiersLigneCommande lire_ligne_commande(const std::vector<std::string>& args, 
   f.ajout_seul = std::find(args.begin(), args.end(), DRAPEAU_AJOUTER_FILE) != args.end();
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a.empty() || !g_utf8_validate(a.data(), static_cast<gssize>(a.size()), nullptr)) continue;
+    if (a.empty() || !est_utf8_valide(a)) continue;
     std::filesystem::path p(a);
     if (p.is_relative()) p = dossier / p;
     if (est_fichier_media(p)) f.medias.push_back(p.string());

@@ -7,7 +7,33 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/etats.hpp"
+#include "common/commande.hpp"
+#include "common/verrouille.hpp"
+
+// A list of media paths given on the command line (at start or by a later launch).
+class ListeFichiersDemarrage {
+ public:
+  ListeFichiersDemarrage() = default;
+  explicit ListeFichiersDemarrage(std::vector<std::string> chemins) {
+    chemins_.avec([&](std::vector<std::string>& c) { c = std::move(chemins); });
+  }
+
+  // Answers the list and leaves it empty: each path is handed over once.
+  std::vector<std::string> retirer();
+  void ajouter(const std::vector<std::string>& chemins);
+
+ private:
+  Verrouille<std::vector<std::string>> chemins_;
+};
+
+// Files to open.
+struct FichiersDemarrageState : ListeFichiersDemarrage {
+  using ListeFichiersDemarrage::ListeFichiersDemarrage;
+};
+// Files only to add to the playback queue ("--ajouter-file").
+struct AjoutSeulDemarrageState : ListeFichiersDemarrage {
+  using ListeFichiersDemarrage::ListeFichiersDemarrage;
+};
 
 inline constexpr std::string_view DRAPEAU_AJOUTER_FILE = "--ajouter-file";
 
@@ -34,8 +60,19 @@ void relayer_seconde_instance(FichiersDemarrageState& ouvrir, AjoutSeulDemarrage
                               const std::vector<std::string>& args, const std::string& dossier,
                               const std::function<void()>& ramener);
 
-// Registers fichiers_demarrage, fichiers_ajouter_file_demarrage and
-// verifier_fichiers_existants with the command table; the lists must outlive the loop.
+namespace commandes::cmd {
+
+struct fichiers_demarrage { COMMANDE(fichiers_demarrage, principal); SANS_ARGUMENTS; };
+struct fichiers_ajouter_file_demarrage { COMMANDE(fichiers_ajouter_file_demarrage, principal); SANS_ARGUMENTS; };
+struct verifier_fichiers_existants {
+  COMMANDE(verifier_fichiers_existants, principal);
+  struct Args { std::vector<std::string> chemins; };
+  ARGUMENTS(ARGUMENT(chemins));
+};
+
+}  // namespace commandes::cmd
+
+// Registers the three commands with the command table; the lists must outlive the loop.
 void enregistrer_commandes_fichiers_demarrage(FichiersDemarrageState& ouvrir, AjoutSeulDemarrageState& ajouter);
 
 // The command bodies.

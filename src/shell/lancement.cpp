@@ -28,7 +28,6 @@
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "playlists/commandes_playlists.hpp"
 #include "shell/commandes.hpp"
-#include "shell/etats.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/script_demarrage.hpp"
 #include "shell/systeme.hpp"

@@ -11,19 +11,12 @@
 #include <cadre/application.hpp>
 
 #include "common/donnees.hpp"
-#include "shell/commandes.hpp"
+#include "common/lecture_fichier.hpp"
+#include "common/texte.hpp"
 
 namespace {
 
 constexpr double TOLERANCE = 0.5;
-
-std::optional<std::string> lire_fichier(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  if (!f) return std::nullopt;
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // The value of an os-release line: shell-like quoting, backslash escapes in double quotes.
 std::string valeur_os_release(std::string_view v) {
@@ -58,11 +51,11 @@ std::string echapper_valeur_bureau(std::string_view v) {
 
 std::string default_raduveva_dir() {
   const char* home = std::getenv("HOME");
-  const bool home_lisible = home && *home && g_utf8_validate(home, -1, nullptr);
+  const bool home_lisible = home && *home && est_utf8_valide(home);
   // The user's own downloads folder, localised. GLib answers none, or the home folder
   // itself, when the session configures none: then a folder of our own under home.
   const char* telechargements = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
-  if (telechargements && *telechargements && g_utf8_validate(telechargements, -1, nullptr)) {
+  if (telechargements && *telechargements && est_utf8_valide(telechargements)) {
     auto forme = [](const char* p) {
       std::string s = std::filesystem::path(p).lexically_normal().string();
       while (s.size() > 1 && s.back() == '/') s.pop_back();
@@ -93,7 +86,7 @@ std::optional<std::string> version_systeme_depuis(const std::string& contenu) {
 
 std::optional<std::string> version_windows() {
   for (const char* p : {"/etc/os-release", "/usr/lib/os-release"})
-    if (auto c = lire_fichier(p)) return version_systeme_depuis(*c);
+    if (auto c = lire_fichier_entier(p)) return version_systeme_depuis(*c);
   return std::nullopt;
 }
 
@@ -178,7 +171,7 @@ std::filesystem::path chemin_entree_bureau() {
 
 void definir_libelle_verbe_ajouter_file(const std::string& libelle) {
   auto chemin = chemin_entree_bureau();
-  auto texte = lire_fichier(chemin);
+  auto texte = lire_fichier_entier(chemin);
   if (!texte) return;
   auto nouveau = entree_avec_libelle(*texte, libelle);
   if (!nouveau || *nouveau == *texte) return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/commande.hpp"
 #include "common/resultat.hpp"
 
 // "$HOME/Raduvevas", or "." without a usable HOME. The folder is neither looked at nor made.
@@ -40,5 +41,23 @@ void definir_libelle_verbe_ajouter_file(const std::string& libelle);
 std::optional<std::string> entree_avec_libelle(const std::string& entree, const std::string& libelle);
 std::filesystem::path chemin_entree_bureau();
 
-// Registers the five commands above with the command table.
+// The five commands, and their registration with the command table.
+namespace commandes::cmd {
+
+struct default_raduveva_dir { COMMANDE(default_raduveva_dir, principal); SANS_ARGUMENTS; };
+struct mode_developpement { COMMANDE(mode_developpement, principal); SANS_ARGUMENTS; };
+struct definir_libelle_verbe_ajouter_file {
+  COMMANDE(definir_libelle_verbe_ajouter_file, principal);
+  struct Args { std::string libelle; };
+  ARGUMENTS(ARGUMENT(libelle));
+};
+struct version_windows { COMMANDE(version_windows, tache); SANS_ARGUMENTS; };
+struct ajuster_taille_min_fenetre {
+  COMMANDE(ajuster_taille_min_fenetre, tache);
+  struct Args { double largeurMin = 0, hauteurMin = 0; };
+  ARGUMENTS(ARGUMENT(largeurMin), ARGUMENT(hauteurMin));
+};
+
+}  // namespace commandes::cmd
+
 void enregistrer_commandes_systeme();

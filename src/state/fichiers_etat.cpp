@@ -1,8 +1,5 @@
 #include "state/fichiers_etat.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -10,7 +7,8 @@
 
 #include "common/donnees.hpp"
 #include "common/ecriture_atomique.hpp"
-#include "tools/texte.hpp"
+#include "common/lecture_fichier.hpp"
+#include "common/texte.hpp"
 
 namespace fs = std::filesystem;
 
@@ -20,33 +18,6 @@ Resultat<fs::path> chemin_etat(std::string_view nom) {
   auto dossier = preparer_dossier_donnees_application();
   if (!dossier) return erreur(dossier.erreur());
   return *dossier / nom;
-}
-
-struct Lecture {
-  std::optional<std::string> contenu;
-  int cause = 0;  // errno of the open or read that failed
-};
-
-// The whole file, or why not (a folder in its place too: its read fails, where a stream
-// would give an empty text).
-Lecture lire_fichier(const fs::path& chemin) {
-  int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {std::nullopt, errno};
-  std::string contenu;
-  char tampon[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, tampon, sizeof tampon);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int cause = errno;
-      ::close(fd);
-      return {std::nullopt, cause};
-    }
-    if (n == 0) break;
-    contenu.append(tampon, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return {std::move(contenu), 0};
 }
 
 fs::path chemin_rejete(const fs::path& chemin) { return fs::path(chemin.string() + ".rejete"); }

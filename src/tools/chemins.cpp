@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tools/texte.hpp"
+#include "common/lecture_fichier.hpp"
+#include "common/texte.hpp"
 
 namespace fs = std::filesystem;
 
@@ -58,13 +59,9 @@ Resultat<fs::path> preparer_dossier_prive(const fs::path& dossier) {
 }
 
 std::optional<std::string> lire_fichier_impression(const fs::path& chemin) {
-  std::string contenu;
-  {
-    std::ifstream f(chemin, std::ios::binary);
-    if (!f) return std::nullopt;
-    contenu.assign(std::istreambuf_iterator<char>(f), {});
-    if (f.bad()) return std::nullopt;
-  }
+  auto lu = lire_fichier_entier(chemin);
+  if (!lu) return std::nullopt;
+  std::string contenu = std::move(*lu);
   if (!est_utf8_valide(contenu)) return std::nullopt;
   std::error_code ec;
   fs::remove(chemin, ec);

@@ -1,6 +1,5 @@
 #include "tools/commandes_outils.hpp"
 
-#include "shell/commandes.hpp"
 #include "tools/versions.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "common/evenements.hpp"
 #include "tools/chemins.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 std::optional<std::string_view> variable_lisible(std::string_view nom) {

@@ -1,34 +1,18 @@
 #pragma once
-// The download engine's shared state: the table of running tool jobs by job id, the jobs
-// cancelled before their process existed, and the playlist run.
+// The download engine's shared state: the table of running tool jobs by job id and the jobs
+// cancelled before their process existed. The playlist run keeps its own record
+// (playlists/playlist_en_cours.hpp).
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "playlists/playlist_en_cours.hpp"
-
-// A value behind its own mutex. `avec` runs a plain function under the lock, so the lock
-// cannot be held across a co_await.
-template <typename T>
-class Verrouille {
- public:
-  template <typename F>
-  decltype(auto) avec(F&& f) {
-    std::lock_guard garde(verrou_);
-    return f(valeur_);
-  }
-
- private:
-  std::mutex verrou_;
-  T valeur_{};
-};
+#include "common/verrouille.hpp"
 
 struct ProcessusEnCours {
   std::filesystem::path dossier;  // the job's output folder
@@ -38,7 +22,6 @@ struct ProcessusEnCours {
 
 struct RaduvevaState {
   Verrouille<std::unordered_map<std::uint64_t, ProcessusEnCours>> processus;
-  Verrouille<PlaylistEnCours> playlist;
   Verrouille<std::unordered_set<std::uint64_t>> annulations_anticipees;
 };
 

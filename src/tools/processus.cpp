@@ -24,7 +24,7 @@
 #include "tools/environnement.hpp"
 #include "tools/chemins.hpp"
 #include "tools/sortie.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include "common/taches.hpp"
 #include "tools/chemins.hpp"
 #include "tools/processus.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tools/sortie.hpp"
 
 #include "common/evenements.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 std::string DecoupeurLignes::ligne_decodee(std::string_view octets) {
   // The line end is one ASCII byte: leaving it out before decoding spares the common line

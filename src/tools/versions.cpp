@@ -5,7 +5,7 @@
 #include "common/taches.hpp"
 #include "tools/chemins.hpp"
 #include "tools/processus.hpp"
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 std::optional<std::string> lire_version_ffmpeg(std::string_view texte) {
   constexpr std::string_view DEBUT = "ffmpeg version ";

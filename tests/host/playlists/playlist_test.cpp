@@ -29,7 +29,7 @@ std::vector<std::uint32_t> indexes(const std::deque<VideoATraiter>& l) {
 
 // Waits (as a guard against a hang) until the record satisfies the predicate.
 template <typename P>
-bool attendre_record(RaduvevaState& etat, P p) {
+bool attendre_record(PlaylistState& etat, P p) {
   for (int i = 0; i < 3000; ++i) {
     if (etat.playlist.avec([&](PlaylistEnCours& r) { return p(r); })) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -74,7 +74,7 @@ class Playlist : public ::testing::Test {
 
   aide::Bac bac_;
   aide::Evenements evenements_;
-  RaduvevaState etat_;
+  PlaylistState etat_;
   std::mutex m_;
   std::vector<std::uint32_t> attentes_;
   std::chrono::milliseconds attente_{0};
@@ -130,18 +130,19 @@ TEST(VideoATraiterLue, cas) {
            {R"({"url":"a","index":3,"autre":1})", nullptr},
            {R"({"index":3,"url":"a","quality":null,"splitChapters":true})", nullptr},
            {R"({"url":"a"})", "missing field `index`"},
-           {R"({"index":-1,"url":"a"})", "invalid type for field `index`: expected u32"},
-           {R"({"index":4294967296,"url":"a"})", "invalid type for field `index`: expected u32"},
-           {R"({"index":1,"url":2})", "invalid type for field `url`: expected a string"},
-           {R"({"index":1,"url":"a","quality":5})", "invalid type for field `quality`: expected a string or null"},
-           {R"({"index":1,"url":"a","splitChapters":"oui"})", "invalid type for field `splitChapters`: expected a boolean or null"},
-           {R"([1])", "invalid type: expected struct VideoATraiter"},
+           {R"({"index":-1,"url":"a"})", "invalid value: integer `-1`, expected u32"},
+           {R"({"index":4294967296,"url":"a"})", "invalid value: integer `4294967296`, expected u32"},
+           {R"({"index":1,"url":2})", "invalid type: integer `2`, expected a string"},
+           {R"({"index":1,"url":"a","quality":5})", "invalid type: integer `5`, expected a string"},
+           {R"({"index":1,"url":"a","splitChapters":"oui"})", "invalid type: string \"oui\", expected a boolean"},
+           {R"([1])", "invalid length 1, expected struct VideoATraiter with 4 elements"},
+           {R"("a")", "invalid type: string \"a\", expected struct VideoATraiter"},
        }) {
-    auto r = lire_video_a_traiter(Json::parse(c.json));
+    auto r = lire_json_valeur<VideoATraiter>(Json::parse(c.json));
     if (c.erreur) EXPECT_EQ(r.erreur(), c.erreur) << c.json;
     else EXPECT_TRUE(r.ok()) << c.json;
   }
-  auto v = *lire_video_a_traiter(Json::parse(R"({"index":3,"url":"a","splitChapters":true})"));
+  auto v = *lire_json_valeur<VideoATraiter>(Json::parse(R"({"index":3,"url":"a","splitChapters":true})"));
   EXPECT_EQ(v.index, 3u);
   EXPECT_FALSE(v.quality);
   EXPECT_EQ(v.splitChapters, std::optional<bool>(true));
@@ -314,7 +315,7 @@ TEST(PlaylistReelle, deux_videos) {
   auto& serveur = aide::ServeurMedia::instance();
   aide::Bac bac(aide::VRAIS);
   aide::Evenements evenements;
-  RaduvevaState etat;
+  PlaylistState etat;
   fs::path sortie = bac.racine() / "Vidéos";
   fs::create_directories(sortie);
   ReglagesPlaylist r{"best", sortie.string(), "", "", true, false, true};

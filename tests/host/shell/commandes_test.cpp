@@ -1,5 +1,4 @@
 #include "shell/commandes.hpp"
-#include "shell/etats.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,10 @@
 #include <latch>
 #include <stdexcept>
 #include <thread>
+
+#include "downloads/commandes_telechargements.hpp"
+#include "shell/systeme.hpp"
+#include "state/commandes_etat.hpp"
 
 using namespace commandes;
 
@@ -38,7 +41,6 @@ class Commandes : public ::testing::Test {
     enregistrer<cmd::fetch_info>(nullptr);
     enregistrer<cmd::mode_developpement>(nullptr);
     enregistrer<cmd::charger_file_attente>(nullptr);
-    definir_verification(Enregistrement::Preferences, nullptr);
   }
 };
 
@@ -121,7 +123,7 @@ TEST_F(Commandes, textes_des_arguments_refuses) {
       {"sauvegarder_preferences", R"({"preferences":5})",
        invalide("preferences", "sauvegarder_preferences", "invalid type: integer `5`, expected struct Preferences")},
       {"sauvegarder_preferences", R"({})", "err:command sauvegarder_preferences missing required key preferences"},
-      {"raduveva_playlist", R"({"videos":[{},"x"]})",
+      {"raduveva_playlist", R"({"videos":[{"index":1,"url":"a"},"x"]})",
        invalide("videos", "raduveva_playlist", "invalid type: string \"x\", expected struct VideoATraiter")},
   };
   for (const auto& c : cas) EXPECT_EQ(appeler(c.commande, c.args), c.attendu) << c.commande << " " << c.args;
@@ -212,20 +214,9 @@ TEST_F(Commandes, deux_taches_du_meme_nom_en_meme_temps) {
   EXPECT_EQ(second.get(), "ok:\"b\"");
 }
 
-TEST_F(Commandes, verification_du_proprietaire_d_un_enregistrement) {
-  definir_verification(Enregistrement::Preferences, [](const Json& v) -> std::optional<std::string> {
-    if (v.contains("langue") && !v["langue"].is_string()) return "invalid type: null, expected a string";
-    return std::nullopt;
-  });
+TEST_F(Commandes, enregistrement_lu_par_sa_table_avant_le_corps) {
   EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"langue":null}})"),
             invalide("preferences", "sauvegarder_preferences", "invalid type: null, expected a string"));
   EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"langue":"en"}})"),
             "err:Fonction non disponible pour le moment : sauvegarder_preferences");
-}
-
-TEST(EtatsDemarrage, retirer_rend_la_liste_une_seule_fois) {
-  FichiersDemarrageState etat({"/a.mp3"});
-  etat.ajouter({"/b.mkv", "/a.mp3"});
-  EXPECT_EQ(etat.retirer(), (std::vector<std::string>{"/a.mp3", "/b.mkv", "/a.mp3"}));
-  EXPECT_TRUE(etat.retirer().empty());
 }

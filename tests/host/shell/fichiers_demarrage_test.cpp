@@ -72,6 +72,13 @@ TEST(LigneCommande, les_fichiers_du_demarrage_vont_dans_une_seule_liste) {
   EXPECT_EQ(fichiers_ajouter_file_demarrage(ajouter), std::vector<std::string>{});
 }
 
+TEST(EtatsDemarrage, retirer_rend_la_liste_une_seule_fois) {
+  FichiersDemarrageState etat({"/a.mp3"});
+  etat.ajouter({"/b.mkv", "/a.mp3"});
+  EXPECT_EQ(etat.retirer(), (std::vector<std::string>{"/a.mp3", "/b.mkv", "/a.mp3"}));
+  EXPECT_TRUE(etat.retirer().empty());
+}
+
 class SecondeInstance : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -283,5 +283,4 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
   commandes::enregistrer<commandes::cmd::sauvegarder_preferences>(nullptr);
   commandes::enregistrer<commandes::cmd::charger_file_attente>(nullptr);
   commandes::enregistrer<commandes::cmd::sauvegarder_file_attente>(nullptr);
-  commandes::definir_verification(commandes::Enregistrement::Preferences, nullptr);
 }

@@ -1,4 +1,4 @@
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 #include <charconv>
 #include <cstring>
@@ -52,6 +52,12 @@ bool est_utf8_valide(std::string_view octets) {
   for (std::size_t i = 0, n; i < octets.size(); i += n)
     if (decoder_un(octets, i, n) == INVALIDE) return false;
   return true;
+}
+
+std::size_t longueur_utf8(std::string_view octets) {
+  if (octets.empty()) return 0;
+  std::size_t n;
+  return decoder_un(octets, 0, n) == INVALIDE ? 0 : n;
 }
 
 std::string decoder_utf8_tolerant(std::string_view octets) {

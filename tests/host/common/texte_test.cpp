@@ -1,4 +1,4 @@
-#include "tools/texte.hpp"
+#include "common/texte.hpp"
 
 #include <gtest/gtest.h>
 

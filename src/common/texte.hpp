@@ -8,6 +8,9 @@
 #include <string_view>
 
 bool est_utf8_valide(std::string_view octets);
+// Length of the valid UTF-8 sequence that starts `octets` (1 to 4; ASCII is 1), or 0 when
+// it is not one (overlong, surrogate, beyond U+10FFFF, truncated).
+std::size_t longueur_utf8(std::string_view octets);
 // Every invalid sequence (its maximal subpart) becomes U+FFFD.
 std::string decoder_utf8_tolerant(std::string_view octets);
 // Trims Unicode White_Space at both ends of valid UTF-8 text.
