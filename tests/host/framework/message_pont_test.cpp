@@ -14,16 +14,23 @@ struct Lu {
   cadre::Appel appel;
 };
 
+// One engine context for the whole run, never released: the engine's library frees its
+// virtual machine through libstdc++ code that the sanitizer build instruments, and that
+// code's type check cannot see the library's own types.
+JSCContext* contexte() {
+  static JSCContext* c = jsc_context_new();
+  return c;
+}
+
 // The text as a value of the page's engine, read as the bridge reads a message.
 Lu lire(const std::string& texte) {
-  JSCContext* ctx = jsc_context_new();
+  JSCContext* ctx = contexte();
   GBytes* octets = g_bytes_new(texte.data(), texte.size());
   JSCValue* v = jsc_value_new_string_from_bytes(ctx, octets);
   g_bytes_unref(octets);
   Lu lu;
   lu.pris = cadre::detail::lire_message(v, "cle", lu.appel);
   g_object_unref(v);
-  g_object_unref(ctx);
   return lu;
 }
 
@@ -62,10 +69,8 @@ TEST(MessagePont, sans_la_cle_rien_n_est_lu) {
   for (std::string texte : {"", "cl", "cle", "clf0charger_preferences", "CLE0charger_preferences"})
     EXPECT_FALSE(lire(texte).pris) << texte;
   EXPECT_FALSE(lire("\0cle0charger_preferences"s).pris);
-  JSCContext* ctx = jsc_context_new();
-  JSCValue* nombre = jsc_value_new_number(ctx, 1);
+  JSCValue* nombre = jsc_value_new_number(contexte(), 1);
   cadre::Appel appel;
   EXPECT_FALSE(cadre::detail::lire_message(nombre, "cle", appel));
   g_object_unref(nombre);
-  g_object_unref(ctx);
 }

@@ -1,0 +1,65 @@
+// Large texts both ways across the bridge: a thousand 1 MiB arguments and a thousand 1 MiB
+// replies, interleaved, with one idle pause long enough for the engine to drop its shared
+// context and collect, leave the host alive and every answer exact. A 1 MiB reply that was
+// pending through the pause arrives whole too.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const path = require("node:path");
+const { demarrerApplication, dansLaPage, RACINE } = require("./aide");
+
+const PAIRES = 1000;
+const PAR_LOT = 20;
+
+// Saves then loads `n` queue texts of 1 MiB from the page, each different from the one
+// before; answers the first mismatch or failure, or null.
+function lot(debut, n, fini) {
+  const MIO = 1 << 20;
+  if (!window.__base) {
+    // Characters that take one, two, three and four bytes in UTF-8, and ones the JSON
+    // writer escapes.
+    const motif = "abc\u00e9\u20ac\ud83d\ude00\"\\\n\t\u0001\u2028xyz0123456789";
+    let s = "";
+    while (s.length < MIO) s += motif;
+    window.__base = s.slice(0, MIO - 8);
+  }
+  const inv = window.__CADRE__.core.invoke;
+  let i = 0;
+  (function suivant() {
+    if (i === n) return fini(null);
+    const k = debut + i++;
+    const texte = String(k).padStart(8, "0") + window.__base;
+    inv("sauvegarder_file_attente", { contenu: texte }).then(function (r) {
+      if (r !== null) throw new Error("save " + k + " answered " + JSON.stringify(r));
+      return inv("charger_file_attente");
+    }).then(function (v) {
+      if (v !== texte) throw new Error("load " + k + ": " + (typeof v) + " of length " + (v && v.length) + " differs");
+      suivant();
+    }).catch(function (e) { fini(String(e && e.message || e)); });
+  })();
+}
+
+test("mille arguments et mille reponses de 1 Mio par le pont", async (t) => {
+  const app = await demarrerApplication({ env: { VANTELOR_DOSSIER_BIN: path.join(RACINE, "tests/fixtures/bin") } });
+  t.after(() => app.fermer());
+  await app.driver.manage().setTimeouts({ script: 300000 });
+  // The stand-in yt-dlp answers its version late, with 1 MiB of text.
+  const factices = path.join(app.dossiers.tmp, "outils-factices");
+  fs.mkdirSync(factices, { recursive: true });
+  fs.writeFileSync(path.join(factices, "yt-dlp.sh"), "sleep 14\nhead -c 1048576 /dev/zero | tr '\\0' v\n");
+  for (let debut = 0; debut < PAIRES; debut += PAR_LOT) {
+    assert.strictEqual(await dansLaPage(app.driver, lot, debut, PAR_LOT), null, `calls from ${debut}`);
+    if (debut === PAIRES / 2) {
+      await app.driver.executeScript(`window.__lente = window.__CADRE__.core.invoke("version_locale_yt_dlp").then(
+        function (v) { return v === "v".repeat(1 << 20) ? "exact" : String(v).slice(0, 40); }, String);`);
+      // Idle long enough for the engine's shared context to be dropped and collected.
+      await new Promise((r) => setTimeout(r, 12000));
+      assert.strictEqual(await dansLaPage(app.driver, function (fini) { window.__lente.then(fini); }), "exact");
+    }
+  }
+  // Still answering afterwards.
+  assert.strictEqual(await dansLaPage(app.driver, function (fini) {
+    window.__CADRE__.core.invoke("charger_file_attente").then(function (v) { fini(v.length); }, function (e) { fini(String(e)); });
+  }), 1 << 20);
+});
