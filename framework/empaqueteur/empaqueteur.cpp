@@ -2,7 +2,7 @@
 // executable, and computes the content-security-policy hashes of the packaged scripts.
 //
 // empaqueteur --sortie <base> --www <dir> [--exclure <subdir>]... [--fichier </cle>=<piece>[+<piece>...]]...
-//                [--liste </cle>=<file listing paths relative to www>] [--symbole <name>]
+//                [--liste </cle>=<file listing paths relative to www>]... [--symbole <name>]
 //                [--objet-json <NOM>=<dir>]...
 // A piece is a path, or {NOM}: the script `const NOM = {...};` declared by --objet-json,
 // whose members are the JSON texts of the files of <dir>, each named by its file name
@@ -199,9 +199,13 @@ int main(int argc, char** argv) {
       std::string contenu;
       std::istringstream ss(lire(liste));
       std::string ligne;
+      // A script names each source for its reader; markup and style are joined as they are,
+      // so the page is the same bytes as one hand-written file.
+      const bool script = cle.ends_with(".js");
       while (std::getline(ss, ligne)) {
         if (ligne.empty() || ligne[0] == '#') continue;
-        contenu += "// ---- " + ligne + "\n" + lire(www / ligne);
+        if (script) contenu += "// ---- " + ligne + "\n";
+        contenu += lire(www / ligne);
         if (!contenu.ends_with('\n')) contenu += '\n';
       }
       fichiers[cle] = contenu;

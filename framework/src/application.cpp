@@ -12,9 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "SCRIPT_NOYAU.hpp"
 #include "flux_limite.hpp"
+#include "message_pont.hpp"
 
 namespace cadre {
 
@@ -76,30 +78,35 @@ std::string url_fichier_local(std::string_view chemin) {
 
 struct Reponse::Etat {
   WebKitScriptMessageReply* reponse = nullptr;
+  // The context of the message being answered. WebKit serialises a reply value within the
+  // value's own context and takes it for its shared one, which it drops after some idle
+  // seconds: a value of any other virtual machine ends in the engine's heap failing. The
+  // reply is built there, and the reference keeps that context alive until it is sent.
+  // The reference is taken and released on the main thread.
+  JSCContext* contexte = nullptr;
   std::atomic<bool> utilisee{false};
 
   void envoyer(std::string texte) {
     if (utilisee.exchange(true)) return;
-    auto* r = reponse;
-    reponse = nullptr;
-    sur_thread_principal([r, texte = std::move(texte)] {
-      // WebKit serialises the value across to the page, so one host-side context serves
-      // every reply.
-      static JSCContext* ctx = jsc_context_new();
+    auto* r = std::exchange(reponse, nullptr);
+    auto* ctx = std::exchange(contexte, nullptr);
+    sur_thread_principal([r, ctx, texte = std::move(texte)] {
       JSCValue* v = jsc_value_new_string(ctx, texte.c_str());
       webkit_script_message_reply_return_value(r, v);
       g_object_unref(v);
       webkit_script_message_reply_unref(r);
+      g_object_unref(ctx);
     });
   }
   ~Etat() {
-    if (!utilisee.exchange(true) && reponse) {
-      auto* r = reponse;
-      sur_thread_principal([r] {
-        webkit_script_message_reply_return_error_message(r, "the host dropped the call");
-        webkit_script_message_reply_unref(r);
-      });
-    }
+    if (utilisee.exchange(true) || !reponse) return;
+    auto* r = reponse;
+    auto* ctx = contexte;
+    sur_thread_principal([r, ctx] {
+      webkit_script_message_reply_return_error_message(r, "the host dropped the call");
+      webkit_script_message_reply_unref(r);
+      if (ctx) g_object_unref(ctx);
+    });
   }
 };
 
@@ -108,6 +115,30 @@ void Reponse::ok(std::string json) const {
 }
 void Reponse::erreur(std::string texte) const {
   if (etat_) etat_->envoyer("{\"err\":" + texte_json(texte) + "}");
+}
+
+// ---------------------------------------------------------------------------------------
+// Bridge messages
+
+bool detail::lire_message(JSCValue* valeur, std::string_view cle, Appel& appel) {
+  if (!jsc_value_is_string(valeur)) return false;
+  // The text whole, by its length: a name holding U+0000 must not stop at it and name
+  // another command.
+  GBytes* octets = jsc_value_to_string_as_bytes(valeur);
+  gsize taille = 0;
+  auto* donnees = static_cast<const char*>(g_bytes_get_data(octets, &taille));
+  std::string message(donnees ? donnees : "", donnees ? taille : 0);
+  g_bytes_unref(octets);
+  // The core script posts one text: the key, '0' or '1' for the bytes flag, the command
+  // name, a unit separator (U+001F), then the arguments' JSON.
+  if (message.size() <= cle.size() || std::string_view(message).substr(0, cle.size()) != cle) return false;
+  appel.octets = message[cle.size()] == '1';
+  std::string_view reste = std::string_view(message).substr(cle.size() + 1);
+  auto separateur = reste.find('\x1f');
+  appel.commande = std::string(reste.substr(0, separateur));
+  appel.args = separateur != std::string_view::npos ? std::string(reste.substr(separateur + 1)) : std::string();
+  if (appel.args.empty()) appel.args = "{}";
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -326,33 +357,18 @@ struct Application::Impl {
   void recevoir(Fenetre* f, JSCValue* valeur, WebKitScriptMessageReply* brute) {
     auto etat = std::make_shared<Reponse::Etat>();
     etat->reponse = webkit_script_message_reply_ref(brute);
+    etat->contexte = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valeur)));
     Appel appel;
     appel.reponse = Reponse(etat);
     appel.fenetre = f->label;
     const char* uri = webkit_web_view_get_uri(f->vue);
     appel.url_page = uri ? uri : "";
-
-    // The core script posts one text: the key, '0' or '1' for the bytes flag, the command
-    // name, a unit separator (U+001F), then the arguments' JSON.
-    std::string message;
-    if (jsc_value_is_string(valeur)) {
-      char* s = jsc_value_to_string(valeur);
-      message = s;
-      g_free(s);
-    }
     // The bridge answers the application's own pages only: the key lives in the core
     // script, which is injected into app pages' top frames alone.
-    if (message.size() <= cle.size() || std::string_view(message).substr(0, cle.size()) != cle ||
-        !appel.url_page.starts_with(ORIGINE_APP)) {
+    if (!detail::lire_message(valeur, cle, appel) || !appel.url_page.starts_with(ORIGINE_APP)) {
       appel.reponse.erreur("Command not allowed: the calling page is not part of the application");
       return;
     }
-    appel.octets = message[cle.size()] == '1';
-    std::string_view reste = std::string_view(message).substr(cle.size() + 1);
-    auto separateur = reste.find('\x1f');
-    appel.commande = std::string(reste.substr(0, separateur));
-    if (separateur != std::string_view::npos) appel.args = std::string(reste.substr(separateur + 1));
-    if (appel.args.empty()) appel.args = "{}";
     distribuer(appel);
   }
 

@@ -348,9 +348,20 @@ void normaliser(Json& v) {
   }
 }
 
+// A message quotes a string value by a short prefix at most: a value of a megabyte must
+// not come back whole in its error text.
+constexpr std::size_t CITATION_MAX = 64;
+
 std::string chaine_debug(std::string_view s) {
+  std::string_view cite = s;
+  if (s.size() > CITATION_MAX) {
+    // Cut on a character boundary, so that the message stays UTF-8.
+    std::size_t n = CITATION_MAX;
+    for (int k = 0; k < 3 && n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80; ++k) --n;
+    cite = s.substr(0, n);
+  }
   std::string r = "\"";
-  for (char c : s) {
+  for (char c : cite) {
     switch (c) {
       case '"': r += "\\\""; break;
       case '\\': r += "\\\\"; break;
@@ -370,7 +381,9 @@ std::string chaine_debug(std::string_view s) {
         }
     }
   }
-  return r + "\"";
+  r += "\"";
+  if (cite.size() < s.size()) r += "\u2026 (" + std::to_string(s.size()) + " bytes)";
+  return r;
 }
 
 }  // namespace

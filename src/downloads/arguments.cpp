@@ -273,16 +273,3 @@ std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::stri
   ajouter(a, {"-i", temporaire});
   return a;
 }
-
-std::vector<std::string> arguments_premiere_passe(std::vector<std::string> base, std::uint32_t video_kbps,
-                                                  const std::string& journal_passes) {
-  ajouter(base, {"-c:v", "libx264", "-b:v", std::to_string(video_kbps) + "k", "-pass", "1", "-passlogfile",
-                 journal_passes, "-an", "-f", "null", "/dev/null"});
-  return base;
-}
-
-std::vector<std::string> arguments_seconde_passe(std::uint32_t video_kbps, std::uint32_t audio_kbps,
-                                                 const std::string& journal_passes) {
-  return {"-c:v", "libx264", "-b:v", std::to_string(video_kbps) + "k", "-pass", "2", "-passlogfile", journal_passes,
-          "-c:a", "aac", "-b:a", std::to_string(audio_kbps) + "k"};
-}

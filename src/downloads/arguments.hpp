@@ -91,8 +91,3 @@ std::string nombre_ffmpeg(double x);
 
 // "-y" [-ss a -to b] -i <temporary file>.
 std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::string& temporaire);
-// The first pass of a two-pass encode: video only, into the null muxer.
-std::vector<std::string> arguments_premiere_passe(std::vector<std::string> base, std::uint32_t video_kbps,
-                                                  const std::string& journal_passes);
-std::vector<std::string> arguments_seconde_passe(std::uint32_t video_kbps, std::uint32_t audio_kbps,
-                                                 const std::string& journal_passes);

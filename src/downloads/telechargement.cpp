@@ -55,6 +55,22 @@ std::optional<std::optional<std::string>> lire_noms(std::uint64_t id) {
   return std::optional<std::string>();
 }
 
+// A job's print files go with the job, at whatever end (success, failure, cancel, pause):
+// nothing else ever reads them once the job is over. A resumed job writes its own.
+class ImpressionsDeLaTache {
+ public:
+  explicit ImpressionsDeLaTache(std::uint64_t id) : id_(id) {}
+  ImpressionsDeLaTache(const ImpressionsDeLaTache&) = delete;
+  ImpressionsDeLaTache& operator=(const ImpressionsDeLaTache&) = delete;
+  ~ImpressionsDeLaTache() {
+    supprimer(fichier_impression(id_));
+    supprimer(fichier_noms(id_));
+  }
+
+ private:
+  std::uint64_t id_;
+};
+
 std::vector<std::string> noms_du_dossier(const fs::path& dossier) {
   std::vector<std::string> noms;
   std::error_code ec;
@@ -93,6 +109,7 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVid
     co_return co_await telecharger_et_traiter(etat, a.id, std::move(t));
   }
 
+  const ImpressionsDeLaTache impressions{a.id};
   const fs::path impression = fichier_impression(a.id);
   // A folder that cannot be made (or is not ours) is not fatal: the run goes on without
   // the print file's answer.
@@ -102,7 +119,6 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVid
   auto r = co_await executer_processus(etat, a.id, chemin_yt_dlp(), std::move(arguments), d.dossier,
                                        tag_telechargement(d), impression);
   if (!r) co_return erreur(r.erreur());
-  supprimer(fichier_noms(a.id));
   std::optional<std::string> qualite;
   if (r->chemin) qualite = co_await qualite_reelle_fichier(*r->chemin);
   co_return resultat_telechargement(a.id, r->message, r->chemin, qualite);
@@ -133,6 +149,7 @@ std::uint64_t octets_de_mo(double mo) {
 }
 
 asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std::uint64_t id, DemandeTraitement d) {
+  const ImpressionsDeLaTache impressions{id};
   const fs::path decoupe = dossier_decoupe();
   if (auto p = preparer_dossier_prive(decoupe); !p) co_return erreur("Impossible de creer le dossier temporaire : " + p.erreur());
   const std::string texte_decoupe = texte_chemin(decoupe);
@@ -204,12 +221,11 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
     } else {
       // The job id keeps two jobs with the same label from sharing their statistics.
       journal_passes = texte_decoupe + "/2pass-" + d.etiquette + "-" + std::to_string(id);
-      auto passe = co_await executer_processus(etat, id, chemin_ffmpeg(),
-                                               arguments_premiere_passe(commande, debits.video_kbps.value_or(0), *journal_passes),
-                                               d.dossier, tag_final(d.etiquette), std::nullopt);
+      auto lignes = arguments_deux_passes(commande, debits.video_kbps.value_or(0), debits.audio_kbps, *journal_passes);
+      auto passe = co_await executer_processus(etat, id, chemin_ffmpeg(), std::move(lignes.premiere), d.dossier,
+                                               tag_final(d.etiquette), std::nullopt);
       if (!passe) co_return erreur(passe.erreur());
-      auto e = arguments_seconde_passe(debits.video_kbps.value_or(0), debits.audio_kbps, *journal_passes);
-      commande.insert(commande.end(), e.begin(), e.end());
+      commande = std::move(lignes.seconde);
     }
   }
   commande.insert(commande.end(), {"-f", conteneur, travail});
@@ -227,7 +243,6 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
   std::error_code ec;
   fs::rename(fs::path(travail), sortie, ec);
   if (ec) co_return erreur("Traitement termine mais impossible de renommer le fichier final : " + texte_erreur(ec));
-  supprimer(fichier_noms(id));
   auto qualite = co_await qualite_reelle_fichier(texte_chemin(sortie));
   co_return resultat_telechargement(id, "Telechargement et traitement termines.", texte_chemin(sortie), qualite);
 }
@@ -277,6 +292,9 @@ asio::awaitable<bool> supprimer_fichier_casse(fs::path dossier, std::string pref
 }
 
 asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t id) {
+  // The job drops its list of names as soon as its process is gone: read it before the kill
+  // too, for when the job has ended by the time the kill's wait is over.
+  const auto noms_avant = lire_noms(id);
   auto entree = co_await tuer_processus(etat, id);
   if (!entree) {
     etat.annulations_anticipees.avec([&](auto& ids) { ids.insert(id); });
@@ -291,6 +309,7 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
   };
 
   auto noms = lire_noms(id);
+  if (!noms) noms = noms_avant;
   if (!noms) {
     // A job that does not note its files (a toolbox job): the tag alone, one match only.
     std::vector<std::string> partiels;

@@ -38,6 +38,11 @@ asio::awaitable<void> dormir(std::chrono::milliseconds duree) {
 
 const char* const PAS_DE_PLAYLIST = "Aucune playlist en cours.";
 
+// "3 - " before every file name of video 3 when the run numbers its files.
+std::string prefixe_numerotation(const VideoATraiter& v, const ReglagesPlaylist& r) {
+  return r.numeroteFichiers ? std::to_string(v.index) + " - " : "";
+}
+
 void emettre_progres(const Json& charge) { emettre_sans_echec("playlist-progres", charge); }
 
 // Takes the first entry whose video has the link; its process group is killed in the same
@@ -66,11 +71,14 @@ std::optional<VideoATraiter> prendre_dans(std::vector<VideoATraiter>& l, const s
   return std::nullopt;
 }
 
-asio::awaitable<std::uint64_t> nettoyer_video(fs::path dossier, VideoATraiter video) {
-  std::uint64_t n = supprimer_parts_playlist(dossier, video);
-  std::string sans_prefixe;
+// `toute_la_playlist`: every video of the run is being cancelled, so partial files that
+// name no video (numbering off) may go too.
+asio::awaitable<std::uint64_t> nettoyer_video(ReglagesPlaylist r, VideoATraiter video, bool toute_la_playlist) {
+  const fs::path dossier(r.outDir);
+  std::uint64_t n = supprimer_parts_playlist(dossier, video, r, toute_la_playlist);
+  const std::string prefixe = prefixe_numerotation(video, r);
   for (const auto& tag : video.tags)
-    if (co_await supprimer_fichier_casse(dossier, sans_prefixe, tag, false)) ++n;
+    if (co_await supprimer_fichier_casse(dossier, prefixe, tag, false)) ++n;
   co_return n;
 }
 
@@ -133,7 +141,7 @@ std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const 
                                                   std::string_view impression) {
   const std::string qualite = v.quality.value_or(r.quality);
   const bool decoupe = v.splitChapters.value_or(r.splitChapters);
-  const std::string prefixe = r.numeroteFichiers ? std::to_string(v.index) + " - " : "";
+  const std::string prefixe = prefixe_numerotation(v, r);
   // The folder is outside text: a "%" in it would open a template field. The tag is ours.
   const std::string base = doubler_pourcent(r.outDir) + "/" + prefixe + "%(title)s " + std::string(tag);
   auto ajouter = [](std::vector<std::string>& a, const std::vector<std::string>& b) { a.insert(a.end(), b.begin(), b.end()); };
@@ -177,18 +185,35 @@ void definir_attente_essais(AttenteEssais attente) {
   attente_essais.avec([&](AttenteEssais& a) { a = std::move(attente); });
 }
 
-std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATraiter& video) {
+bool est_partiel_playlist(std::string_view nom, std::string_view prefixe, std::string_view etiquette) {
+  if (!nom.starts_with(prefixe) || !(nom.ends_with(".part") || nom.ends_with(".ytdl"))) return false;
+  const std::string debut = "[playlist-" + std::string(etiquette) + "-";
+  for (auto p = nom.find(debut, prefixe.size()); p != std::string_view::npos; p = nom.find(debut, p + 1)) {
+    std::size_t i = p + debut.size(), chiffres = i;
+    while (chiffres < nom.size() && nom[chiffres] >= '0' && nom[chiffres] <= '9') ++chiffres;
+    if (chiffres > i && chiffres < nom.size() && nom[chiffres] == ']') return true;
+  }
+  return false;
+}
+
+std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATraiter& video, const ReglagesPlaylist& r,
+                                       bool toute_la_playlist) {
+  const std::string etiquette = etiquette_qualite(video.quality.value_or(r.quality), r.sponsorCategories, r.embedChapters);
+  const std::string prefixe = prefixe_numerotation(video, r);
+  const bool par_motif = r.numeroteFichiers || toute_la_playlist;
   std::uint64_t n = 0;
   std::error_code ec;
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
     std::string nom = texte_chemin(it->path().filename());
-    if (!finit_par_part(nom)) continue;
-    for (const auto& tag : video.tags)
-      if (nom.find(tag) != std::string::npos) {
-        std::error_code e;
-        if (fs::remove(it->path(), e) && !e) ++n;
-        break;
-      }
+    // The numbers restart at each start: a tag of this run may be on another video's old file.
+    if (!nom.starts_with(prefixe) || (!finit_par_part(nom) && !nom.ends_with(".ytdl"))) continue;
+    bool sienne = std::any_of(video.tags.begin(), video.tags.end(),
+                              [&](const std::string& tag) { return finit_par_part(nom) && nom.find(tag) != std::string::npos; });
+    // Files of earlier starts: plain files only, a link is never followed out of the folder.
+    std::error_code e;
+    if (!sienne && par_motif && est_partiel_playlist(nom, prefixe, etiquette))
+      sienne = it->symlink_status(e).type() == fs::file_type::regular;
+    if (sienne && fs::remove(it->path(), e) && !e) ++n;
   }
   return n;
 }
@@ -200,8 +225,8 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
   const std::string etiquette = etiquette_qualite(qualite, r.sponsorCategories, r.embedChapters);
   const std::uint64_t numero = prochain_id_tache();
   const std::string tag = tag_video_playlist(etiquette, numero);
-  const std::string prefixe = r.numeroteFichiers ? std::to_string(video.index) + " - " : "";
-  const fs::path impression = fichier_impression(numero);
+  const std::string prefixe = prefixe_numerotation(video, r);
+  const fs::path impression = fichier_impression_hote(numero);
   (void)preparer_dossier_prive(dossier_impressions());
   video.tags.push_back(tag);
   const CheminsOutils outils{arguments_deno(), texte_chemin(chemin_ffmpeg())};
@@ -239,7 +264,8 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     };
     // A last fragment without a line end may be cut mid-number: journal only.
     suivi.reste_sortie = [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); };
-    auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), numero, std::move(suivi));
+    auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), cle_tache_hote(numero),
+                                           std::move(suivi));
     if (!code && !ajoute) break;  // could not start: failed, no further attempt
     if (code && *code == 0) {
       chemin = lire_fichier_impression(impression);
@@ -281,6 +307,8 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     }
   }
 
+  std::error_code sans_suite;
+  fs::remove(impression, sans_suite);
   if (issue == IssueVideo::telechargee)
     emettre_progres(progres_playlist(video.url, 100.0, false, chemin, std::nullopt, false, mesure));
   else
@@ -436,40 +464,45 @@ asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistS
 asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
   std::vector<VideoEnCours> en_cours;
   std::vector<VideoATraiter> en_pause;
-  fs::path dossier;
+  std::deque<VideoATraiter> en_attente;
+  ReglagesPlaylist r;
   etat.playlist.avec([&](PlaylistEnCours& p) {
     en_cours = std::move(p.en_telechargement);
     en_pause = std::move(p.en_pause);
     p.en_telechargement.clear();
     p.en_pause.clear();
     if (!en_cours.empty() || !en_pause.empty() || !p.a_traiter.empty()) {
+      en_attente = std::move(p.a_traiter);
       p.a_traiter.clear();
       p.etat = 2;
     }
     for (auto& e : en_cours)
       if (e.pid) tuer_groupe(*e.pid);
-    dossier = p.outDir;
+    r = reglages_du_record(p);
   });
-  if (en_cours.empty() && en_pause.empty()) co_return erreur(PAS_DE_PLAYLIST);
   std::uint64_t n = 0;
+  // The waiting videos go with the playlist: a paused run keeps its stopped videos there,
+  // with the partial files of their attempts.
+  for (auto& v : en_attente) n += co_await nettoyer_video(r, std::move(v), true);
+  if (en_cours.empty() && en_pause.empty()) co_return erreur(PAS_DE_PLAYLIST);
   for (auto& e : en_cours) {
     // The killed tree lets go of its files before they are deleted.
     if (e.pid) co_await dormir(std::chrono::milliseconds(300));
-    n += co_await nettoyer_video(dossier, std::move(e.video));
+    n += co_await nettoyer_video(r, std::move(e.video), true);
   }
-  for (auto& v : en_pause) n += co_await nettoyer_video(dossier, std::move(v));
+  for (auto& v : en_pause) n += co_await nettoyer_video(r, std::move(v), true);
   co_return "Playlist annulee (" + std::to_string(n) + " fichier(s) partiel(s) supprime(s)).";
 }
 
 asio::awaitable<std::string> retirer_video_playlist(PlaylistState& etat, std::string url) {
-  auto dossier_du_record = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return fs::path(p.outDir); }); };
+  auto reglages = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); }); };
   if (auto e = prendre_en_cours(etat, url)) {
     if (e->pid) co_await dormir(std::chrono::milliseconds(300));
-    (void)co_await nettoyer_video(dossier_du_record(), std::move(e->video));
+    (void)co_await nettoyer_video(reglages(), std::move(e->video), false);
     co_return std::string("Video retiree (telechargement en cours arrete) - passage a la suivante.");
   }
   if (auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); })) {
-    (void)co_await nettoyer_video(dossier_du_record(), std::move(*v));
+    (void)co_await nettoyer_video(reglages(), std::move(*v), false);
     co_return std::string("Video retiree (elle etait en pause individuelle).");
   }
   const bool retiree = etat.playlist.avec([&](PlaylistEnCours& p) {

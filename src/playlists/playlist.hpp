@@ -58,5 +58,13 @@ boost::asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(Pl
 boost::asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat);
 boost::asio::awaitable<std::string> retirer_video_playlist(PlaylistState& etat, std::string url);
 
-// The partial files of one video: names that carry one of its tags and end in ".part".
-std::uint64_t supprimer_parts_playlist(const std::filesystem::path& dossier, const VideoATraiter& video);
+// Whether `nom` is a partial file (".part", ".ytdl") that starts with `prefixe` and carries
+// a name tag of the one-video routine for `etiquette`, whatever its number: the files an
+// earlier start of the application left. Compared as plain text.
+bool est_partiel_playlist(std::string_view nom, std::string_view prefixe, std::string_view etiquette);
+// The partial files of one video: those that carry one of its tags and end in ".part", and
+// those of earlier starts (est_partiel_playlist with the video's numbering prefix and label).
+// Without numbering a name tells no video from another, so those go only when the whole
+// playlist is cancelled (`toute_la_playlist`).
+std::uint64_t supprimer_parts_playlist(const std::filesystem::path& dossier, const VideoATraiter& video,
+                                       const ReglagesPlaylist& r, bool toute_la_playlist);

@@ -29,7 +29,9 @@
 #include "playlists/commandes_playlists.hpp"
 #include "shell/commandes.hpp"
 #include "shell/fichiers_demarrage.hpp"
+#include "shell/script_demarrage.hpp"
 #include "shell/systeme.hpp"
+#include "state/fichiers_etat.hpp"
 #include "state/commandes_etat.hpp"
 #include "tools/commandes_outils.hpp"
 #include "tools/processus.hpp"
@@ -132,6 +134,10 @@ int run(int argc, char** argv) {
   auto contexte = construire_contexte(ressources_www());
   if (!contexte) return 101;
   contexte->scripts_page = cadre::plugins::scripts_page();
+  // The timer scale is a test seam, honoured only under automation.
+  static const std::string demarrage = script_demarrage(
+      charger_preferences().themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
+  contexte->scripts_page.push_back(demarrage);
 
   cadre::Options options{automation, "vantelor-raduveva", std::getenv("VANTELOR_TEST_NAVIGATION_LIBRE") != nullptr};
   cadre::Application app(std::move(*contexte), options);

@@ -51,7 +51,19 @@ std::string echapper_valeur_bureau(std::string_view v) {
 
 std::string default_raduveva_dir() {
   const char* home = std::getenv("HOME");
-  if (!home || !*home || !est_utf8_valide(home)) return ".";
+  const bool home_lisible = home && *home && est_utf8_valide(home);
+  // The user's own downloads folder, localised. GLib answers none, or the home folder
+  // itself, when the session configures none: then a folder of our own under home.
+  const char* telechargements = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+  if (telechargements && *telechargements && est_utf8_valide(telechargements)) {
+    auto forme = [](const char* p) {
+      std::string s = std::filesystem::path(p).lexically_normal().string();
+      while (s.size() > 1 && s.back() == '/') s.pop_back();
+      return s;
+    };
+    if (!home_lisible || forme(telechargements) != forme(home)) return telechargements;
+  }
+  if (!home_lisible) return ".";
   return std::string(home) + "/Raduvevas";
 }
 

@@ -42,6 +42,9 @@ fs::path dossier_decoupe() { return dossier_temporaire() / NOM_DOSSIER_DECOUPE; 
 fs::path dossier_impressions() { return dossier_temporaire() / NOM_DOSSIER_IMPRESSIONS; }
 fs::path dossier_travail() { return dossier_temporaire() / NOM_DOSSIER_TRAVAIL; }
 fs::path fichier_impression(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".txt"); }
+fs::path fichier_impression_hote(std::uint64_t numero) {
+  return dossier_impressions() / ("hote-" + std::to_string(numero) + ".txt");
+}
 
 Resultat<fs::path> preparer_dossier_prive(const fs::path& dossier) {
   if (::mkdir(dossier.c_str(), 0700) == 0) return dossier;

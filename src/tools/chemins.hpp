@@ -32,6 +32,8 @@ std::filesystem::path dossier_impressions();
 // The working folder every child starts in.
 std::filesystem::path dossier_travail();
 std::filesystem::path fichier_impression(std::uint64_t id);
+// The print file of a job the host numbered itself: apart from the interface's jobs' files.
+std::filesystem::path fichier_impression_hote(std::uint64_t numero);
 
 // Creates the folder mode 0700, or accepts it when it exists as a real folder of this
 // account (and takes its access back to 0700). A fixed name in a shared temporary folder

@@ -45,6 +45,20 @@ std::vector<std::string> arguments_encodage_rapide(std::string_view qualite, con
   return encodage(qualite, debits, true);
 }
 
+LignesDeuxPasses arguments_deux_passes(const std::vector<std::string>& base, std::uint32_t video_kbps,
+                                       std::uint32_t audio_kbps, const std::string& journal_passes) {
+  auto passe = [&](const char* numero) {
+    std::vector<std::string> a = base;
+    a.insert(a.end(), {"-fps_mode", "cfr", "-c:v", "libx264", "-b:v", std::to_string(video_kbps) + "k", "-pass", numero,
+                       "-passlogfile", journal_passes});
+    return a;
+  };
+  LignesDeuxPasses l{passe("1"), passe("2")};
+  l.premiere.insert(l.premiere.end(), {"-an", "-f", "null", "/dev/null"});
+  l.seconde.insert(l.seconde.end(), {"-c:a", "aac", "-b:a", std::to_string(audio_kbps) + "k"});
+  return l;
+}
+
 std::string taille_lisible(std::uint64_t octets) {
   constexpr std::uint64_t GO = std::uint64_t{1} << 30;
   if (octets < GO) return fixe(static_cast<double>(octets) / 1048576.0, 0) + " Mo";

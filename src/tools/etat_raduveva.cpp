@@ -1,7 +1,7 @@
 #include "tools/etat_raduveva.hpp"
 
 namespace {
-std::atomic<std::uint64_t> compteur_taches{PREMIER_ID_HOTE};
+std::atomic<std::uint64_t> compteur_taches{1};
 }
 
 RaduvevaState& etat_raduveva() {

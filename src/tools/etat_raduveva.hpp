@@ -28,8 +28,12 @@ struct RaduvevaState {
 // The one instance of the application, built empty at first use, never replaced.
 RaduvevaState& etat_raduveva();
 
-// Job ids the host numbers itself (the download tool's update, playlist videos). They start
-// at 2^52 so that they never meet the interface's own ids, counted from 1: two jobs under
-// one id would share a table entry and a print file. 2^52 stays exact in a script number.
-inline constexpr std::uint64_t PREMIER_ID_HOTE = std::uint64_t{1} << 52;
+// The host numbers its own jobs (the download tool's update, playlist videos) 1, 2, 3 ...
+// from each start, and gives that number to the names of their files. The interface counts
+// its download ids from 1 as well: where both kinds meet, in the process table and in the
+// events, a host job is keyed by its number with the host's mark beside it, so that two
+// jobs never share an entry. The mark is bit 52, above any id the interface reaches and
+// still exact in a script number. Never put the key in a file name.
+inline constexpr std::uint64_t MARQUE_TACHE_HOTE = std::uint64_t{1} << 52;
 std::uint64_t prochain_id_tache();
+constexpr std::uint64_t cle_tache_hote(std::uint64_t numero) { return MARQUE_TACHE_HOTE | numero; }

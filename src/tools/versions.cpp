@@ -44,7 +44,7 @@ asio::awaitable<std::optional<std::string>> version_locale_ffmpeg() {
 asio::awaitable<Resultat<std::string>> mettre_a_jour_yt_dlp(RaduvevaState& etat) {
   std::string dossier = texte_chemin(dossier_bin());
   std::vector<std::string> arguments{"-U"};
-  auto r = co_await executer_processus(etat, prochain_id_tache(), chemin_yt_dlp(), std::move(arguments),
+  auto r = co_await executer_processus(etat, cle_tache_hote(prochain_id_tache()), chemin_yt_dlp(), std::move(arguments),
                                        std::move(dossier), "[maj-yt-dlp]", std::nullopt);
   if (!r) co_return erreur(r.erreur());
   co_return std::string("Mise a jour de yt-dlp terminee.");

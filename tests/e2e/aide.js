@@ -11,6 +11,61 @@ const { Builder } = require("selenium-webdriver");
 const RACINE = process.env.RADUVEVA_RACINE || path.resolve(__dirname, "../..");
 const BINAIRE = path.join(RACINE, "build", "vantelor-raduveva");
 
+// Each test file runs in its own process and gets its own X display and session bus, so
+// that files run side by side: the clipboard, the window manager and the single-instance
+// hand-over stay within the file, whose restarts and second launches still find its bus.
+// They are set in this process's environment before any test runs, so that everything the
+// file starts (WebKitWebDriver, xclip, a second launch) uses them.
+const ENVIRONNEMENT = environnementPrive();
+
+// The parent-death signal ends the display, the bus and the drivers with this process,
+// however it ends, a failed or killed test included.
+function lancerLie(commande, args, options) {
+  return spawn("setpriv", ["--pdeathsig", "TERM", "--", commande, ...args], options);
+}
+
+// The first line a child writes into `fichier` (through the descriptor it was given),
+// waited for synchronously: the environment must exist before the test file goes on.
+function attendreLigne(fichier, processus, nom, lireErreurs) {
+  const fin = Date.now() + 30000;
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  for (;;) {
+    const texte = fs.readFileSync(fichier, "utf8");
+    if (texte.includes("\n")) return texte.slice(0, texte.indexOf("\n")).trim();
+    if (!vivant(processus.pid) || Date.now() > fin) throw new Error(`${nom} did not start: ${lireErreurs()}`);
+    Atomics.wait(pause, 0, 0, 20);
+  }
+}
+
+// A zombie counts as gone: nothing reaps it while the loop above holds the thread.
+function vivant(pid) {
+  try { return !/^\S+ \(.*\) Z/.test(fs.readFileSync(`/proc/${pid}/stat`, "utf8")); } catch (_) { return false; }
+}
+
+function environnementPrive() {
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "vantelor-e2e-session-"));
+  const journal = (nom) => fs.openSync(path.join(dossier, nom), "w");
+  const lire = (nom) => () => { try { return fs.readFileSync(path.join(dossier, nom), "utf8"); } catch (_) { return ""; } };
+  try {
+    // -displayfd: the server takes the first free display number and writes it once it
+    // accepts connections; -noreset keeps it as it is when its last client leaves.
+    const x = lancerLie("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x900x24", "-nolisten", "tcp", "-noreset"],
+      { stdio: ["ignore", "ignore", journal("xvfb.err"), journal("affichage")] });
+    const display = ":" + attendreLigne(path.join(dossier, "affichage"), x, "Xvfb", lire("xvfb.err"));
+    process.env.DISPLAY = display;
+    // Another X session's cookie or a Wayland compositor would lead clients elsewhere.
+    delete process.env.XAUTHORITY;
+    delete process.env.WAYLAND_DISPLAY;
+    const bus = lancerLie("dbus-daemon", ["--session", "--nofork", "--nosyslog", "--print-address=3"],
+      { stdio: ["ignore", "ignore", journal("dbus.err"), journal("adresse")] });
+    process.env.DBUS_SESSION_BUS_ADDRESS = attendreLigne(path.join(dossier, "adresse"), bus, "dbus-daemon", lire("dbus.err"));
+    for (const p of [x, bus]) p.unref();
+    return { display, bus: process.env.DBUS_SESSION_BUS_ADDRESS };
+  } finally {
+    fs.rmSync(dossier, { recursive: true, force: true });
+  }
+}
+
 function portLibre() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();
@@ -46,13 +101,17 @@ async function demarrerApplication(options = {}) {
   const env = {
     ...process.env,
     XDG_DATA_HOME: dossiers.donnees, HOME: dossiers.home, TMPDIR: dossiers.tmp,
-    WEBKIT_DISABLE_DMABUF_RENDERER: "1",
+    WEBKIT_DISABLE_DMABUF_RENDERER: "1", DISPLAY: ENVIRONNEMENT.display, DBUS_SESSION_BUS_ADDRESS: ENVIRONNEMENT.bus,
     ...(options.env || {}),
   };
-  const pilote = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+  const pilote = lancerLie("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
   let erreurs = "";
   pilote.stderr.on("data", (d) => { erreurs += d; });
-  await attendrePort(port, 10000);
+  // A test that fails between this start and its `fermer` must not keep the file's process
+  // alive: once its tests are done it exits, and the parent-death signal ends the driver.
+  pilote.unref();
+  pilote.stderr.unref();
+  await attendrePort(port, 30000);
   const capacites = {
     browserName: "vantelor-raduveva",
     "webkitgtk:browserOptions": { binary: BINAIRE, args: ["--automation", ...(options.args || [])] },
@@ -60,16 +119,19 @@ async function demarrerApplication(options = {}) {
   let driver;
   try {
     // A launch that finds a running instance hands over and exits: the session would then
-    // wait for ever, so it gets a deadline.
+    // wait for ever, so it gets a deadline, generous for a loaded machine.
+    let minuterie;
     driver = await Promise.race([
       new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capacites).build(),
-      new Promise((_, rej) => setTimeout(() => rej(new Error("no session within 30 s")), 30000)),
-    ]);
+      new Promise((_, rej) => { minuterie = setTimeout(() => rej(new Error("no session within 60 s")), 60000); }),
+    ]).finally(() => clearTimeout(minuterie));
   } catch (e) {
     pilote.kill("SIGKILL");
     throw new Error(`session refused: ${e.message}\n${erreurs}`);
   }
-  await driver.manage().setTimeouts({ script: 20000 });
+  // Page scripts that wait for the real tools (a download, an update) take longer when
+  // other files run beside them.
+  await driver.manage().setTimeouts({ script: 120000 });
   await attendrePage(driver);
   return {
     driver, dossiers, port,
@@ -77,7 +139,7 @@ async function demarrerApplication(options = {}) {
     // is a first instance again; `garderDossiers` keeps the data for a restart.
     async fermer({ garderDossiers = false } = {}) {
       try { await driver.quit(); } catch (_) { /* the window may be gone already */ }
-      await attendreFinEnfants(pilote.pid, 10000);
+      await attendreFinEnfants(pilote.pid, 30000);
       pilote.kill("SIGTERM");
       if (!garderDossiers && !options.dossiers) fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     },
@@ -96,7 +158,7 @@ async function attendreFinEnfants(pid, delaiMs) {
 }
 
 async function attendrePage(driver) {
-  await driver.wait(async () => driver.executeScript("return document.readyState === 'complete' && !!window.__CADRE__"), 15000);
+  await driver.wait(async () => driver.executeScript("return document.readyState === 'complete' && !!window.__CADRE__"), 60000);
 }
 
 // Calls a host command from the page; answers { ok } or { err }.
@@ -121,12 +183,15 @@ async function demarrerServeurMedia({ debit } = {}) {
   const args = [path.join(RACINE, "tests/fixtures/serveur_media.py"), "--dossier", path.join(dossier, "media"),
     "--ffmpeg", path.join(RACINE, "build/bin/ffmpeg")];
   if (debit) args.push("--debit", String(debit));
-  const serveur = spawn("python3", args, { stdio: ["ignore", "pipe", "inherit"] });
+  const serveur = lancerLie("python3", args, { stdio: ["ignore", "pipe", "inherit"] });
   const ligne = await new Promise((resolve, reject) => {
     readline.createInterface({ input: serveur.stdout }).once("line", resolve);
     serveur.once("exit", () => reject(new Error("the media server stopped")));
   });
   const port = Number(/^PORT (\d+)$/.exec(ligne)[1]);
+  // Like the drivers, a server left running ends with the file.
+  serveur.unref();
+  serveur.stdout.unref();
   return {
     adresse: (chemin) => `http://127.0.0.1:${port}${chemin}`,
     arreter() { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }); },
@@ -146,7 +211,7 @@ async function ouvrirPageExterne(t, titre) {
   const app = await demarrerApplication({ env: { VANTELOR_TEST_NAVIGATION_LIBRE: "1" } });
   t.after(() => app.fermer());
   await app.driver.get(`http://127.0.0.1:${serveur.address().port}/`);
-  await app.driver.wait(async () => (await app.driver.getTitle()) === titre, 10000);
+  await app.driver.wait(async () => (await app.driver.getTitle()) === titre, 30000);
   return { app, driver: app.driver };
 }
 

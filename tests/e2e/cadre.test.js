@@ -34,12 +34,13 @@ test("le cadre dans la fenetre principale", async (t) => {
       const ev = window.__CADRE__.event;
       const vus = [];
       ev.listen("essai-e2e", function (e) { vus.push(e.payload); }).then(function (arret) {
-        return ev.emit("essai-e2e", { n: 1, texte: "é\u2028<b>" }).then(function () {
-          return new Promise(function (r) { setTimeout(r, 200); });
-        }).then(function () {
+        // A second listener, called after the first for each event: once it has an event,
+        // the first one has had it too, or never will.
+        return ev.listen("essai-e2e", function (e) {
+          if (e.payload.n !== 1) return fini(vus);
           arret();
-          return ev.emit("essai-e2e", { n: 2 });
-        }).then(function () { setTimeout(function () { fini(vus); }, 200); });
+          ev.emit("essai-e2e", { n: 2 });
+        }).then(function () { return ev.emit("essai-e2e", { n: 1, texte: "é\u2028<b>" }); });
       });
     });
     assert.deepStrictEqual(recu, [{ n: 1, texte: "é\u2028<b>" }]);
@@ -102,7 +103,7 @@ test("un contexte qui echoue termine le processus par 101 et une ligne", () => {
   const d = dossiersFrais();
   const r = spawnSync(BINAIRE, [], {
     env: { ...process.env, VANTELOR_TEST_ECHEC_CONTEXTE: "1", XDG_DATA_HOME: d.donnees, HOME: d.home },
-    encoding: "utf8", timeout: 20000,
+    encoding: "utf8", timeout: 60000,
   });
   fs.rmSync(d.base, { recursive: true, force: true });
   assert.strictEqual(r.status, 101);

@@ -8,7 +8,7 @@ const path = require("node:path");
 const { execFileSync } = require("node:child_process");
 const { collerLien, demarrerApplication, dossiersFrais, demarrerServeurMedia, RACINE } = require("./aide");
 
-const demarrerServeur = () => demarrerServeurMedia({ debit: 40000 });
+const demarrerServeur = (debit = 40000) => demarrerServeurMedia({ debit });
 
 function etatFile(driver) {
   return driver.executeScript(`return fileAttente.map((e) => ({ id: e.id, url: e.url, statut: e.statut,
@@ -23,16 +23,26 @@ function fichiers(dossier) {
   return fs.existsSync(dossier) ? fs.readdirSync(dossier) : [];
 }
 
+// The processes that write into the folder: the downloader names it on its command line.
+function ecrivains(dossier) {
+  return fs.readdirSync("/proc").filter((p) => /^\d+$/.test(p)).filter((p) => {
+    try { return fs.readFileSync(`/proc/${p}/cmdline`, "utf8").includes(dossier); } catch (_) { return false; }
+  });
+}
+
 async function lancer(dossiers) {
   const app = await demarrerApplication({ dossiers });
   // The page's default output folder is the host's Raduvevas folder under HOME.
-  await app.driver.wait(() => app.driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
+  await app.driver.wait(() => app.driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 30000);
   return app;
 }
 
-// A fresh server and a fresh application, both stopped after the test.
-async function ouvrir(t) {
-  const serveur = await demarrerServeur();
+// A fresh server and a fresh application, both stopped after the test. A download that the
+// test cancels and never finishes gets a lower rate, so that it outlasts the steps before
+// the cancel however loaded the machine is.
+const DEBIT_ANNULE = 2000;
+async function ouvrir(t, debit) {
+  const serveur = await demarrerServeur(debit);
   t.after(() => serveur.arreter());
   const app = await lancer();
   t.after(() => app.fermer());
@@ -43,30 +53,30 @@ test("a pasted link runs through the queue and lands in the folder", async (t) =
   const { serveur, driver, sortie } = await ouvrir(t);
 
   await coller(driver, serveur.adresse("/video.html"));
-  await driver.wait(async () => (await etatFile(driver)).length === 1, 20000);
+  await driver.wait(async () => (await etatFile(driver)).length === 1, 60000);
   assert.strictEqual(await driver.executeScript("return document.getElementById('badge-nav-telecharger').textContent"), "1");
-  await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 120000);
   assert.ok(fichiers(sortie).some((f) => f.startsWith("Clip de test") && f.endsWith(".mp4")), fichiers(sortie).join(", "));
   assert.match(await driver.executeScript("return document.getElementById('notification-toast-texte').textContent"), /Clip de test/);
   assert.strictEqual(await driver.executeScript("return document.getElementById('file-attente').hidden"), true);
 });
 
 test("cancel removes the entry and its partial file", async (t) => {
-  const { serveur, driver, sortie } = await ouvrir(t);
+  const { serveur, driver, sortie } = await ouvrir(t, DEBIT_ANNULE);
 
   await coller(driver, serveur.adresse("/lent/clip.mp4"));
-  await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].pourcentage > 0; }, 30000);
+  await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].pourcentage > 0; }, 90000);
   const [entree] = await etatFile(driver);
   assert.ok(Number(entree.anneau) > 0);
   // The same link again asks first; cancelling the question adds nothing.
   await coller(driver, serveur.adresse("/lent/clip.mp4"));
-  await driver.wait(() => driver.executeScript("return elFondDoublon.isConnected"), 5000);
+  await driver.wait(() => driver.executeScript("return elFondDoublon.isConnected"), 30000);
   await driver.executeScript("document.getElementById('btn-doublon-annuler').click()");
   assert.strictEqual(await driver.executeScript("return elFondDoublon.isConnected"), false);
   assert.strictEqual((await etatFile(driver)).length, 1);
   await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .carte-fermer').click()`);
-  await driver.wait(async () => (await etatFile(driver)).length === 0, 20000);
-  await driver.wait(() => fichiers(sortie).length === 0, 10000).catch(() => {});
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
+  await driver.wait(() => fichiers(sortie).length === 0, 30000).catch(() => {});
   assert.deepStrictEqual(fichiers(sortie), []);
 });
 
@@ -78,20 +88,20 @@ test("a restart during a download brings the entry back paused; resuming finishe
   let app = await lancer(dossiers);
   const sortie = await app.driver.executeScript("return dossierSortie");
   await coller(app.driver, serveur.adresse("/lent/clip.mp4"));
-  await app.driver.wait(async () => { const f = await etatFile(app.driver); return f.length === 1 && f[0].pourcentage > 0; }, 30000);
+  await app.driver.wait(async () => { const f = await etatFile(app.driver); return f.length === 1 && f[0].pourcentage > 0; }, 90000);
   await app.fermer({ garderDossiers: true });
 
   app = await lancer(dossiers);
   t.after(() => app.fermer());
   const { driver } = app;
-  await driver.wait(async () => (await etatFile(driver)).length === 1, 10000);
+  await driver.wait(async () => (await etatFile(driver)).length === 1, 30000);
   const [entree] = await etatFile(driver);
   assert.strictEqual(entree.statut, "pause");
   assert.strictEqual(entree.idTelechargement, null);
   assert.strictEqual(await driver.executeScript(`return document.querySelector('[data-id-file-attente="${entree.id}"] .progres-video').textContent`), "Pause");
 
   await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .miniature-overlay').click()`);
-  await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 120000);
   assert.ok(fichiers(sortie).some((f) => f.endsWith(".mp4") && !f.endsWith(".part")), fichiers(sortie).join(", "));
 });
 
@@ -103,30 +113,30 @@ function hauteurVideo(fichier) {
 const ligne = (id) => `document.querySelector('[data-id-file-attente="${id}"]')`;
 
 test("the quality picked in the card of a waiting entry is the height of the landed file", async (t) => {
-  const { serveur, driver, sortie } = await ouvrir(t);
+  const { serveur, driver, sortie } = await ouvrir(t, DEBIT_ANNULE);
 
   // A slow download holds the only slot, so the next link waits.
   await coller(driver, serveur.adresse("/lent/clip.mp4"));
-  await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].statut === "actif"; }, 30000);
+  await driver.wait(async () => { const f = await etatFile(driver); return f.length === 1 && f[0].statut === "actif"; }, 90000);
   await coller(driver, serveur.adresse("/video.html"));
-  await driver.wait(async () => (await etatFile(driver)).length === 2, 20000);
+  await driver.wait(async () => (await etatFile(driver)).length === 2, 60000);
   const [attente, occupe] = await etatFile(driver);
   assert.strictEqual(attente.statut, "attente");
 
   await driver.executeScript(`${ligne(attente.id)}.querySelector('.carte-reglages').click()`);
-  await driver.wait(() => driver.executeScript("return elFondModalVideo.classList.contains('ouvert')"), 5000);
+  await driver.wait(() => driver.executeScript("return elFondModalVideo.classList.contains('ouvert')"), 15000);
   const chips = await driver.executeScript(`return [...document.querySelectorAll('#format-video-chips .chip-single')]
     .map((c) => [c.dataset.valeur, c.classList.contains('selectionne')])`);
   assert.deepStrictEqual(chips.filter((c) => /^\d+$/.test(c[0])), [["360", true], ["180", false]]);
   await driver.executeScript("document.querySelector('#format-video-chips .chip-single[data-valeur=\"180\"]').click()");
-  await driver.wait(async () => /^Taille reelle : /.test(await driver.executeScript("return document.getElementById('taille-qualite').textContent")), 30000);
+  await driver.wait(async () => /^Taille reelle : /.test(await driver.executeScript("return document.getElementById('taille-qualite').textContent")), 90000);
   await driver.executeScript("document.getElementById('btn-valider-reglages-video').click()");
   assert.strictEqual(await driver.executeScript("return entreeReglagesOuverte === null && !elFondModalVideo.isConnected"), true);
   assert.strictEqual(await driver.executeScript("return fileAttente[0].reglages.quality"), "180");
 
   // Cancelling the slow one frees the slot for the configured entry.
   await driver.executeScript(`${ligne(occupe.id)}.querySelector('.carte-fermer').click()`);
-  await driver.wait(async () => (await etatFile(driver)).length === 0, 60000);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 120000);
   const fichier = fichiers(sortie).find((f) => f.startsWith("Clip de test") && f.endsWith(".mp4"));
   assert.ok(fichier, fichiers(sortie).join(", "));
   assert.strictEqual(hauteurVideo(path.join(sortie, fichier)), 180);
@@ -141,12 +151,12 @@ test("pause then resume finishes the file", async (t) => {
     const f = await etatFile(driver);
     const p = partiel();
     return f.length === 1 && f[0].pourcentage > 0 && p && fs.statSync(path.join(sortie, p)).size > 0;
-  }, 30000);
+  }, 90000);
   const [entree] = await etatFile(driver);
   await driver.executeScript(`${ligne(entree.id)}.querySelector('.miniature-overlay').click()`);
-  await driver.wait(() => driver.executeScript(`return ${ligne(entree.id)}.querySelector('.progres-video').textContent === "Pause"`), 10000);
+  await driver.wait(() => driver.executeScript(`return ${ligne(entree.id)}.querySelector('.progres-video').textContent === "Pause"`), 30000);
   // The kill lands and the partial file stays where it was.
-  await new Promise((r) => setTimeout(r, 1000));
+  await driver.wait(() => ecrivains(sortie).length === 0, 30000);
   const [enPause] = await etatFile(driver);
   assert.strictEqual(enPause.statut, "pause");
   const part = partiel();
@@ -156,7 +166,7 @@ test("pause then resume finishes the file", async (t) => {
   assert.strictEqual(fs.statSync(path.join(sortie, part)).size, taillePause, "nothing is written while paused");
 
   await driver.executeScript(`${ligne(entree.id)}.querySelector('.miniature-overlay').click()`);
-  await driver.wait(async () => (await etatFile(driver)).length === 0, 90000);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 180000);
   const fin = fichiers(sortie);
   assert.ok(!fin.some((f) => f.endsWith(".part")), fin.join(", "));
   const fichier = fin.find((f) => f.endsWith(".mp4"));

@@ -13,7 +13,7 @@ async function ouvrir(t, optionsServeur) {
   const app = await demarrerApplication();
   t.after(() => app.fermer());
   const { driver } = app;
-  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
+  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 30000);
   return { serveur, driver, sortie: await driver.executeScript("return dossierSortie") };
 }
 
@@ -23,14 +23,14 @@ test("a pasted playlist: compact card, detail view, one video unticked, the tick
   const { serveur, driver, sortie } = await ouvrir(t);
 
   await collerLien(driver, serveur.adresse("/flux.xml?list=essai"));
-  await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
+  await driver.wait(() => visible(driver, "carte-playlist-resume"), 90000);
   assert.deepStrictEqual(await driver.executeScript(`return [document.getElementById("titre-playlist-resume").textContent,
     document.getElementById("compte-playlist-resume").textContent, fileAttente.length]`), ["Flux d'essai", "3 videos", 1]);
   // The shown playlist is left out of the queue list.
   assert.strictEqual(await visible(driver, "file-attente"), false);
 
   await driver.executeScript(`document.getElementById("carte-playlist-resume").click()`);
-  await driver.wait(() => visible(driver, "infos-playlist"), 5000);
+  await driver.wait(() => visible(driver, "infos-playlist"), 15000);
   assert.deepStrictEqual(await driver.executeScript(`return [...document.querySelectorAll("#playlist-liste .titre-video-playlist")].map((e) => e.textContent)`),
     ["Premier clip", "Deuxieme clip", "Troisieme clip"]);
   assert.strictEqual(await visible(driver, "zone-recherche-video"), false);
@@ -38,7 +38,7 @@ test("a pasted playlist: compact card, detail view, one video unticked, the tick
   assert.strictEqual(await driver.executeScript(`return elToggleNumerotationPlaylist.checked`), true);
 
   await driver.executeScript(`document.getElementById("btn-telecharger-tout-playlist").click()`);
-  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 90000);
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 180000);
 
   const fichiers = fs.readdirSync(sortie).filter((f) => f.endsWith(".mp4")).sort();
   assert.strictEqual(fichiers.length, 2, fichiers.join(", "));
@@ -56,19 +56,19 @@ test("a pasted playlist: compact card, detail view, one video unticked, the tick
 test("a playlist paused while its videos download resumes from the card and finishes", async (t) => {
   const { serveur, driver, sortie } = await ouvrir(t, { debit: 40000 });
   await collerLien(driver, serveur.adresse("/lent/flux.xml?list=essai"));
-  await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
+  await driver.wait(() => visible(driver, "carte-playlist-resume"), 90000);
 
   // Started from the card's icon, without the detail view; paused once bytes arrived.
   await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
-  await driver.wait(() => driver.executeScript("return fileAttente[0].pourcentageGlobal > 0"), 60000);
+  await driver.wait(() => driver.executeScript("return fileAttente[0].pourcentageGlobal > 0"), 120000);
   await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
   await driver.wait(() => driver.executeScript(`return fileAttente[0].statut === "pause"
-    && document.getElementById("journal").textContent.includes("Playlist en pause.")`), 20000);
+    && document.getElementById("journal").textContent.includes("Playlist en pause.")`), 60000);
   assert.ok(fs.readdirSync(sortie).some((f) => f.endsWith(".part")), fs.readdirSync(sortie).join(", "));
 
   // The card's icon resumes it: the host continues its paused run.
   await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
-  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 120000);
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 240000);
   const fichiers = fs.readdirSync(sortie);
   assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".mp4")).map((f) => f.slice(0, 4)).sort(), ["1 - ", "2 - ", "3 - "], fichiers.join(", "));
 });

@@ -33,13 +33,13 @@ test("fichiers du demarrage et seconde instance", async (t) => {
     window.__vus = [];
     for (const nom of ["fichiers-a-ajouter-externe", "fichiers-ouverts-externe"])
       window.__CADRE__.event.listen(nom, (e) => window.__vus.push([nom, e.payload]));`);
-  const lancer = (args) => spawnSync(BINAIRE, args, { cwd: musique, env: envApplication(dossiers), encoding: "utf8", timeout: 30000 });
+  const lancer = (args) => spawnSync(BINAIRE, args, { cwd: musique, env: envApplication(dossiers), encoding: "utf8", timeout: 90000 });
 
   await t.test("une seconde instance confie ses fichiers et sort par 0", async () => {
     // Relative paths are the second launch's own folder's, not the running instance's.
     const r = lancer(["--ajouter-file", "a.mp3", "d.flac", "notes.txt", "album.mp3", "--AJOUTER-FILE", "absent.mp3"]);
     assert.strictEqual(r.status, 0, r.stderr);
-    await driver.wait(async () => (await driver.executeScript("return window.__vus.length")) > 0, 10000);
+    await driver.wait(async () => (await driver.executeScript("return window.__vus.length")) > 0, 30000);
     assert.deepStrictEqual(await invoquer(driver, "fichiers_ajouter_file_demarrage"), { ok: [path.join(musique, "a.mp3"), path.join(musique, "d.flac")] });
     assert.deepStrictEqual(await invoquer(driver, "fichiers_ajouter_file_demarrage"), { ok: [] });
     assert.deepStrictEqual(await invoquer(driver, "fichiers_demarrage"), { ok: [] });
@@ -48,7 +48,7 @@ test("fichiers du demarrage et seconde instance", async (t) => {
   await t.test("une seconde instance sans fichier n'emet rien", async () => {
     assert.strictEqual(lancer([]).status, 0);
     assert.strictEqual(lancer([path.join(musique, "a.mp3")]).status, 0);
-    await driver.wait(async () => (await driver.executeScript("return window.__vus.length")) > 1, 10000);
+    await driver.wait(async () => (await driver.executeScript("return window.__vus.length")) > 1, 30000);
     assert.deepStrictEqual(await driver.executeScript("return window.__vus"),
       [["fichiers-a-ajouter-externe", null], ["fichiers-ouverts-externe", null]]);
     assert.deepStrictEqual(await invoquer(driver, "fichiers_demarrage"), { ok: [path.join(musique, "a.mp3")] });
@@ -129,14 +129,15 @@ test("raccourcis du navigateur, menu contextuel, commandes systeme et plugins", 
     await driver.wait(async () => {
       const r = await invoquer(driver, "plugin:window|inner_size");
       return r.ok && r.ok.width >= 1300 && r.ok.height >= 700;
-    }, 5000);
+    }, 15000);
   });
 
   await t.test("presse-papiers, liens hors portee, notifications", async () => {
     // The windows may read the clipboard, not write it: another program puts the link there.
     assert.deepStrictEqual(await invoquer(driver, "plugin:clipboard-manager|write_text", { text: "x" }),
       { err: "Command plugin:clipboard-manager|write_text not allowed by ACL" });
-    spawnSync("xclip", ["-selection", "clipboard", "-i"], { input: "https://exemple.test/v?x=1", timeout: 5000 });
+    // xclip stays behind to serve the selection: its output is not waited for.
+    spawnSync("xclip", ["-selection", "clipboard", "-i"], { input: "https://exemple.test/v?x=1", stdio: ["pipe", "ignore", "ignore"], timeout: 5000 });
     assert.deepStrictEqual(await dansLaPage(driver, function (fini) {
       window.__CADRE__.clipboardManager.readText().then(fini, (e) => fini("erreur " + e));
     }), "https://exemple.test/v?x=1");

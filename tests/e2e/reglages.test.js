@@ -8,7 +8,7 @@ const path = require("node:path");
 const { By, Key } = require("selenium-webdriver");
 const { demarrerApplication, dossiersFrais } = require("./aide");
 
-async function attendre(driver, script, delaiMs = 15000) {
+async function attendre(driver, script, delaiMs = 30000) {
   await driver.wait(async () => driver.executeScript(script), delaiMs);
 }
 
@@ -21,7 +21,7 @@ async function attendreCle(driver, chemin, cle, valeur) {
   await driver.wait(async () => {
     const p = lireFichier(chemin);
     return p !== null && JSON.stringify(p[cle]) === JSON.stringify(valeur);
-  }, 10000).catch(() => {});
+  }, 30000).catch(() => {});
   const p = lireFichier(chemin);
   assert.deepStrictEqual(p && p[cle], valeur, cle);
 }

@@ -13,7 +13,7 @@ function lancerGestionnaireFenetres() {
   return wm;
 }
 
-async function attendre(driver, script, delaiMs = 10000) {
+async function attendre(driver, script, delaiMs = 30000) {
   await driver.wait(async () => driver.executeScript(script), delaiMs);
 }
 
@@ -93,7 +93,13 @@ test("la coquille de la page principale", async (t) => {
         // Well past the first toast's end: the second one must still be up.
         setTimeout(function () {
           const pendant = [el.textContent, el.hidden, el.classList.contains("visible"), getComputedStyle(el).opacity];
-          setTimeout(function () { fini({ pendant: pendant, apres: [el.hidden, el.classList.contains("visible")] }); }, 2300);
+          // Then it goes, once its own duration and fade are over; a loaded machine runs
+          // the page's timers late, so this waits for the change rather than a fixed time.
+          const fin = Date.now() + 10000;
+          (function guetter() {
+            if (el.hidden || Date.now() > fin) return fini({ pendant: pendant, apres: [el.hidden, el.classList.contains("visible")] });
+            setTimeout(guetter, 50);
+          })();
         }, 1200);
       }, 300);
     });

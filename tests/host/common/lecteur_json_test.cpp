@@ -171,6 +171,22 @@ TEST(LireJson, autres_types) {
   EXPECT_EQ(echec_valeur(R"({"titre":1,"actif":2})"), "invalid type: integer `2`, expected a boolean");
 }
 
+TEST(LireJson, une_longue_chaine_est_citee_par_son_debut) {
+  const std::string mio(1 << 20, 'a');
+  const std::string coupe = "invalid type: string \"" + std::string(64, 'a') + "\"\u2026 (1048576 bytes), expected u32";
+  EXPECT_EQ(echec_texte("{\"compte\":\"" + mio + "\"}"), coupe);
+  EXPECT_EQ(echec_valeur("{\"compte\":\"" + mio + "\"}"), coupe);
+  // Up to 64 bytes the value is quoted whole; past that the cut falls before a character
+  // that would straddle it (the first euro sign takes bytes 62 to 64).
+  const std::string bord(64, 'b');
+  EXPECT_EQ(echec_texte("{\"compte\":\"" + bord + "\"}"), "invalid type: string \"" + bord + "\", expected u32");
+  const std::string euros = std::string(62, 'c') + "\u20ac\u20ac";
+  EXPECT_EQ(echec_texte("{\"compte\":\"" + euros + "\"}"),
+            "invalid type: string \"" + std::string(62, 'c') + "\"\u2026 (68 bytes), expected u32");
+  // A long value of the right kind reads as usual.
+  EXPECT_EQ(echec_texte("{\"titre\":\"" + mio + "\"}"), "(lu)");
+}
+
 TEST(LireJson, valeurs_lues_et_valeurs_par_defaut) {
   auto r = lire_json<Entree>(R"({"titre":"T","Titre":"ignore","inconnu":{"a":[1,{"b":null}]},"inconnu":2,)"
                              R"("vignette":null,"id":7,"liste":[],"ecoutes":{"a":1,"a":3,"":0},)"

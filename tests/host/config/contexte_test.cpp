@@ -3,14 +3,28 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <sstream>
+
 #include "dossier_temporaire.hpp"
 
+
+namespace {
+// The fragments an order file lists, joined as they are.
+std::string fragments_joints(const char* ordre) {
+  std::istringstream liste(lire_fichier_test(std::string(RADUVEVA_SOURCE "/www/") + ordre));
+  std::string ligne, joint;
+  while (std::getline(liste, ligne))
+    if (!ligne.empty() && ligne[0] != '#') joint += lire_fichier_test(std::string(RADUVEVA_SOURCE "/www/") + ligne);
+  return joint;
+}
+}  // namespace
 
 TEST(Ressources, get_exact_et_sensible_a_la_casse) {
   const auto& r = ressources_www();
   auto page = r.get("/index.html");
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(*page, lire_fichier_test(RADUVEVA_SOURCE "/www/index.html"));
+  EXPECT_EQ(*page, fragments_joints("app/ordre-page.txt"));
+  EXPECT_EQ(r.get("/style.css"), fragments_joints("app/ordre-style.txt"));
   EXPECT_FALSE(r.get("/INDEX.HTML").has_value());
   EXPECT_FALSE(r.get("index.html").has_value());
   EXPECT_FALSE(r.get("/absent.js").has_value());

@@ -205,9 +205,4 @@ TEST(Arguments, traitement_noms_formats_et_ffmpeg) {
   for (auto [x, t] : std::initializer_list<std::pair<double, const char*>>{
            {10.0, "10"}, {12.5, "12.5"}, {0.1, "0.1"}, {1e20, "100000000000000000000"}, {0.000001, "0.000001"}})
     EXPECT_EQ(nombre_ffmpeg(x), t);
-  EXPECT_EQ(arguments_premiere_passe({"-y", "-i", "t"}, 900, "/c/2pass-e-7"),
-            (V{"-y", "-i", "t", "-c:v", "libx264", "-b:v", "900k", "-pass", "1", "-passlogfile", "/c/2pass-e-7", "-an",
-               "-f", "null", "/dev/null"}));
-  EXPECT_EQ(arguments_seconde_passe(900, 128, "/c/p"),
-            (V{"-c:v", "libx264", "-b:v", "900k", "-pass", "2", "-passlogfile", "/c/p", "-c:a", "aac", "-b:a", "128k"}));
 }

@@ -166,6 +166,23 @@ TEST_F(Reel, taille_refusee_coupe_et_deux_passes) {
   EXPECT_NEAR(*duree, 6.0, 0.6);
 }
 
+// Web video often starts its first frame a little after 0 s; both passes must agree on it.
+TEST_F(Reel, deux_passes_sur_une_video_qui_ne_commence_pas_a_zero) {
+  const fs::path source = serveur_.media() / "decale.mp4";
+  ASSERT_EQ(aide::video_decalee(source), "");
+  auto a = video(serveur_.adresse("/decale.mp4"), "1080", sortie(), 24);
+  a.taille_mo = 0.4;
+  a.duree_calcul = 10.0;
+  a.double_passage = true;
+  auto r = aide::executer(raduveva_video(etat_, a));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ((*r)["message"], "Telechargement et traitement termines.");
+  const fs::path resultat = sortie() / "decale [1080p-0Mo-2passes].mp4";
+  EXPECT_EQ((*r)["chemin"], resultat.string());
+  EXPECT_NEAR(static_cast<double>(fs::file_size(resultat)), 0.4 * 1048576.0, 0.4 * 1048576.0 * 0.05);
+  EXPECT_TRUE(noms(dossier_decoupe()).empty());
+}
+
 TEST_F(Reel, annulation_ne_supprime_que_les_fichiers_de_la_tache) {
   aide::Evenements ev;
   // Another download with the same tag in the same folder.
@@ -226,37 +243,75 @@ head -c 1048576 /dev/zero > "$f"; echo "$f" > "$impression"
 )";
 }  // namespace
 
-TEST(Traitement, coupe_precise_ligne_ffmpeg_entiere) {
-  aide::Bac bac;
-  aide::Evenements ev;
-  RaduvevaState etat;
-  fs::path sortie = bac.racine() / "sortie";
-  fs::create_directories(sortie);
-  bac.scenario("yt-dlp", YT_DLP_FACTICE);
+// The stub tools, the stub yt-dlp above and an output folder.
+class Traitement : public ::testing::Test {
+ protected:
+  Traitement() {
+    fs::create_directories(sortie());
+    bac_.scenario("yt-dlp", YT_DLP_FACTICE);
+  }
+  fs::path sortie() const { return bac_.racine() / "sortie"; }
+  aide::Bac bac_;
+  aide::Evenements ev_;
+  RaduvevaState etat_;
+};
+
+TEST_F(Traitement, coupe_precise_ligne_ffmpeg_entiere) {
   // The duration probe answers 100 s; the final run writes its work file.
-  bac.scenario("ffprobe", "for a in \"$@\"; do [ \"$a\" = format=duration ] && echo 100.0; done; exit 0\n");
-  bac.scenario("ffmpeg", "for a in \"$@\"; do last=\"$a\"; done; echo x > \"$last\"\n");
-  ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie, 51);
+  bac_.scenario("ffprobe", "for a in \"$@\"; do [ \"$a\" = format=duration ] && echo 100.0; done; exit 0\n");
+  bac_.scenario("ffmpeg", "for a in \"$@\"; do last=\"$a\"; done; echo x > \"$last\"\n");
+  ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie(), 51);
   a.debut = 10.0;
   a.fin = 75.5;
   a.precis = true;
-  auto r = aide::executer(raduveva_video(etat, a));
+  auto r = aide::executer(raduveva_video(etat_, a));
   ASSERT_TRUE(r.ok()) << r.erreur();
   const std::string temporaire = (dossier_decoupe() / "Titre [decoupe-temp-1080p-10s-75s-precis].webm").string();
-  const std::string resultat = (sortie / "Titre [1080p-10s-75s-precis].mp4").string();
+  const std::string resultat = (sortie() / "Titre [1080p-10s-75s-precis].mp4").string();
   // 1 MiB over 100 s: 81 kbit/s in all, the video floor of 64 and 128 for the sound.
   std::vector<std::string> attendu{"-y", "-ss", "10", "-to", "75.5", "-i", temporaire};
   for (auto& x : arguments_encodage_rapide("1080", DebitsCibles{64, 128})) attendu.push_back(x);
   for (auto x : {"-f", "mp4"}) attendu.push_back(x);
   attendu.push_back(resultat + ".part");
-  EXPECT_EQ(bac.arguments("ffmpeg"), attendu);
+  EXPECT_EQ(bac_.arguments("ffmpeg"), attendu);
   EXPECT_EQ(ecrire_json(*r), R"({"id":51,"message":"Telechargement et traitement termines.","chemin":")" + resultat +
                                  R"(","qualite_reelle":null})");
   EXPECT_FALSE(fs::exists(temporaire));
-  EXPECT_EQ(noms(sortie), (std::vector<std::string>{"Titre [1080p-10s-75s-precis].mp4"}));
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Titre [1080p-10s-75s-precis].mp4"}));
 
   // A download that reports no file: the worker stops before ffmpeg.
-  bac.scenario("yt-dlp", "for a in \"$@\"; do [ \"$a\" = -J ] && exit 1; done; exit 0\n");
+  bac_.scenario("yt-dlp", "for a in \"$@\"; do [ \"$a\" = -J ] && exit 1; done; exit 0\n");
   a.id = 52;
-  EXPECT_EQ(aide::executer(raduveva_video(etat, a)).erreur(), "Fichier temporaire introuvable apres le telechargement complet.");
+  EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(), "Fichier temporaire introuvable apres le telechargement complet.");
+}
+
+// Whatever the end of a job, its print files do not outlive it.
+TEST_F(Traitement, aucun_fichier_d_impression_ne_reste) {
+  bac_.scenario("ffprobe", "exit 1\n");
+  bac_.scenario("ffmpeg", "exit 1\n");
+  struct Cas {
+    const char* nom;
+    bool annule_avant;
+    std::optional<double> taille;
+    std::string erreur;
+  };
+  const Cas cas[] = {
+      {"annulee avant le depart", true, std::nullopt, "Telechargement annule."},
+      {"annulee avant le depart, coupe", true, 0.5, "Telechargement annule."},
+      {"deux passes en echec", false, 0.5, "Le process a quitte avec une erreur (code 1)."},
+  };
+  std::uint64_t id = 60;
+  for (const auto& c : cas) {
+    ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie(), ++id);
+    a.taille_mo = c.taille;
+    a.double_passage = true;
+    if (c.annule_avant) aide::executer(cancel_raduveva(etat_, id));
+    EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(), c.erreur) << c.nom;
+    EXPECT_EQ(noms(dossier_impressions()), std::vector<std::string>{}) << c.nom;
+  }
+  // A plain download that fails after yt-dlp noted its planned name.
+  bac_.scenario("yt-dlp", "prev=; for a in \"$@\"; do [ \"$prev\" = before_dl:filename ] && echo planned >> \"$a\"; prev=\"$a\"; done; exit 2\n");
+  EXPECT_EQ(aide::executer(raduveva_video(etat_, video("https://v.test/w?v=1", "1080", sortie(), 70))).erreur(),
+            "Le process a quitte avec une erreur (code 2).");
+  EXPECT_EQ(noms(dossier_impressions()), std::vector<std::string>{});
 }

@@ -340,3 +340,100 @@ TEST_F(Playlist, retrait_de_la_file_et_annulation_d_une_pause) {
   EXPECT_EQ(aide::executer(annuler_playlist(etat_)).erreur(), "Aucune playlist en cours.");
   EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 2; }));
 }
+
+TEST(PartielsPlaylist, motif_des_etiquettes_de_la_video) {
+  const std::string e = "1080p-chapitres";
+  const std::tuple<const char*, const char*, bool> cas[] = {
+      {"1 - Clip [playlist-1080p-chapitres-7].mp4.part", "1 - ", true},
+      {"1 - Clip [playlist-1080p-chapitres-4503599627370496].f137.mp4.part-Frag3.part", "1 - ", true},
+      {"1 - Clip [playlist-1080p-chapitres-7].mp4.ytdl", "1 - ", true},
+      {"1 - [playlist-1080p-chapitres-1] [playlist-1080p-chapitres-7].webm.part", "1 - ", true},
+      {"Clip [playlist-1080p-chapitres-7].mp4.part", "", true},
+      {"1 - Clip [playlist-1080p-chapitres-7].mp4", "1 - ", false},         // finished
+      {"1 - Clip [playlist-1080p-chapitres-7].mp4.part.jpg", "1 - ", false},
+      {"11 - Clip [playlist-1080p-chapitres-7].mp4.part", "1 - ", false},   // another index
+      {"2 - Clip [playlist-1080p-chapitres-7].mp4.part", "1 - ", false},
+      {"1 - Clip [playlist-720p-chapitres-7].mp4.part", "1 - ", false},     // another label
+      {"1 - Clip [playlist-1080p-7].mp4.part", "1 - ", false},
+      {"1 - Clip [playlist-1080p-chapitres].mp4.part", "1 - ", false},
+      {"1 - Clip [playlist-1080p-chapitres-].mp4.part", "1 - ", false},
+      {"1 - Clip [playlist-1080p-chapitres-7x].mp4.part", "1 - ", false},
+      {"1 - Clip [1080p-chapitres].mp4.part", "1 - ", false},               // a single download
+      {"1 - Clip [playlist-1080p-chapitres-7.mp4.part", "1 - ", false},
+  };
+  for (auto& [nom, prefixe, attendu] : cas) EXPECT_EQ(est_partiel_playlist(nom, prefixe, e), attendu) << nom;
+  // The label is text, not a pattern.
+  EXPECT_FALSE(est_partiel_playlist("Clip [playlist-a1b-1].part", "", "a.b"));
+  EXPECT_TRUE(est_partiel_playlist("Clip [playlist-a.b*-1].part", "", "a.b*"));
+}
+
+TEST_F(Playlist, annulation_emporte_les_partiels_d_un_demarrage_precedent) {
+  // Video 1 blocks, video 2 waits behind it; both left partial files before a restart.
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ "$url" = u1 ] && exec sleep 60; exit 0)");
+  const fs::path dehors = bac_.racine() / "dehors.part";
+  aide::Bac::ecrire(dehors, "x");
+  const std::vector<std::string> gardes = {
+      "1 - Clip [playlist-1080p-chapitres-7].mp4",      "1 - Clip [playlist-720p-chapitres-7].mp4.part",
+      "1 - lien [playlist-1080p-chapitres-2].mp4.part", "11 - Clip [playlist-1080p-chapitres-7].mp4.part",
+      "3 - Autre [playlist-1080p-chapitres-1].mp4.part",
+  };
+  for (auto& n : gardes)
+    if (n.find("lien") == std::string::npos) aide::Bac::ecrire(sortie() / n, "");
+  fs::create_symlink(dehors, sortie() / "1 - lien [playlist-1080p-chapitres-2].mp4.part");
+  for (auto n : {"1 - Clip [playlist-1080p-chapitres-7].mp4.part", "1 - Clip [playlist-1080p-chapitres-7].f137.mp4.part-Frag2.part",
+                 "2 - Clip [playlist-1080p-chapitres-8].mp4.part"})
+    aide::Bac::ecrire(sortie() / n, "");
+
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 1));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return !p.en_telechargement.empty(); }));
+  ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours&) { return noms(sortie()).size() == gardes.size() + 4; }));
+  EXPECT_EQ(*aide::executer(annuler_playlist(etat_)), "Playlist annulee (4 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(*run.get(), "Playlist annulee.");
+  auto attendus = gardes;
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(noms(sortie()), attendus);
+  EXPECT_EQ(aide::Bac::lignes(dehors), std::vector<std::string>{"x"});
+}
+
+TEST_F(Playlist, sans_numerotation_le_retrait_ne_touche_que_ses_fichiers) {
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; exec sleep 60)");
+  auto r = reglages();
+  r.numeroteFichiers = false;
+  // Left by an earlier start: no name says which video it was.
+  const std::string ancien = "Ancien [playlist-1080p-chapitres-3].mp4.part";
+  aide::Bac::ecrire(sortie() / ancien, "");
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, r, 2));
+  ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours& p) { return p.en_telechargement.size() == 2 && noms(sortie()).size() == 3; }));
+  const std::string tag_u2 = etat_.playlist.avec([](PlaylistEnCours& p) {
+    for (auto& e : p.en_telechargement)
+      if (e.video.url == "u2") return e.video.tags.at(0);
+    return std::string();
+  });
+  EXPECT_EQ(aide::executer(retirer_video_playlist(etat_, "u1")), "Video retiree (telechargement en cours arrete) - passage a la suivante.");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{ancien, "Clip " + tag_u2 + ".mp4.part"}));
+  // The whole playlist cancelled: the old file goes with the neighbour's.
+  EXPECT_EQ(*aide::executer(annuler_playlist(etat_)), "Playlist annulee (2 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(*run.get(), "Playlist annulee.");
+  EXPECT_EQ(noms(sortie()), std::vector<std::string>{});
+}
+
+// A playlist video is numbered like the interface's jobs, from 1: its file names carry the
+// small number, its events the host's mark beside it, and its print file is its own.
+TEST_F(Playlist, numero_dans_les_noms_marque_dans_les_evenements) {
+  bac_.scenario("yt-dlp", ENTETE + R"(echo "[download]  42.0% of 10.00MiB at  2.00MiB/s ETA 00:03" >&2
+echo "${@: -5:1}" > "$d/impression"; touch "$base.mp4"; echo "$base.mp4" > "${@: -5:1}"; exit 0)");
+  const std::uint64_t numero = prochain_id_tache() + 1;
+  // The interface's job under the same number, with its own print file.
+  (void)preparer_dossier_prive(dossier_impressions());
+  aide::Bac::ecrire(fichier_impression(numero), "/interface/video.mp4\n");
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 1)), "Playlist terminee.");
+  const std::string tag = "[playlist-1080p-chapitres-" + std::to_string(numero) + "]";
+  EXPECT_EQ(noms(sortie()), std::vector<std::string>{"1 - Clip " + tag + ".mp4"});
+  EXPECT_EQ(finals("u1").at(0)["chemin"], (sortie() / ("1 - Clip " + tag + ".mp4")).string());
+  EXPECT_EQ(aide::Bac::lignes(bac_.factices() / "impression"), std::vector<std::string>{fichier_impression_hote(numero).string()});
+  EXPECT_EQ(noms(dossier_impressions()), std::vector<std::string>{std::to_string(numero) + ".txt"});
+  const std::string attendu = R"({"id":)" + std::to_string(cle_tache_hote(numero)) + R"(,"pourcentage":42.0,"vitesse_mo_s":2.0})";
+  EXPECT_TRUE(evenements_.attendre([&](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [&](auto& e) { return e.first == "telechargement-progres" && e.second == attendu; });
+  }));
+}

@@ -1,5 +1,6 @@
 #include "shell/systeme.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +13,63 @@ namespace {
 const auto& lire = lire_fichier_test;
 }  // namespace
 
+namespace {
+// GLib reads user-dirs.dirs under XDG_CONFIG_HOME once per process: each case reloads it.
+class DossiersUtilisateur {
+ public:
+  explicit DossiersUtilisateur(const std::filesystem::path& config) {
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) ancien_ = v;
+    std::filesystem::create_directories(config);
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    fichier_ = config / "user-dirs.dirs";
+  }
+  ~DossiersUtilisateur() {
+    ancien_ ? ::setenv("XDG_CONFIG_HOME", ancien_->c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    g_reload_user_special_dirs_cache();
+  }
+  void ecrire(const std::string& contenu) {
+    std::ofstream(fichier_, std::ios::binary | std::ios::trunc) << contenu;
+    g_reload_user_special_dirs_cache();
+  }
+
+ private:
+  std::filesystem::path fichier_;
+  std::optional<std::string> ancien_;
+};
+}  // namespace
+
 TEST(DossierRaduveva, sous_le_dossier_personnel_ou_point) {
   DossierTemporaire d;
+  DossiersUtilisateur xdg(d.racine() / "config");
+  xdg.ecrire("");
   EXPECT_EQ(default_raduveva_dir(), d.home().string() + "/Raduvevas");
   EXPECT_FALSE(std::filesystem::exists(d.home() / "Raduvevas"));
   ::unsetenv("HOME");
+  xdg.ecrire("");
   EXPECT_EQ(default_raduveva_dir(), ".");
   ::setenv("HOME", "", 1);
+  xdg.ecrire("");
   EXPECT_EQ(default_raduveva_dir(), ".");
+}
+
+TEST(DossierRaduveva, le_dossier_de_telechargements_de_la_session) {
+  DossierTemporaire d;
+  DossiersUtilisateur xdg(d.racine() / "config");
+  const std::string home = d.home().string();
+  const std::pair<std::string, std::string> cas[] = {
+      {"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n", home + "/Téléchargements"},
+      {"# comment\nXDG_MUSIC_DIR=\"$HOME/Musique\"\nXDG_DOWNLOAD_DIR=\"/srv/partage\"\n", "/srv/partage"},
+      // The home folder itself is what a session without a downloads folder says.
+      {"XDG_DOWNLOAD_DIR=\"$HOME/\"\n", home + "/Raduvevas"},
+      {"XDG_DOWNLOAD_DIR=\"$HOME\"\n", home + "/Raduvevas"},
+      {"XDG_MUSIC_DIR=\"$HOME/Musique\"\n", home + "/Raduvevas"},
+  };
+  for (auto& [contenu, attendu] : cas) {
+    xdg.ecrire(contenu);
+    EXPECT_EQ(default_raduveva_dir(), attendu) << contenu;
+  }
+  // Named, never created.
+  EXPECT_FALSE(std::filesystem::exists(d.home() / "Téléchargements"));
 }
 
 TEST(VersionSysteme, nom_et_version_du_fichier_os_release) {

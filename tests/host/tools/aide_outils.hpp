@@ -20,6 +20,8 @@
 
 #include "common/evenements.hpp"
 #include "common/taches.hpp"
+#include "tools/chemins.hpp"
+#include "tools/processus.hpp"
 
 #include <boost/asio/use_future.hpp>
 
@@ -144,5 +146,18 @@ class Evenements {
  private:
   std::shared_ptr<Recus> r_;
 };
+
+// Ten seconds of 240p video with sound whose first frame is at 0.023 s, as web video often
+// has, made by the tool folder's ffmpeg. Empty when made, else ffmpeg's complaint.
+inline std::string video_decalee(const fs::path& chemin) {
+  auto g = executer(executer_capture(
+      chemin_ffmpeg(),
+      {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=426x240:rate=25:duration=10", "-f", "lavfi", "-i",
+       "sine=frequency=440:sample_rate=44100:duration=10", "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "600k",
+       "-c:a", "aac", "-b:a", "96k", "-output_ts_offset", "0.023", chemin.string()},
+      EnvironnementEnfant::herite));
+  if (!g) return "ffmpeg ne demarre pas";
+  return g->code == 0 ? std::string() : g->erreur + " (code " + std::to_string(g->code) + ")";
+}
 
 }  // namespace aide

@@ -24,6 +24,7 @@ TEST(Chemins, dossiers_temporaires_et_fichier_d_impression) {
   EXPECT_EQ(dossier_decoupe(), bac.racine() / "vantelor-download-decoupe");
   EXPECT_EQ(fichier_impression(42), bac.racine() / "vantelor-download-impressions/42.txt");
   EXPECT_EQ(fichier_impression(18446744073709551615u).filename(), "18446744073709551615.txt");
+  EXPECT_EQ(fichier_impression_hote(1), bac.racine() / "vantelor-download-impressions/hote-1.txt");
   EXPECT_FALSE(fs::exists(dossier_impressions()));
 }
 

@@ -6,6 +6,10 @@
 #include <limits>
 
 #include "aide_outils.hpp"
+#include "tools/chemins.hpp"
+#include "tools/processus.hpp"
+
+namespace fs = std::filesystem;
 
 TEST(Debits, cibles_selon_taille_duree_et_qualite) {
   const double NaN = std::nan("");
@@ -78,4 +82,33 @@ TEST(Debits, taille_lisible_sous_une_locale_francaise) {
   verifier_tailles();
   std::setlocale(LC_ALL, "C");
   unsetenv("LOCPATH");
+}
+
+TEST(Debits, deux_passes_memes_images) {
+  using V = std::vector<std::string>;
+  auto l = arguments_deux_passes({"-y", "-i", "t"}, 900, 128, "/c/2pass-e-7");
+  EXPECT_EQ(l.premiere, (V{"-y", "-i", "t", "-fps_mode", "cfr", "-c:v", "libx264", "-b:v", "900k", "-pass", "1",
+                           "-passlogfile", "/c/2pass-e-7", "-an", "-f", "null", "/dev/null"}));
+  EXPECT_EQ(l.seconde, (V{"-y", "-i", "t", "-fps_mode", "cfr", "-c:v", "libx264", "-b:v", "900k", "-pass", "2",
+                          "-passlogfile", "/c/2pass-e-7", "-c:a", "aac", "-b:a", "128k"}));
+}
+
+// A local file whose first frame is at 0.023 s, as web video often has, through both
+// passes with the real ffmpeg.
+TEST(Debits, deux_passes_sur_un_fichier_qui_ne_commence_pas_a_zero) {
+  aide::Bac bac(aide::VRAIS);
+  RaduvevaState etat;
+  const fs::path source = bac.racine() / "décalé.mp4", sortie = bac.racine() / "réduit.mp4";
+  ASSERT_EQ(aide::video_decalee(source), "");
+
+  const double mo = 0.4;
+  const auto debits = debits_cibles(mo, 10.0, "best");
+  const std::string journal = (bac.racine() / "2pass-local-test").string();
+  auto l = arguments_deux_passes({"-y", "-i", source.string()}, *debits.video_kbps, debits.audio_kbps, journal);
+  auto premiere = aide::executer(executer_processus(etat, 1, chemin_ffmpeg(), l.premiere, bac.racine().string(), "[t]", std::nullopt));
+  ASSERT_TRUE(premiere.ok()) << premiere.erreur();
+  l.seconde.insert(l.seconde.end(), {"-f", "mp4", sortie.string()});
+  auto seconde = aide::executer(executer_processus(etat, 1, chemin_ffmpeg(), l.seconde, bac.racine().string(), "[t]", std::nullopt));
+  ASSERT_TRUE(seconde.ok()) << seconde.erreur();
+  EXPECT_NEAR(static_cast<double>(fs::file_size(sortie)), mo * 1048576.0, mo * 1048576.0 * 0.05);
 }

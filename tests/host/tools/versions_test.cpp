@@ -82,10 +82,19 @@ TEST(Versions, mise_a_jour_par_le_lanceur) {
   EXPECT_EQ(r.erreur(), "Impossible de lancer le process : No such file or directory (os error 2)");
 }
 
-TEST(Versions, identifiants_de_l_hote_loin_de_ceux_de_l_interface) {
+TEST(Versions, identifiants_de_l_hote_a_part_de_ceux_de_l_interface) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
   std::uint64_t a = prochain_id_tache(), b = prochain_id_tache();
-  EXPECT_GE(a, PREMIER_ID_HOTE);
   EXPECT_EQ(b, a + 1);
+  EXPECT_LT(b, MARQUE_TACHE_HOTE);
+  // The interface's job b + 1, cancelled before it started, is not the update numbered b + 1.
+  etat.annulations_anticipees.avec([&](auto& s) { s.insert(b + 1); });
+  auto r = aide::executer(mettre_a_jour_yt_dlp(etat));
+  EXPECT_TRUE(r.ok()) << r.erreur();
+  EXPECT_TRUE(etat.annulations_anticipees.avec([&](auto& s) { return s.count(b + 1) == 1; }));
+  EXPECT_EQ(prochain_id_tache(), b + 2);
 }
 
 TEST(Versions, adresse_du_flux_des_versions) {

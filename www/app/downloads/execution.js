@@ -138,3 +138,34 @@ function reinitialiserControlesVideo(entree, succes, chemin = null, qualiteReell
   rendreFileAttente();
   avancerFileAttenteSiPossible();
 }
+
+function fileAttenteCourante() {
+  return typeof fileAttente !== "undefined" && Array.isArray(fileAttente) ? fileAttente : [];
+}
+
+function ligneFileAttente(idEntree) {
+  const liste = document.getElementById("file-attente-liste");
+  if (!liste) return null;
+  // Compared as values rather than through a selector, so no key needs escaping.
+  return Array.from(liste.querySelectorAll("[data-id-file-attente]")).find(function (el) {
+    return el.dataset.idFileAttente === String(idEntree);
+  }) || null;
+}
+
+function surTelechargementProgres(p) {
+  const entree = fileAttenteCourante().find(function (e) { return e.type === "video" && e.idTelechargement === p.id; });
+  if (!entree) return;
+  entree.pourcentage = p.pourcentage;
+  entree.vitesseMoS = p.vitesse_mo_s;
+  if (entree.statut !== "actif") return;
+  const rangee = ligneFileAttente(entree.id);
+  if (!rangee) return;
+  const progres = rangee.querySelector(".progres-video");
+  if (progres) progres.textContent = texteProgresLigne(entree);
+  if (typeof p.pourcentage === "number") {
+    const anneau = rangee.querySelector(".miniature-anneau");
+    if (anneau) anneau.style.setProperty("--pourcentage", String(p.pourcentage));
+  }
+}
+
+abonnerAuDemarrage("telechargement-progres", surTelechargementProgres);

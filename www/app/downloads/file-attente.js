@@ -8,6 +8,8 @@ let prochainIdTelechargement = 1;
 let entreePlaylistAffichee = null;
 let sauvegardeFileAttenteEnCours = false;
 let sauvegardeFileAttenteRedemandee = false;
+// The Settings tab's limit of videos downloaded at once.
+let limiteTelechargementsParalleles = 1;
 
 const SVG_REGLAGES = '<svg viewBox="0 0 24 24" width="14" height="14" fill="none" stroke="currentColor" stroke-width="2"><circle cx="12" cy="12" r="3"/><path d="M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1"/></svg>';
 
@@ -86,12 +88,6 @@ function resoudreLibelleAudioReel(entree) {
   demande.then(function (kbps) {
     if (kbps !== null && entree.reglages && entree.reglages.quality === "audio") entree.reglages.qualityLabel = kbps + "kbps";
   });
-}
-
-function tailleLisible(octets) {
-  if (octets >= 1073741824) return (octets / 1073741824).toFixed(1) + " Go";
-  if (octets >= 1048576) return Math.round(octets / 1048576) + " Mo";
-  return Math.round(octets / 1024) + " Ko";
 }
 
 
@@ -471,11 +467,6 @@ async function ajouterEtMontrer(lien, titreRepli) {
   return entree;
 }
 
-function cablerClic(id, action) {
-  const el = document.getElementById(id);
-  if (el) el.addEventListener("click", action);
-}
-
 cablerClic("btn-doublon-retelecharger", function () {
   fermerModal(elFondDoublon);
   const lien = urlDoublonEnAttente;
@@ -496,3 +487,34 @@ cablerClic("btn-fetch", async function () {
   }
   traiterNouvelleUrlDepuisChamp(champ ? champ.value.trim() : "");
 });
+
+declarerPreferences({
+  nom: "telechargements",
+  cles: { telechargementsParalleles: { defaut: 1, min: 1, max: 8, lire: function () { return limiteTelechargementsParalleles; } } },
+  appliquer(v) {
+    limiteTelechargementsParalleles = v.telechargementsParalleles;
+    const paralleles = elementParId("reglages-telechargements-paralleles");
+    if (paralleles) paralleles.value = String(limiteTelechargementsParalleles);
+  },
+});
+
+// The stored queue comes back paused: nothing starts by itself after a restart.
+async function restaurerFileAttente() {
+  try {
+    const texte = await invoke("charger_file_attente");
+    const entrees = JSON.parse(texte, relecteurJsonFileAttente);
+    if (!Array.isArray(entrees) || entrees.length === 0) return;
+    for (const entree of entrees) {
+      if (entree.type === "video") {
+        entree.idTelechargement = null;
+        entree.jeton = 0;
+      }
+      if (entree.statut === "actif") entree.statut = "pause";
+    }
+    fileAttente = entrees;
+    prochainIdFileAttente = entrees.reduce(function (max, e) { return Math.max(max, (Number(e.id) || 0) + 1); }, prochainIdFileAttente);
+    rendreFileAttente();
+  } catch (e) {
+    log("Impossible de restaurer la file d'attente : " + e);
+  }
+}

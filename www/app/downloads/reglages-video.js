@@ -166,7 +166,7 @@ function rafraichirTailleQualite() {
   const ligne = champCarteVideo("taille-qualite");
   const entree = entreeReglagesOuverte;
   if (!entree) {
-    if (entreePlaylistAffichee) appelerEcran("rafraichirTaillePlaylist");
+    if (entreePlaylistAffichee) rafraichirTaillePlaylist();
     else if (ligne) ligne.textContent = "";
     return Promise.resolve();
   }
@@ -206,3 +206,49 @@ function validerTailleVisee() {
     champ.setCustomValidity("");
   }
 }
+
+// Cut range of the single-video settings.
+const elSliderDebut = document.getElementById("slider-debut");
+const elSliderFin = document.getElementById("slider-fin");
+const elValeurDebut = document.getElementById("valeur-debut");
+const elValeurFin = document.getElementById("valeur-fin");
+const elDecoupeRemplissage = document.getElementById("decoupe-remplissage");
+
+function majRemplissageDecoupe() {
+  if (!elSliderDebut || !elSliderFin || !elDecoupeRemplissage) return;
+  let max = Number(elSliderDebut.max);
+  if (!max || Number.isNaN(max)) max = 1;
+  const debut = Number(elSliderDebut.value);
+  const fin = Number(elSliderFin.value);
+  elDecoupeRemplissage.style.left = (debut / max) * 100 + "%";
+  elDecoupeRemplissage.style.width = ((fin - debut) / max) * 100 + "%";
+}
+
+function surDeplacementPoignee(poignee) {
+  const debut = Number(elSliderDebut.value);
+  const fin = Number(elSliderFin.value);
+  if (poignee === elSliderDebut && debut > fin) elSliderFin.value = String(debut);
+  if (poignee === elSliderFin && fin < debut) elSliderDebut.value = String(fin);
+  if (elValeurDebut) elValeurDebut.textContent = formatDuree(Number(elSliderDebut.value));
+  if (elValeurFin) elValeurFin.textContent = formatDuree(Number(elSliderFin.value));
+  majRemplissageDecoupe();
+  mettreAJourReglagesDepuisPanneauRiche();
+}
+
+if (elSliderDebut && elSliderFin) {
+  elSliderDebut.addEventListener("input", function () { surDeplacementPoignee(elSliderDebut); });
+  elSliderFin.addEventListener("input", function () { surDeplacementPoignee(elSliderFin); });
+}
+
+// One set of fields serves the single-video dialog and the playlist detail view; while the
+// dialog is open it owns them, also with a playlist shown behind it.
+function capturerReglagesVueCourante() {
+  if (typeof entreeReglagesOuverte !== "undefined" && entreeReglagesOuverte) mettreAJourReglagesDepuisPanneauRiche();
+  else if (typeof entreePlaylistAffichee !== "undefined" && entreePlaylistAffichee) mettreAJourReglagesPlaylistAffichee();
+}
+
+cablerChamp("chk-decoupe-precise", "change", function () { mettreAJourReglagesDepuisPanneauRiche(); });
+cablerChamp("chk-double-passage", "change", function () { mettreAJourReglagesDepuisPanneauRiche(); });
+cablerChamp("chk-split-chapitres", "change", capturerReglagesVueCourante);
+cablerChamp("taille-visee", "input", function () { validerTailleVisee(); mettreAJourReglagesDepuisPanneauRiche(); });
+cablerChamp("qualite", "change", function () { capturerReglagesVueCourante(); rafraichirTailleQualite(); });

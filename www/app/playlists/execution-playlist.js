@@ -185,3 +185,58 @@ cablerClic("btn-telecharger-tout-playlist", function () {
 });
 cablerClic("btn-pause-playlist", function () { if (entreePlaylistAffichee) pauserPlaylist(entreePlaylistAffichee); });
 cablerClic("btn-cancel-playlist", function () { if (entreePlaylistAffichee) annulerPlaylist(entreePlaylistAffichee); });
+
+// Events reach only the running playlist; its rows are patched only while it is shown.
+function surPlaylistProgres(p) {
+  const entree = playlistActiveCourante();
+  const echec = p.echec === true;
+  const termine = !p.en_cours && p.pourcentage === 100;
+  let ligne = null;
+  if (entree && entreePlaylistAffichee === entree) {
+    const liste = document.getElementById("playlist-liste");
+    const fermer = liste ? Array.from(liste.querySelectorAll(".carte-fermer[data-url]")).find(function (el) {
+      return el.dataset.url === String(p.url);
+    }) : null;
+    ligne = fermer ? fermer.closest(".ligne-video-playlist") : null;
+  }
+
+  if (entree) {
+    if (!(entree.echecsUrls instanceof Set)) entree.echecsUrls = new Set();
+    if (echec) entree.echecsUrls.add(p.url);
+    else entree.echecsUrls.delete(p.url);
+  }
+
+  if (ligne && echec) {
+    marquerLigneEchec(ligne);
+  } else if (ligne && termine) {
+    marquerLigneTerminee(ligne);
+  } else if (ligne && p.en_cours) {
+    // A final event short of 100 is a stopped video: it keeps its last percentage.
+    if (typeof p.pourcentage === "number") {
+      const vitesse = texteVitesse(p.vitesse_mo_s);
+      texteProgresVideo(ligne, " " + p.pourcentage.toFixed(1) + "%" + (vitesse ? " · " + vitesse : ""));
+    } else {
+      texteProgresVideo(ligne, " " + texteTraduit("lecteur.progression_en_cours", "en cours..."));
+    }
+  }
+
+  if (entree && termine) ajouterVideoTermineeAHistorique(entree, p);
+
+  if (entree && typeof p.pourcentage === "number" && entree.nbVideosTotal > 0) {
+    if (!(entree.progressionParVideo instanceof Map)) entree.progressionParVideo = new Map();
+    entree.progressionParVideo.set(p.url, p.pourcentage);
+    let somme = 0;
+    for (const v of entree.progressionParVideo.values()) somme += v;
+    entree.pourcentageGlobal = Math.round(somme / entree.nbVideosTotal);
+    if (entreePlaylistAffichee === entree) anneauPlaylist(entree.pourcentageGlobal);
+    const rangee = ligneFileAttente(entree.id);
+    if (rangee) {
+      const anneau = rangee.querySelector(".miniature-anneau");
+      if (anneau) anneau.style.setProperty("--pourcentage", String(entree.pourcentageGlobal));
+      const progres = rangee.querySelector(".progres-video");
+      if (progres) progres.textContent = entree.pourcentageGlobal + "%";
+    }
+  }
+}
+
+abonnerAuDemarrage("playlist-progres", surPlaylistProgres);

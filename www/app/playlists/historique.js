@@ -32,3 +32,50 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
     sauvegarderPreferences();
   }, echec);
 }
+
+declarerPreferences({
+  nom: "historique",
+  cles: { historique: { defaut: [], lire: function () { return historique; } } },
+  appliquer(v, stocke) {
+    historique = Array.isArray(stocke.historique) ? stocke.historique : [];
+    prochainIdHistorique = historique.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0) + 1;
+    rendreHistorique();
+    for (const h of historique) {
+      if (h.type === "playlist" || !h.chemin) continue;
+      if (h.vignette && String(h.vignette).includes("asset.localhost")) continue;
+      remplacerVignetteHistoriqueParVersionLocale(h.id, h.chemin);
+    }
+    verifierFichiersHistoriqueIntrouvables();
+  },
+});
+
+function ajouterVideoTermineeAHistorique(entree, p) {
+  const videos = (entree.info && entree.info.entries) || [];
+  const video = videos.find(function (v) { return v.url === p.url; });
+  let h = historique.find(function (x) { return x.type === "playlist" && x.urlOrigine === entree.url; });
+  if (!h) {
+    h = {
+      id: prochainIdHistorique++,
+      type: "playlist",
+      urlOrigine: entree.url,
+      titre: entree.info && entree.info.title,
+      vignettes: [],
+      videosTerminees: [],
+      sousTitre: "",
+      qualiteValeur: entree.reglages ? entree.reglages.quality : "",
+      dateAjout: Date.now(),
+    };
+    historique.unshift(h);
+  }
+  const vignette = (video && video.thumbnail) || null;
+  h.videosTerminees.push({ titre: (video && video.title) || p.url, url: p.url, vignette: vignette, chemin: p.chemin || null });
+  if (vignette && h.vignettes.length < 3) h.vignettes.push(vignette);
+  if (p.chemin && vignette && !estCheminAudio(p.chemin)) {
+    invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
+  }
+  const n = h.videosTerminees.length;
+  h.sousTitre = texteTraduit("historique.videos_terminees", n === 1 ? "{{count}} video terminee" : "{{count}} videos terminees", { count: n });
+  rendreHistorique();
+  sauvegarderPreferences();
+  signalerTelechargementReussi();
+}

@@ -55,9 +55,8 @@ const elChipsVideoListe = document.getElementById("format-video-liste-chips");
 const elToggleDecoupeVideoListe = document.getElementById("toggle-decoupe-chapitres-video-liste");
 const elBtnRevenirReglageGeneral = document.getElementById("btn-revenir-reglage-general");
 
-function montrer(el, visible) {
-  if (el) el.hidden = !visible;
-}
+const elIconePlaylist = document.getElementById("miniature-icone-playlist");
+if (elIconePlaylist) elIconePlaylist.innerHTML = SVG_TELECHARGER;
 
 function libelleQualitePlaylist(valeur) {
   const q = QUALITES_PLAYLIST.find(function (x) { return x.value === valeur; });
@@ -355,12 +354,7 @@ function basculerControlesIndividuelsPlaylist(actif) {
 function rafraichirEtatToutCocherDecocherPlaylist() {
   const cases = casesVideoPlaylist();
   const cochees = cases.filter(function (c) { return c.checked; }).length;
-  if (typeof appliquerEtatVisuelToutCocherDecocher === "function") {
-    appliquerEtatVisuelToutCocherDecocher(elBtnToutCocher, elBtnToutDecocher, cases.length, cochees);
-    return;
-  }
-  if (elBtnToutCocher) elBtnToutCocher.classList.toggle("etat-selection-globale-actif", cases.length > 0 && cochees === cases.length);
-  if (elBtnToutDecocher) elBtnToutDecocher.classList.toggle("etat-selection-globale-actif", cases.length > 0 && cochees === 0);
+  appliquerEtatVisuelToutCocherDecocher(elBtnToutCocher, elBtnToutDecocher, cases.length, cochees);
 }
 
 function cocherToutesVideosPlaylist(cocher) {
@@ -479,10 +473,29 @@ function saisieTelechargementsSimultanes() {
   if (elTelechargementsSimultanes.value !== premier) elTelechargementsSimultanes.value = premier;
 }
 
+// The field's count as a run takes it and as it is saved: an empty or zero field gives
+// the stored default.
+const SIMULTANES = { defaut: 2, min: 1, max: 8 };
+
 function valeurTelechargementsSimultanes() {
-  const n = Math.trunc(Number(elTelechargementsSimultanes ? elTelechargementsSimultanes.value : 1));
-  return Number.isFinite(n) && n >= 1 ? Math.min(8, n) : 1;
+  const n = compteChamp("telechargements-simultanes", SIMULTANES.defaut, SIMULTANES.min, SIMULTANES.max);
+  return n === SOURCE_ABSENTE ? SIMULTANES.defaut : n;
 }
+
+declarerPreferences({
+  nom: "playlists",
+  cles: {
+    telechargementsSimultanes: Object.assign({
+      lire: function () { return elementParId("telechargements-simultanes") ? valeurTelechargementsSimultanes() : SOURCE_ABSENTE; },
+    }, SIMULTANES),
+    numeroterFichiers: { defaut: true, lire: function () { return caseCochee("toggle-numerotation-playlist"); } },
+  },
+  appliquer(v) {
+    const simultanes = elementParId("telechargements-simultanes");
+    if (simultanes) simultanes.value = String(v.telechargementsSimultanes);
+    cocher("toggle-numerotation-playlist", v.numeroterFichiers);
+  },
+});
 
 construireChipsQualitesPlaylist(elChipsFormatPlaylist, false, function (valeur) {
   if (elQualitePartagee) elQualitePartagee.value = valeur;

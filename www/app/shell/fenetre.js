@@ -54,3 +54,15 @@ document.querySelectorAll(".mode-btn[data-cible-mode]").forEach(function (el) {
 });
 
 basculerMode("clair");
+
+declarerPreferences({
+  nom: "mode",
+  cles: { themeMode: { defaut: "clair", lire: function () { return document.documentElement.getAttribute("data-mode") || "clair"; } } },
+  appliquer(v) {
+    document.documentElement.setAttribute("data-mode", v.themeMode);
+    document.querySelectorAll(".mode-btn[data-cible-mode]").forEach(function (el) {
+      el.classList.toggle("active", el.dataset.cibleMode === v.themeMode);
+    });
+    appliquerFondEcranChargement(v.themeMode);
+  },
+});

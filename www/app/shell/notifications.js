@@ -64,3 +64,17 @@ async function envoyerNotificationSysteme(corps, options = {}) {
     log("Notification Windows impossible : " + e);
   }
 }
+
+declarerPreferences({
+  nom: "notifications",
+  cles: {
+    notificationsToastActives: { defaut: true, lire: function () { return !!notificationsToastActives; } },
+    notificationsWindowsActives: { defaut: true, lire: function () { return !!notificationsWindowsActives; } },
+  },
+  appliquer(v) {
+    notificationsToastActives = v.notificationsToastActives;
+    notificationsWindowsActives = v.notificationsWindowsActives;
+    cocher("chk-notifications-toast", notificationsToastActives);
+    cocher("chk-notifications-windows", notificationsWindowsActives);
+  },
+});

@@ -9,7 +9,6 @@ const elEcranChargement = document.getElementById("ecran-chargement");
 
 const COULEURS_ECRAN_CHARGEMENT = { clair: "#f2f2f4", verre: "#0a0a0c", sombre: "#000000" };
 const ECLAT_ECRAN_CHARGEMENT = { verre: [0.85, 1.4], sombre: [0.85, 1.4] };
-const CLE_MODE_ECRAN_CHARGEMENT = "dernierModeConnuEcranChargement";
 
 // Set once by init() when the stored preferences have been applied (or failed to be):
 // until then a preference save writes nothing, so load-time defaults never win.
@@ -18,7 +17,6 @@ let dossierSortie = ".";
 
 function appliquerFondEcranChargement(mode) {
   if (!elEcranChargement) return;
-  try { localStorage.setItem(CLE_MODE_ECRAN_CHARGEMENT, mode); } catch (_) { /* display cache only */ }
   elEcranChargement.style.backgroundColor = COULEURS_ECRAN_CHARGEMENT[mode] || COULEURS_ECRAN_CHARGEMENT.verre;
   elEcranChargement.classList.toggle("ecran-chargement-mode-clair", mode === "clair");
   const [min, max] = ECLAT_ECRAN_CHARGEMENT[mode] || ECLAT_ECRAN_CHARGEMENT.verre;
@@ -34,32 +32,10 @@ function masquerEcranChargement() {
   setTimeout(function () { elEcranChargement.remove(); }, 500);
 }
 
-try {
-  const modeConnu = localStorage.getItem(CLE_MODE_ECRAN_CHARGEMENT);
-  if (modeConnu) appliquerFondEcranChargement(modeConnu);
-} catch (_) { /* storage unavailable: the style sheet's colour stays */ }
+// The host's page script marks the stored mode before the first paint; the style sheet
+// already paints it, this sets the glow and the text colour that go with it.
+const modeDemarrage = document.documentElement.getAttribute("data-mode-demarrage");
+if (modeDemarrage) appliquerFondEcranChargement(modeDemarrage);
 
 const estAndroid = /android/i.test(navigator.userAgent);
 if (!estAndroid) document.body.classList.add("coquille-desktop");
-
-// The translation script may not be loaded (or may lack a key): fall back to the French
-// text the caller knows.
-function texteTraduit(cle, defaut, options) {
-  if (typeof t === "function") {
-    try {
-      const texte = t(cle, options);
-      if (typeof texte === "string" && texte !== "" && texte !== cle) return texte;
-    } catch (_) { /* fall through to the French default */ }
-  }
-  const valeurs = options || {};
-  return String(defaut).replace(/\{\{(\w+)\}\}/g, function (tout, nom) {
-    return valeurs[nom] === undefined ? tout : String(valeurs[nom]);
-  });
-}
-
-// Fire-and-forget host call: its failure is not the caller's concern.
-function invoquerSansAttendre(commande, args) {
-  try {
-    invoke(commande, args).catch(function () { /* ignored by design */ });
-  } catch (_) { /* ignored by design */ }
-}

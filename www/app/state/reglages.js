@@ -2,6 +2,11 @@
 // record; there is no confirm button.
 "use strict";
 
+// Settings shared by the Settings tab and the downloads that read them.
+let qualiteDefaut = "best";
+let dossierSortieDefaut = null;
+let sponsorblockDerniereConfirmation = null;
+
 const elReglagesQualiteDefaut = document.getElementById("reglages-qualite-defaut");
 const elReglagesQualiteChips = document.getElementById("reglages-qualite-defaut-chips");
 const elReglagesParalleles = document.getElementById("reglages-telechargements-paralleles");
@@ -61,7 +66,7 @@ if (elReglagesParalleles) {
     elReglagesParalleles.value = String(limiteTelechargementsParalleles);
     sauvegarderPreferences();
     // A raised limit starts waiting entries at once.
-    appelerEcran("avancerFileAttenteSiPossible");
+    avancerFileAttenteSiPossible();
   });
 }
 
@@ -174,8 +179,7 @@ async function rafraichirTailleCacheAffichee() {
 }
 
 function boutonOccupe(bouton, enCours) {
-  if (typeof definirBoutonChargement === "function") definirBoutonChargement(bouton, enCours, bouton.textContent);
-  else bouton.disabled = enCours;
+  definirBoutonChargement(bouton, enCours, bouton.textContent);
 }
 
 if (elBtnViderCache) {
@@ -191,3 +195,84 @@ if (elBtnViderCache) {
     }
   });
 }
+
+function afficherDossierSortie(avecReglages) {
+  afficherTexte("dossier", dossierSortie);
+  afficherTexte("dossier-playlist", dossierSortie);
+  if (avecReglages) afficherTexte("reglages-dossier-sortie-defaut", dossierSortie);
+}
+
+declarerPreferences({
+  nom: "langue",
+  cles: { langue: { defaut: "fr", lire: function () { return document.documentElement.getAttribute("lang") || "fr"; } } },
+  appliquer(v) { appliquerLangue(v.langue); },
+});
+
+declarerPreferences({
+  nom: "passages sponsorises",
+  cles: {
+    sponsorblockActif: { defaut: false, lire: function () { return caseCochee("chk-sponsorblock"); } },
+    sponsorblockCategories: {
+      defaut: "sponsor,selfpromo,intro,outro,preview,interaction",
+      lire: function () { return elementParId("chk-sponsorblock") ? sponsorCategoriesChoisies() : SOURCE_ABSENTE; },
+    },
+    sponsorblockDerniereConfirmation: { defaut: null, lire: function () { return nombreOuNull(sponsorblockDerniereConfirmation); } },
+  },
+  appliquer(v) {
+    cocher("chk-sponsorblock", v.sponsorblockActif);
+    const categories = elementParId("categories-sponsorblock");
+    if (categories) categories.hidden = !v.sponsorblockActif;
+    sponsorblockDerniereConfirmation = v.sponsorblockDerniereConfirmation;
+    const liste = v.sponsorblockCategories.split(",");
+    document.querySelectorAll(".cat-sponsorblock").forEach(function (boite) { boite.checked = liste.includes(boite.value); });
+  },
+});
+
+// The library's thresholds: fields of this tab, read by the library screens.
+const SEUILS_BIBLIOTHEQUE = [
+  ["albumMinTitres", "parametres-album-min-titres", 2, 2], ["dossierMusiquesMin", "parametres-dossier-musiques-min", 2, 2],
+  ["dossierVideosMin", "parametres-dossier-videos-min", 2, 2], ["artisteMinTitres", "parametres-artiste-min-titres", 1, 1],
+];
+
+declarerPreferences({
+  nom: "seuils de la bibliotheque",
+  cles: Object.fromEntries(SEUILS_BIBLIOTHEQUE.map(function ([cle, id, defaut, min]) {
+    return [cle, { defaut: defaut, min: min, max: 9, lire: function () { return compteChamp(id, defaut, min, 9); } }];
+  })),
+  appliquer(v) {
+    for (const [cle, id] of SEUILS_BIBLIOTHEQUE) {
+      const el = elementParId(id);
+      if (el) el.value = String(v[cle]);
+    }
+  },
+});
+
+declarerPreferences({
+  nom: "accueil",
+  cles: { accueilVantelorPlayer: { defaut: false, lire: function () { return caseCochee("chk-accueil-vantelor-player"); } } },
+  appliquer(v) { cocher("chk-accueil-vantelor-player", v.accueilVantelorPlayer); },
+});
+
+declarerPreferences({
+  nom: "dossier de sortie",
+  cles: { dossierSortieDefaut: { defaut: null, lire: function () { return dossierSortieDefaut; } } },
+  appliquer(v) {
+    dossierSortieDefaut = v.dossierSortieDefaut;
+    if (dossierSortieDefaut) dossierSortie = dossierSortieDefaut;
+    afficherDossierSortie(true);
+  },
+});
+
+declarerPreferences({
+  nom: "qualite",
+  cles: { qualiteDefaut: { defaut: "best", lire: function () { return qualiteDefaut; } } },
+  appliquer(v) {
+    qualiteDefaut = v.qualiteDefaut;
+    const select = elementParId("reglages-qualite-defaut");
+    if (select) select.value = qualiteDefaut;
+    marquerChip("reglages-qualite-defaut-chips", qualiteDefaut);
+    const qualite = elementParId("qualite");
+    if (qualite) qualite.value = qualiteDefaut;
+    marquerChip("format-playlist-chips", qualiteDefaut);
+  },
+});

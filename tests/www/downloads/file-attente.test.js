@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 function differe() {
   let resoudre, rejeter;
@@ -22,9 +22,6 @@ function page({ stocke = "[]", sauvegarde, reponses = {} } = {}) {
   const hote = { runs: new Map(), sauvegardes: [] };
   const p = chargerPage({
     reponses: {
-      default_raduveva_dir: "/tmp/sortie",
-      charger_preferences: {},
-      sauvegarder_preferences: null,
       charger_file_attente: stocke,
       fetch_info: (a) => (a.url.includes("refuse") ? Promise.reject("lien refuse") : infoDe(a.url)),
       taille_pour_qualite: 10 * 1048576,

@@ -6,7 +6,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const vm = require("node:vm");
 
-const source = fs.readFileSync(path.join(__dirname, "../../www/app/common/extensions-media.js"), "utf8");
+const source = fs.readFileSync(path.join(__dirname, "../../../www/app/common/extensions-media.js"), "utf8");
 const contexte = vm.createContext({});
 vm.runInContext(source + "\nthis.typeMediaParExtension = typeMediaParExtension; this.EXTENSIONS_MEDIA = EXTENSIONS_MEDIA;", contexte);
 

@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 function differe() {
   let resoudre, rejeter;
@@ -24,10 +24,7 @@ async function page({ preferences = {}, reponses = {} } = {}) {
   const hote = { runs: [] };
   const p = chargerPage({
     reponses: {
-      default_raduveva_dir: "/tmp/sortie",
       charger_preferences: preferences,
-      sauvegarder_preferences: null,
-      charger_file_attente: "[]",
       sauvegarder_file_attente: null,
       taille_pour_qualite: 1048576,
       fetch_playlist_info: (a) => infosPlaylist(a.url.split("list=")[1], Number(a.url.split("n=")[1].split("&")[0])),

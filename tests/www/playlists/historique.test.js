@@ -3,12 +3,11 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 async function page(generer) {
   const p = chargerPage({
     reponses: {
-      default_raduveva_dir: "/d", charger_preferences: {}, sauvegarder_preferences: null, charger_file_attente: "[]",
       generer_miniature: generer,
     },
   });

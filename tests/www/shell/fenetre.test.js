@@ -2,7 +2,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 function pluginNotification({ permis = true, reponseDemande = "granted" } = {}) {
   const envoyees = [];
@@ -84,8 +84,7 @@ test("la miniature d'un fichier est jointe, et son echec n'empeche pas l'envoi",
 });
 
 test("une panne du greffon de notification est journalisee, jamais montree", async () => {
-  const p = chargerPage({ notification: { isPermissionGranted: () => Promise.reject("bus absent") },
-    reponses: { default_raduveva_dir: "/d", charger_preferences: {}, charger_file_attente: "[]" } });
+  const p = chargerPage({ notification: { isPermissionGranted: () => Promise.reject("bus absent") } });
   p.page("afficherNotificationTemporaire")("Fini");
   await p.horloge.avancer(0);
   assert.strictEqual(p.document.getElementById("journal").textContent, "Notification Windows impossible : bus absent\n");

@@ -7,11 +7,15 @@ const { JSDOM, VirtualConsole } = require("jsdom");
 
 const WWW = path.resolve(__dirname, "../../www");
 
-function appJs() {
-  return fs.readFileSync(path.join(WWW, "app/ordre.txt"), "utf8").split("\n")
+// The sources an order file lists, as the packager joins them.
+function joindre(ordre, separateur) {
+  return fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n")
     .filter((l) => l && !l.startsWith("#"))
-    .map((l) => fs.readFileSync(path.join(WWW, l), "utf8")).join("\n");
+    .map((l) => fs.readFileSync(path.join(WWW, l), "utf8")).join(separateur);
 }
+
+const appJs = () => joindre("app/ordre.txt", "\n");
+const indexHtml = () => joindre("app/ordre-page.txt", "");
 
 function horlogeFactice(window) {
   let maintenant = 0;
@@ -49,10 +53,20 @@ function horlogeFactice(window) {
   };
 }
 
+// The host's answers at a fresh start: no stored preferences, an empty queue, saves
+// accepted. A test passes its own `reponses` over these, or `hote: {}` for a bare bridge.
+const HOTE_DEFAUT = {
+  default_raduveva_dir: "/tmp/sortie",
+  charger_preferences: {},
+  sauvegarder_preferences: null,
+  charger_file_attente: "[]",
+};
+
 // reponses: command name -> value, or function(args) answering a value / throwing a text.
 // A command without an entry is refused like an unknown one.
-function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fenetre = {}, notification } = {}) {
-  const html = fs.readFileSync(path.join(WWW, "index.html"), "utf8").replace(/<script[^>]*><\/script>/g, "");
+function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", apres = "", stockage = {}, fenetre = {}, notification } = {}) {
+  const reponses = { ...hote, ...propres };
+  const html = indexHtml().replace(/<script[^>]*><\/script>/g, "");
   const erreurs = [];
   const console_ = new VirtualConsole();
   console_.on("jsdomError", (e) => erreurs.push(e));
@@ -100,6 +114,9 @@ function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fen
     s.textContent = code;
     window.document.body.appendChild(s);
   };
+  // The translation script (www/i18n.js) comes only with the tests that pass it in `avant`;
+  // without it, its entry point that app.js calls does nothing.
+  executer("function appliquerLangue() {}");
   if (avant) executer(avant);
   executer(appJs());
   if (apres) executer(apres);
@@ -113,4 +130,4 @@ function chargerPage({ reponses = {}, avant = "", apres = "", stockage = {}, fen
   };
 }
 
-module.exports = { chargerPage };
+module.exports = { chargerPage, HOTE_DEFAUT, joindre };

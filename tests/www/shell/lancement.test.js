@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 // Values made in the page's realm compare by structure only once copied out.
 const plat = (v) => JSON.parse(JSON.stringify(v));
@@ -21,7 +21,7 @@ function verifierRotationThemeAutomatique() { window.traces.push(["rotation"]); 
 `;
 
 test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async () => {
-  const p = chargerPage({ reponses: HOTE, apres: TRACES });
+  const p = chargerPage({ hote: {}, reponses: HOTE, apres: TRACES });
   const ecran = p.document.getElementById("ecran-chargement");
   assert.strictEqual(p.page("initialisationTerminee"), false);
   await p.horloge.avancer(0);
@@ -54,7 +54,7 @@ test("des commandes refusees n'arretent pas le demarrage", async () => {
     ["preferences illisibles", { ...HOTE, charger_preferences: () => { throw "fichier illisible"; } },
       ["Impossible de charger les preferences : fichier illisible"]],
   ]) {
-    const p = chargerPage({ reponses });
+    const p = chargerPage({ hote: {}, reponses });
     await p.horloge.avancer(600);
     const journal = p.document.getElementById("journal").textContent.split("\n").filter(Boolean);
     assert.deepStrictEqual(journal, journalAttendu, nom);
@@ -67,7 +67,7 @@ test("des commandes refusees n'arretent pas le demarrage", async () => {
 });
 
 test("une erreur pendant l'application des preferences est journalisee et le drapeau est leve", async () => {
-  const p = chargerPage({ reponses: HOTE, apres: "async function appliquerPreferencesChargees() { throw new Error('cassé'); }" });
+  const p = chargerPage({ hote: {}, reponses: HOTE, apres: "async function appliquerPreferencesChargees() { throw new Error('cassé'); }" });
   await p.horloge.avancer(0);
   assert.match(p.document.getElementById("journal").textContent, /^Impossible de charger les preferences : Error: cassé\n$/);
   assert.strictEqual(p.page("initialisationTerminee"), true);
@@ -77,7 +77,7 @@ test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarra
   const cocher = `async function appliquerPreferencesChargees() {
     document.getElementById("chk-accueil-vantelor-player").checked = true;
   }`;
-  const p = chargerPage({ reponses: HOTE, apres: cocher });
+  const p = chargerPage({ hote: {}, reponses: HOTE, apres: cocher });
   await p.horloge.avancer(0);
   assert.ok(p.document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active"));
 
@@ -88,7 +88,7 @@ test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarra
     let finirFichiers;
     const promesseFichiersDemarrage = new Promise((r) => { finirFichiers = r; });
     const promesseAjoutSeulDemarrage = Promise.resolve();`;
-  const q = chargerPage({ reponses: HOTE, apres: fichiers });
+  const q = chargerPage({ hote: {}, reponses: HOTE, apres: fichiers });
   await q.horloge.avancer(1000);
   const ecran = q.document.getElementById("ecran-chargement");
   assert.ok(!ecran.classList.contains("ecran-chargement-disparition"));
@@ -98,13 +98,13 @@ test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarra
   assert.ok(q.document.querySelector('.view-pane[data-vue="theme"]').classList.contains("active"));
 });
 
-test("l'ecran de chargement prend la couleur du dernier mode connu des la premiere image", () => {
+test("l'ecran de chargement prend la couleur du mode que l'hote a marque avant la premiere image", () => {
   for (const [mode, couleur, clair, eclat] of [
     ["clair", "rgb(242, 242, 244)", true, ""],
     ["sombre", "rgb(0, 0, 0)", false, "1.4"],
     ["inconnu", "rgb(10, 10, 12)", false, "1.4"],
   ]) {
-    const p = chargerPage({ stockage: { dernierModeConnuEcranChargement: mode } });
+    const p = chargerPage({ avant: `document.documentElement.setAttribute("data-mode-demarrage", "${mode}")` });
     const ecran = p.document.getElementById("ecran-chargement");
     assert.strictEqual(ecran.style.backgroundColor, couleur, mode);
     assert.strictEqual(ecran.classList.contains("ecran-chargement-mode-clair"), clair, mode);
@@ -113,7 +113,7 @@ test("l'ecran de chargement prend la couleur du dernier mode connu des la premie
   const vierge = chargerPage();
   assert.strictEqual(vierge.document.getElementById("ecran-chargement").style.backgroundColor, "");
   vierge.page("appliquerFondEcranChargement('sombre')");
-  assert.strictEqual(vierge.window.localStorage.getItem("dernierModeConnuEcranChargement"), "sombre");
+  assert.strictEqual(vierge.document.getElementById("ecran-chargement").style.backgroundColor, "rgb(0, 0, 0)");
 });
 
 test("les dialogues sont detaches a la fin du script et la page est en mode clair", () => {

@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 function differe() {
   let resoudre, rejeter;
@@ -20,10 +20,6 @@ const INFOS = {
 async function page(reponses = {}) {
   const p = chargerPage({
     reponses: {
-      default_raduveva_dir: "/tmp/sortie",
-      charger_preferences: {},
-      sauvegarder_preferences: null,
-      charger_file_attente: "[]",
       sauvegarder_file_attente: null,
       fetch_playlist_info: INFOS,
       fetch_info: { title: "Seule", thumbnail: null, duration: 30, qualities: [{ value: "720", label: "720p" }, { value: "360", label: "360p" }], ext: "mp4" },
@@ -161,8 +157,9 @@ test("the settings dialogs: simultaneous downloads typed and saved, numbering ke
     champ.dispatchEvent(new p.window.Event("input"));
     assert.strictEqual(champ.value, reste);
   }
+  // An empty field takes the stored default, the host's.
   champ.dispatchEvent(new p.window.Event("change"));
-  assert.strictEqual(champ.value, "1");
+  assert.strictEqual(champ.value, "2");
   p.page("elToggleNumerotationPlaylist").click();
   await p.horloge.avancer(0);
   // Saved again once the dialog is closed: the detached fields are still read.
@@ -170,7 +167,7 @@ test("the settings dialogs: simultaneous downloads typed and saved, numbering ke
   await p.horloge.avancer(0);
   const sauvegardes = p.appels.filter((a) => a[0] === "sauvegarder_preferences").map((a) => a[1].preferences);
   const derniere = sauvegardes[sauvegardes.length - 1];
-  assert.deepStrictEqual([derniere.telechargementsSimultanes, derniere.numeroterFichiers], [1, false]);
+  assert.deepStrictEqual([derniere.telechargementsSimultanes, derniere.numeroterFichiers], [2, false]);
 });
 
 test("while a queued video's dialog is open the shared quality belongs to that video, not to the shown playlist", async () => {

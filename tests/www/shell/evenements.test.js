@@ -2,9 +2,8 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
-const HOTE = { default_raduveva_dir: "/d", charger_preferences: {}, charger_file_attente: "[]" };
 
 // A queue with two running videos, a paused one and a playlist of four, shown in detail.
 const FILE = `
@@ -36,7 +35,7 @@ detail.innerHTML = [1, 2, 3, 4, 5].map((i) => '<li class="ligne-video-playlist">
 `;
 
 async function page() {
-  const p = chargerPage({ reponses: { ...HOTE, sauvegarder_pochette_reelle: null }, apres: FILE });
+  const p = chargerPage({ reponses: { sauvegarder_pochette_reelle: null }, apres: FILE });
   await p.horloge.avancer(0);
   return p;
 }
@@ -124,7 +123,7 @@ test("les videos terminees construisent une seule entree d'historique, trois vig
 });
 
 test("les lignes d'outil vont au journal et font avancer les barres de la boite a outils", async () => {
-  const p = chargerPage({ reponses: HOTE, apres: `
+  const p = chargerPage({ apres: `
     const barre = document.createElement("div");
     barre.innerHTML = '<div class="barre-progression-remplissage"></div>';
     let progresLocalActifs = [{ dureeTotale: 200, elBarre: barre }, { dureeTotale: 50, elBarre: barre.cloneNode(true) }];
@@ -139,7 +138,7 @@ test("les lignes d'outil vont au journal et font avancer les barres de la boite 
 });
 
 test("les lots d'analyse ne remplissent que les dossiers affiches progressivement", async () => {
-  const p = chargerPage({ reponses: HOTE, apres: `
+  const p = chargerPage({ apres: `
     window.traces = [];
     let dossiersAffichageProgressifActif = new Set(["/musique"]);
     let fichiersParDossier = new Map([["/videos", [{ chemin: "/videos/a.mp4" }]]]);

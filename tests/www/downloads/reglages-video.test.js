@@ -4,7 +4,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 function differe() {
   let resoudre, rejeter;
@@ -29,10 +29,8 @@ async function page({ reponses = {}, infos = {}, preferences = {}, avant = "" } 
   const p = chargerPage({
     avant,
     reponses: {
-      default_raduveva_dir: "/tmp/sortie",
       charger_preferences: preferences,
       sauvegarder_preferences: (a) => { hote.preferences.push(a.preferences); return null; },
-      charger_file_attente: "[]",
       sauvegarder_file_attente: null,
       fetch_info: (a) => infoDe(a.url, infos[a.url]),
       raduveva_video: () => new Promise(() => {}),
@@ -375,4 +373,31 @@ test("the sponsor-segment reminder fires only strictly after seven days, at star
       assert.strictEqual(p.document.getElementById("notification-toast").classList.contains("visible"), false, cas);
     }
   }
+});
+
+test("les poignees de decoupe ne se croisent jamais et le remplissage les suit", () => {
+  const captures = [];
+  const { page, window } = chargerPage({ apres: "function mettreAJourReglagesDepuisPanneauRiche() { window.captures.push(1); }" });
+  window.captures = captures;
+  // The dialog is detached at start: reach its fields through the page's own handles.
+  const debut = page("elSliderDebut");
+  const fin = page("elSliderFin");
+  debut.max = fin.max = "200";
+  const bouger = (el, v) => { el.value = String(v); el.dispatchEvent(new window.Event("input")); };
+  const etat = () => [debut.value, fin.value, page("elValeurDebut").textContent, page("elValeurFin").textContent,
+    page("elDecoupeRemplissage").style.left, page("elDecoupeRemplissage").style.width];
+  for (const [el, v, attendu] of [
+    ["fin", 150, ["0", "150", "0:00", "2:30", "0%", "75%"]],
+    ["debut", 50, ["50", "150", "0:50", "2:30", "25%", "50%"]],
+    ["debut", 180, ["180", "180", "3:00", "3:00", "90%", "0%"]],
+    ["fin", 20, ["20", "20", "0:20", "0:20", "10%", "0%"]],
+  ]) {
+    bouger(el === "debut" ? debut : fin, v);
+    assert.deepStrictEqual(etat(), attendu);
+  }
+  assert.strictEqual(captures.length, 4);
+  debut.max = fin.max = "0";
+  debut.value = fin.value = "0";
+  page("majRemplissageDecoupe")();
+  assert.deepStrictEqual(etat().slice(4), ["0%", "0%"]);
 });

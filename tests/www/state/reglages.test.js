@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerPage } = require("./shell-page");
+const { chargerPage } = require("../page");
 
 const plat = (v) => JSON.parse(JSON.stringify(v));
 
@@ -16,7 +16,6 @@ function page({ stocke = {}, attendre, sauvegarde, reponses = {}, apres = "" } =
     reponses: {
       default_raduveva_dir: "/home/u/Raduvevas",
       charger_preferences: () => (attendre ? attendre.then(() => stocke) : stocke),
-      charger_file_attente: "[]",
       sauvegarder_preferences: (args) => {
         const record = plat(args.preferences);
         hote.envois.push(record);
@@ -249,13 +248,13 @@ test("la taille du cache est relue a chaque entree dans l'onglet; un vidage rate
 test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegardee, puces traduites et selection gardee", async () => {
   const fs = require("node:fs");
   const path = require("node:path");
-  const { RACINE, lireCatalogues } = require("./i18n_page");
+  const { RACINE, lireCatalogues } = require("../i18n_page");
   const catalogues = Object.entries(lireCatalogues()).map(([code, c]) => JSON.stringify(code) + ": " + JSON.stringify(c)).join(",\n");
   const avant = fs.readFileSync(path.join(RACINE, "node_modules/i18next/dist/umd/i18next.min.js"), "utf8") +
     `;\nconst CATALOGUES_TRADUCTION = {${catalogues}};\n` + fs.readFileSync(path.join(RACINE, "www/i18n.js"), "utf8");
   const hote = { envois: [] };
   const p = chargerPage({ avant, reponses: {
-    default_raduveva_dir: "/d", charger_preferences: { langue: "de", qualiteDefaut: "720" }, charger_file_attente: "[]",
+    charger_preferences: { langue: "de", qualiteDefaut: "720" },
     sauvegarder_preferences: (a) => { hote.envois.push(plat(a.preferences)); return null; },
   } });
   await p.horloge.avancer(0);

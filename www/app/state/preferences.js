@@ -1,0 +1,165 @@
+// The stored preferences as the interface sees them. Each subsystem declares the keys it
+// owns (declarerPreferences) beside the state they mirror: default, bounds, how the live
+// value is read for a save, and the step that applies the stored values at start. The
+// record sent at each save and the start-up apply are built from those declarations only.
+// The host's record (preferences.json) is the one source of the stored form and of the
+// defaults; a test keeps the declared defaults equal to the host's.
+"use strict";
+
+// Groups in declaration order, which is the join order of app.js: the apply order.
+const GROUPES_PREFERENCES = [];
+// Key -> its declaration (with `groupe`), for every declared key.
+const DECLARATIONS_PREFERENCES = new Map();
+// Keys owned by screens not built yet (shell/attentes.js): saved back as they were stored.
+const PREFERENCES_EN_ATTENTE = new Set();
+
+// What a reader answers when the page has no such state (a field not in the document).
+const SOURCE_ABSENTE = Symbol("source absente");
+
+function enregistrerClePreference(cle) {
+  if (DECLARATIONS_PREFERENCES.has(cle) || PREFERENCES_EN_ATTENTE.has(cle)) {
+    throw new Error("preference declaree deux fois : " + cle);
+  }
+}
+
+// groupe: { nom, cles: { cle: { defaut, min?, max?, lire } }, appliquer(valeurs, stocke)? }
+// `valeurs` holds each key's stored value made sound: of the default's kind, within its
+// bounds, else the default (see valeurPreference).
+function declarerPreferences(groupe) {
+  for (const [cle, declaration] of Object.entries(groupe.cles)) {
+    enregistrerClePreference(cle);
+    DECLARATIONS_PREFERENCES.set(cle, Object.assign({ groupe: groupe.nom }, declaration));
+  }
+  GROUPES_PREFERENCES.push(groupe);
+}
+
+function preferencesEnAttente(...cles) {
+  for (const cle of cles) {
+    enregistrerClePreference(cle);
+    PREFERENCES_EN_ATTENTE.add(cle);
+  }
+}
+
+// "or else": null, absent, empty text, 0 and false take the default.
+function ouSinon(valeur, defaut) {
+  return valeur === null || valeur === undefined || valeur === "" || valeur === 0 || valeur === false ? defaut : valeur;
+}
+
+function borner(n, min, max) {
+  return Math.min(max, Math.max(min, n));
+}
+
+// A flag keeps only a boolean; a bounded count takes its default for 0 or no number; an
+// unbounded number keeps any finite number; anything else follows ouSinon.
+function valeurPreference(declaration, valeur) {
+  const { defaut, min, max } = declaration;
+  if (typeof defaut === "boolean") return typeof valeur === "boolean" ? valeur : defaut;
+  if (min !== undefined) {
+    return typeof valeur === "number" && Number.isFinite(valeur) && valeur !== 0 ? borner(valeur, min, max) : defaut;
+  }
+  if (declaration.nombre) return typeof valeur === "number" && Number.isFinite(valeur) ? valeur : defaut;
+  return ouSinon(valeur, defaut);
+}
+
+// The declared defaults, key by key (compared with the host's by a test).
+function defautsPreferences() {
+  const defauts = {};
+  for (const [cle, declaration] of DECLARATIONS_PREFERENCES) defauts[cle] = declaration.defaut;
+  return defauts;
+}
+
+// -- saving ---------------------------------------------------------------------------
+
+let chaineSauvegardePreferences = Promise.resolve();
+
+// The record as it was loaded, or null while none arrived. A key with no live source or
+// whose apply failed is saved with this value, so that a save never writes built-in
+// values over what the file held.
+let preferencesStockees = null;
+// Keys whose apply step threw, with the live value's text right after the apply: while
+// the live value is still that one, the stored value is kept.
+const clesNonAppliquees = new Map();
+let sauvegardeSansRecordSignalee = false;
+
+function lireValeurVivante(cle) {
+  const declaration = DECLARATIONS_PREFERENCES.get(cle);
+  if (!declaration) return SOURCE_ABSENTE;
+  const valeur = declaration.lire();
+  return valeur === undefined ? SOURCE_ABSENTE : valeur;
+}
+
+function texteValeur(valeur) {
+  return valeur === SOURCE_ABSENTE ? "" : JSON.stringify(valeur);
+}
+
+function retenirClesNonAppliquees(cles) {
+  for (const cle of cles) {
+    let texte = "";
+    try { texte = texteValeur(lireValeurVivante(cle)); } catch (_) { /* compared as never changed */ }
+    clesNonAppliquees.set(cle, texte);
+  }
+}
+
+function instantanePreferences() {
+  const instantane = {};
+  for (const cle of [...DECLARATIONS_PREFERENCES.keys(), ...PREFERENCES_EN_ATTENTE]) {
+    let valeur = lireValeurVivante(cle);
+    if (clesNonAppliquees.has(cle)) {
+      // Changed by the user since the failed apply: the live value is theirs.
+      if (valeur !== SOURCE_ABSENTE && texteValeur(valeur) !== clesNonAppliquees.get(cle)) clesNonAppliquees.delete(cle);
+      else valeur = SOURCE_ABSENTE;
+    }
+    if (valeur === SOURCE_ABSENTE) {
+      // Without a stored value the key is left out and the host stores its default.
+      if (preferencesStockees && Object.prototype.hasOwnProperty.call(preferencesStockees, cle)) {
+        instantane[cle] = preferencesStockees[cle];
+      }
+      continue;
+    }
+    instantane[cle] = valeur;
+  }
+  return instantane;
+}
+
+function sauvegarderPreferences() {
+  if (!initialisationTerminee) return;
+  if (!preferencesStockees) {
+    // The stored record never reached the page: a save would replace the history, the
+    // playlists and the favourites of the file with an empty state.
+    if (!sauvegardeSansRecordSignalee) log("Preferences non enregistrees : le fichier n'a pas pu etre lu au demarrage");
+    sauvegardeSansRecordSignalee = true;
+    return;
+  }
+  let instantane;
+  try {
+    instantane = instantanePreferences();
+  } catch (e) {
+    log("Impossible d'enregistrer les preferences : " + e);
+    return;
+  }
+  chaineSauvegardePreferences = chaineSauvegardePreferences
+    .then(function () { return invoke("sauvegarder_preferences", { preferences: instantane }); })
+    .catch(function (e) { log("Impossible d'enregistrer les preferences : " + e); });
+}
+
+// -- applying at start ----------------------------------------------------------------
+
+// Each group is applied on its own: one that throws leaves the others applied, and its
+// keys keep the stored value at the next saves.
+async function appliquerPreferencesChargees(prefs) {
+  const p = prefs && typeof prefs === "object" && !Array.isArray(prefs) ? prefs : {};
+  preferencesStockees = p;
+  clesNonAppliquees.clear();
+  for (const groupe of GROUPES_PREFERENCES) {
+    if (!groupe.appliquer) continue;
+    const valeurs = {};
+    for (const [cle, declaration] of Object.entries(groupe.cles)) valeurs[cle] = valeurPreference(declaration, p[cle]);
+    try {
+      await groupe.appliquer(valeurs, p);
+    } catch (e) {
+      log("Impossible de charger les preferences : " + groupe.nom + " : " + e);
+      retenirClesNonAppliquees(Object.keys(groupe.cles));
+    }
+  }
+  await restaurerFileAttente();
+}
