@@ -66,9 +66,19 @@ function tableDuSource() {
   const source = fs.readFileSync(path.join(RACINE, "src/shell/commandes.cpp"), "utf8");
   const liste = /using Toutes = Liste<([^;]*)>;/.exec(source)[1];
   const noms = [...liste.matchAll(/cmd::(\w+)/g)].map((m) => m[1]);
+  // Each owner declares its commands' records in its own headers, keys in reading order.
   const cles = {};
-  for (const m of source.matchAll(/bool lire\(Lecteur& l, cmd::(\w+)::Args& a\) \{([^}]*)\}/g))
-    cles[m[1]] = [...m[2].matchAll(/l(?:\.enregistrements?)?\("(\w+)"/g)].map((c) => c[1]);
+  const entetes = ["src", "mobile-plugins"].flatMap((d) => fs.readdirSync(path.join(RACINE, d), { recursive: true })
+    .filter((f) => f.endsWith(".hpp")).map((f) => path.join(RACINE, d, f)));
+  for (const f of entetes) {
+    const texte = fs.readFileSync(f, "utf8");
+    // A command's fields are the ARGUMENTS that follow its COMMANDE, before the next one.
+    for (const morceau of texte.split("COMMANDE(").slice(1)) {
+      const nom = /^(\w+)/.exec(morceau)[1];
+      const champs = /ARGUMENTS\(([^;]*)\);/.exec(morceau);
+      if (champs) cles[nom] = [...champs[1].matchAll(/ARGUMENT\((\w+)\)/g)].map((c) => c[1]);
+    }
+  }
   return { noms, cles };
 }
 
