@@ -18,6 +18,23 @@ namespace {
 
 constexpr std::string_view MARQUE = ".en-cours-";
 
+// "<stem>.en-cours-<pid>-<n><ext>" exactly as nom_en_cours writes it, so that a user's
+// file that merely holds the marker is left alone.
+bool est_nom_en_cours(std::string_view nom) {
+  auto p = nom.find(MARQUE);
+  if (p == std::string_view::npos) return false;
+  std::string_view reste = nom.substr(p + MARQUE.size());
+  auto chiffres = [&](std::string_view& t) {
+    std::size_t n = 0;
+    while (n < t.size() && t[n] >= '0' && t[n] <= '9') ++n;
+    t.remove_prefix(n);
+    return n > 0;
+  };
+  if (!chiffres(reste) || !reste.starts_with('-')) return false;
+  reste.remove_prefix(1);
+  return chiffres(reste) && (reste.empty() || (reste.front() == '.' && reste.find('.', 1) == std::string_view::npos));
+}
+
 struct RunEnCours {
   std::vector<asio::any_completion_handler<void(bool)>> attentes;
 };
@@ -55,7 +72,7 @@ void retirer_restes_en_cours(const fs::path& dossier) {
   }
   std::error_code ec;
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
-    if (it->path().filename().string().find(MARQUE) == std::string::npos) continue;
+    if (!est_nom_en_cours(it->path().filename().string())) continue;
     std::error_code e;
     if (it->is_regular_file(e)) fs::remove(it->path(), e);
   }

@@ -114,8 +114,10 @@ TEST(Remux, LesRestesDUnArretSontRetiresAuPremierUsage) {
   fs::create_directories(cache());
   aide::Bac::ecrire(cache() / "0123456789abcdef.en-cours-41-1.mp4", "moitie");
   aide::Bac::ecrire(cache() / "0123456789abcdef.mp4", "copie");
+  aide::Bac::ecrire(cache() / "film.en-cours-de-montage.mp4", "a l'utilisateur");
   EXPECT_EQ(taille_cache_disque(), "0 Mo");
-  EXPECT_EQ(aide::noms_du_dossier(cache()), std::vector<std::string>{"0123456789abcdef.mp4"});
+  EXPECT_EQ(aide::noms_du_dossier(cache()),
+            (std::vector<std::string>{"0123456789abcdef.mp4", "film.en-cours-de-montage.mp4"}));
 }
 
 TEST(Remux, TailleDuCacheEtVidage) {
