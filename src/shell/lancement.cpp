@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/evenements.hpp"
+#include "browser/commandes_navigateur.hpp"
 #include "config/acces.hpp"
 #include "config/contexte.hpp"
 #include "config/plugins.hpp"
@@ -124,6 +125,7 @@ int run(int argc, char** argv) {
   // The start-up lists: the command line's media files go to one of them.
   static FichiersDemarrageState fichiers_ouvrir;
   static AjoutSeulDemarrageState fichiers_ajouter;
+  static NavigateurEnfantState navigateur;
   {
     std::error_code e;
     auto dossier = std::filesystem::current_path(e);
@@ -168,6 +170,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   enregistrer_commandes_tags();
+  enregistrer_commandes_navigateur(navigateur);
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
   int statut = app.executer(argc, argv);
