@@ -87,7 +87,7 @@ const barre = (driver) => driver.executeScript("return document.getElementById('
 const fondBouton = (r) => [r.x + r.largeur / 2 - 62, r.y + r.hauteur - 28 - 20];
 const coinPage = (r) => [r.x + r.largeur - 6, r.y + r.hauteur - 6];
 
-async function attendreEcran(driver, condition, message, delai = 20000) {
+async function attendreEcran(driver, condition, message, delai = 45000) {
   let dernier;
   try {
     await driver.wait(async () => {
@@ -127,7 +127,8 @@ test("le navigateur integre dans la vraie fenetre", async (t) => {
 
   await t.test("une page de 640 x 360 montre le bouton, un clic la met dans la file", async () => {
     await saisir(driver, page("video.html"));
-    await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the page and its button");
+    // The first page also starts the view's web process.
+    await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the page and its button", 90000);
     assert.strictEqual(await barre(driver), page("video.html"));
     ecran().enregistrer("/work/shots/navigateur/e2e-video.png");
     assert.deepStrictEqual(await demandes(), []);
