@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "common/evenements.hpp"
 #include "browser/commandes_navigateur.hpp"
+#include "common/evenements.hpp"
 #include "config/acces.hpp"
 #include "config/contexte.hpp"
 #include "config/plugins.hpp"
