@@ -4,7 +4,7 @@
 
 #include "common/json.hpp"
 #include "common/lecteur_json.hpp"
-#include "shell/attentes.hpp"
+#include "browser/commandes_navigateur.hpp"
 #include "shell/commandes.hpp"
 #include "state/preferences.hpp"
 

@@ -10,28 +10,6 @@
 
 namespace commandes::cmd {
 
-// -- in-app browser (browser/)
-struct navigateur_afficher {
-  COMMANDE(navigateur_afficher, tache);
-  struct Args { std::string url; double x = 0, y = 0, largeur = 0, hauteur = 0; };
-  ARGUMENTS(ARGUMENT(url), ARGUMENT(x), ARGUMENT(y), ARGUMENT(largeur), ARGUMENT(hauteur));
-};
-struct navigateur_reafficher {
-  COMMANDE(navigateur_reafficher, tache);
-  struct Args { double x = 0, y = 0, largeur = 0, hauteur = 0; };
-  ARGUMENTS(ARGUMENT(x), ARGUMENT(y), ARGUMENT(largeur), ARGUMENT(hauteur));
-};
-struct navigateur_masquer { COMMANDE(navigateur_masquer, tache); SANS_ARGUMENTS; };
-struct navigateur_masquer_sans_pause { COMMANDE(navigateur_masquer_sans_pause, tache); SANS_ARGUMENTS; };
-struct navigateur_pauser_video { COMMANDE(navigateur_pauser_video, tache); SANS_ARGUMENTS; };
-struct navigateur_precedent { COMMANDE(navigateur_precedent, tache); SANS_ARGUMENTS; };
-struct navigateur_suivant { COMMANDE(navigateur_suivant, tache); SANS_ARGUMENTS; };
-struct navigateur_recharger { COMMANDE(navigateur_recharger, tache); SANS_ARGUMENTS; };
-struct navigateur_maj_couleurs {
-  COMMANDE(navigateur_maj_couleurs, principal);
-  struct Args { std::string accent, texte; };
-  ARGUMENTS(ARGUMENT(accent), ARGUMENT(texte));
-};
 // -- player and widget (player/)
 struct activer_widget { COMMANDE(activer_widget, tache); SANS_ARGUMENTS; };
 struct quitter_widget { COMMANDE(quitter_widget, tache); SANS_ARGUMENTS; };

@@ -9,6 +9,7 @@
 #include <exception>
 #include <tuple>
 
+#include "browser/commandes_navigateur.hpp"
 #include "downloads/commandes_telechargements.hpp"
 #include "library/commandes_bibliotheque.hpp"
 #include "library/commandes_tags.hpp"
@@ -52,7 +53,7 @@ using Toutes = Liste<
     cmd::fetch_playlist_info, cmd::raduveva_playlist, cmd::pauser_playlist, cmd::annuler_playlist,
     cmd::pauser_video_playlist, cmd::retirer_video_playlist, cmd::continuer_video_playlist,
     cmd::relancer_video_playlist_echouee,
-    // browser (shell/attentes.hpp until it lands)
+    // browser (browser/commandes_navigateur.hpp)
     cmd::navigateur_afficher, cmd::navigateur_reafficher, cmd::navigateur_masquer, cmd::navigateur_masquer_sans_pause,
     cmd::navigateur_pauser_video, cmd::navigateur_precedent, cmd::navigateur_suivant, cmd::navigateur_recharger,
     cmd::navigateur_maj_couleurs,

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "browser/commandes_navigateur.hpp"
 #include "common/evenements.hpp"
 #include "config/acces.hpp"
 #include "config/contexte.hpp"
@@ -126,6 +127,7 @@ int run(int argc, char** argv) {
   // The start-up lists: the command line's media files go to one of them.
   static FichiersDemarrageState fichiers_ouvrir;
   static AjoutSeulDemarrageState fichiers_ajouter;
+  static NavigateurEnfantState navigateur;
   {
     std::error_code e;
     auto dossier = std::filesystem::current_path(e);
@@ -172,6 +174,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_tags();
   enregistrer_commandes_lecteur();
   enregistrer_commandes_miniatures();
+  enregistrer_commandes_navigateur(navigateur);
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
   int statut = app.executer(argc, argv);

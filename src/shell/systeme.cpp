@@ -11,6 +11,7 @@
 #include <cadre/application.hpp>
 
 #include "common/donnees.hpp"
+#include "common/fil_principal.hpp"
 #include "common/lecture_fichier.hpp"
 #include "common/texte.hpp"
 
@@ -178,25 +179,6 @@ void definir_libelle_verbe_ajouter_file(const std::string& libelle) {
   // In one step, so that a file manager never reads half an entry.
   g_file_set_contents(chemin.c_str(), nouveau->data(), static_cast<gssize>(nouveau->size()), nullptr);
 }
-
-namespace {
-
-// Runs `f` on the main thread (GTK's) and resumes the awaiting task with its result.
-template <typename R>
-asio::awaitable<R> sur_fil_principal(std::function<R()> f) {
-  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(R)>(
-      [f = std::move(f)](auto gestionnaire) mutable {
-        auto executeur = asio::get_associated_executor(gestionnaire);
-        auto g = std::make_shared<decltype(gestionnaire)>(std::move(gestionnaire));
-        cadre::sur_thread_principal([f, g, executeur] {
-          auto r = std::make_shared<R>(f());
-          asio::post(executeur, [g, r] { (*g)(std::move(*r)); });
-        });
-      },
-      asio::use_awaitable);
-}
-
-}  // namespace
 
 void enregistrer_commandes_systeme() {
   using namespace commandes;

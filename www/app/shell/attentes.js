@@ -8,12 +8,6 @@
 // History
 function rendreHistorique() {}
 function verifierFichiersHistoriqueIntrouvables() {}
-// In-app browser
-async function masquerNavigateurEnfantSansPause() {}
-async function reafficherNavigateurEnfant() {}
-function envoyerCouleursNavigateur() {}
-function surNavigateurUrlChangee() {}
-async function surNavigateurTelechargerDemande() {}
 // Library
 preferencesEnAttente("dossiersSources", "assistantPremierLancementVu", "favoris", "dernieresEcoutes", "nombreEcoutes",
   "triPreferences", "filtresRechercheActifs", "playlists");

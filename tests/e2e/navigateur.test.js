@@ -1,0 +1,213 @@
+// The in-app browser in the real window: loopback pages of ours in the child view, looked
+// at on the X screen (the native view is not part of the main page's own screenshots) and
+// clicked with the real pointer.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const { execFileSync } = require("node:child_process");
+const { demarrerApplication, invoquer, RACINE } = require("./aide");
+
+const FIXTURES = path.join(RACINE, "tests/fixtures/navigateur");
+// The pages' background (tests/fixtures/navigateur/commun.css), and the button's colour in
+// the light mode the application starts in.
+const FOND_PAGE = [0, 128, 96];
+const ACCENT = [0xf4, 0x43, 0x36];
+
+// The pages, and two looping videos made for the run.
+async function demarrerServeur(t) {
+  const medias = fs.mkdtempSync(path.join(os.tmpdir(), "navigateur-medias-"));
+  for (const [nom, taille] of [["grande.webm", "640x360"], ["petite.webm", "300x170"]]) {
+    execFileSync(path.join(RACINE, "build/bin/ffmpeg"), ["-v", "error", "-y", "-f", "lavfi", "-i",
+      `testsrc2=size=${taille}:rate=25:duration=2`, "-c:v", "libvpx", "-b:v", "300k", path.join(medias, nom)]);
+  }
+  const types = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".webm": "video/webm" };
+  const serveur = http.createServer((req, res) => {
+    const nom = path.basename(new URL(req.url, "http://x").pathname);
+    const fichier = [path.join(FIXTURES, nom), path.join(medias, nom)].find((f) => nom && fs.existsSync(f));
+    if (!fichier) { res.writeHead(404); res.end(); return; }
+    const corps = fs.readFileSync(fichier);
+    const type = types[path.extname(nom)] || "application/octet-stream";
+    const plage = /^bytes=(\d+)-(\d*)$/.exec(req.headers.range || "");
+    if (plage) {
+      const debut = Number(plage[1]), fin = plage[2] ? Math.min(Number(plage[2]), corps.length - 1) : corps.length - 1;
+      res.writeHead(206, { "Content-Type": type, "Content-Range": `bytes ${debut}-${fin}/${corps.length}`, "Accept-Ranges": "bytes" });
+      res.end(corps.subarray(debut, fin + 1));
+      return;
+    }
+    res.writeHead(200, { "Content-Type": type, "Accept-Ranges": "bytes", "Content-Length": corps.length });
+    res.end(corps);
+  });
+  await new Promise((r) => serveur.listen(0, "127.0.0.1", r));
+  t.after(() => { serveur.closeAllConnections(); serveur.close(); fs.rmSync(medias, { recursive: true, force: true }); });
+  return (chemin) => `http://127.0.0.1:${serveur.address().port}/${chemin}`;
+}
+
+const idFenetre = () => execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Vantelor 4K Raduveva$"],
+  { encoding: "utf8" }).trim().split("\n")[0];
+
+// The main window's place on the X screen.
+function origineFenetre() {
+  const g = execFileSync("xdotool", ["getwindowgeometry", "--shell", idFenetre()], { encoding: "utf8" });
+  return { x: Number(/X=(-?\d+)/.exec(g)[1]), y: Number(/Y=(-?\d+)/.exec(g)[1]) };
+}
+
+// The whole X screen as RGB bytes, read at page coordinates of the main window.
+function ecran() {
+  const o = origineFenetre();
+  const rgb = execFileSync("import", ["-window", "root", "-depth", "8", "rgb:-"], { maxBuffer: 64 << 20 });
+  const largeur = 1600;
+  return {
+    pixel(x, y) {
+      const i = ((Math.round(y) + o.y) * largeur + Math.round(x) + o.x) * 3;
+      return [rgb[i], rgb[i + 1], rgb[i + 2]];
+    },
+    enregistrer(fichier) {
+      fs.mkdirSync(path.dirname(fichier), { recursive: true });
+      execFileSync("import", ["-window", "root", fichier]);
+    },
+  };
+}
+
+const proche = (a, b, ecart = 24) => a.every((v, i) => Math.abs(v - b[i]) <= ecart);
+
+function clic(x, y) {
+  const o = origineFenetre();
+  execFileSync("xdotool", ["mousemove", String(Math.round(o.x + x)), String(Math.round(o.y + y)), "click", "1"]);
+}
+
+const rect = (driver) => driver.executeScript("return rectNavigateurEnfant()");
+const barre = (driver) => driver.executeScript("return document.getElementById('navigateur-barre-adresse').value");
+
+// Where the page's download button is: bottom centre, 28 px up, about 41 px high; its left
+// part, beside the icon and the text, shows its plain colour.
+const fondBouton = (r) => [r.x + r.largeur / 2 - 62, r.y + r.hauteur - 28 - 20];
+const coinPage = (r) => [r.x + r.largeur - 6, r.y + r.hauteur - 6];
+
+async function attendreEcran(driver, condition, message, delai = 45000) {
+  let dernier;
+  try {
+    await driver.wait(async () => {
+      const r = await rect(driver);
+      dernier = { r, e: ecran() };
+      return condition(dernier.e, r);
+    }, delai);
+  } catch (e) {
+    const [x, y] = dernier ? fondBouton(dernier.r) : [0, 0];
+    throw new Error(`${message}: button ${dernier && dernier.e.pixel(x, y)}, corner ${dernier && dernier.e.pixel(...coinPage(dernier.r))}`);
+  }
+}
+const boutonVisible = (e, r) => proche(e.pixel(...fondBouton(r)), ACCENT);
+const pageVisible = (e, r) => proche(e.pixel(...coinPage(r)), FOND_PAGE);
+
+async function saisir(driver, adresse) {
+  await driver.executeScript(`const b = document.getElementById('navigateur-barre-adresse');
+    b.value = arguments[0];
+    b.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' }));`, adresse);
+}
+
+test("le navigateur integre dans la vraie fenetre", async (t) => {
+  const page = await demarrerServeur(t);
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  await driver.wait(() => driver.executeScript("return initialisationTerminee === true"), 30000);
+  await driver.executeScript(`window.__essai = { demandes: [] };
+    window.__CADRE__.event.listen("navigateur-telecharger-demande", (e) => window.__essai.demandes.push(e.payload));`);
+  const demandes = () => driver.executeScript("return window.__essai.demandes");
+
+  await t.test("une adresse sans schema est refusee par l'analyse, sans vue", async () => {
+    const r = await invoquer(driver, "navigateur_afficher", { url: "exemple.com", x: 0, y: 0, largeur: 400, hauteur: 300 });
+    assert.deepStrictEqual(r, { err: "Adresse invalide : il manque le schema (par exemple https://)" });
+    assert.ok(!pageVisible(ecran(), await rect(driver)));
+  });
+
+  await t.test("une page de 640 x 360 montre le bouton, un clic la met dans la file", async () => {
+    await saisir(driver, page("video.html"));
+    // The first page also starts the view's web process.
+    await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the page and its button", 90000);
+    assert.strictEqual(await barre(driver), page("video.html"));
+    ecran().enregistrer("/work/shots/navigateur/e2e-video.png");
+    assert.deepStrictEqual(await demandes(), []);
+
+    clic(...fondBouton(await rect(driver)));
+    await driver.wait(async () => (await demandes()).length > 0, 10000);
+    const toast = () => driver.executeScript("return document.getElementById('notification-toast-texte').textContent");
+    await driver.wait(async () => /a ete ajoute dans Telecharger avec succes/.test(await toast()), 60000);
+    assert.match(await toast(), /^"Grande video[^"]*" a ete ajoute dans Telecharger avec succes\.$/);
+    // A few more ticks: the flag was cleared after the one request.
+    await new Promise((r) => setTimeout(r, 2500));
+    assert.deepStrictEqual(await demandes(), [{ url: page("video.html"), titreRepli: null }]);
+    const ajouts = await driver.executeScript(
+      "return document.getElementById('journal').textContent.split('\\n').filter((l) => l.startsWith(\"Ajoute a la file d'attente\"))");
+    assert.strictEqual(ajouts.length, 1, ajouts.join("\n"));
+    assert.ok(await driver.executeScript("return document.querySelector('.view-pane[data-vue=\"navigateur\"]').classList.contains('active')"));
+  });
+
+  await t.test("changer d'onglet cache la vue et revenir la remontre", async () => {
+    await driver.executeScript("document.querySelector('.nav-item[data-onglet=\"telecharger\"]').click()");
+    const r = await rect(driver);
+    await driver.wait(async () => !pageVisible(ecran(), r), 10000);
+    await driver.executeScript("document.querySelector('.nav-item[data-onglet=\"navigateur\"]').click()");
+    await attendreEcran(driver, pageVisible, "the view back over its tab");
+  });
+
+  await t.test("un apercu de 300 x 170 n'a pas de bouton; precedent, suivant et recharger", async () => {
+    await saisir(driver, page("apercu.html"));
+    await driver.wait(async () => (await barre(driver)) === page("apercu.html?chargement=1"), 20000);
+    // Several ticks on the page, and still no button.
+    await new Promise((r) => setTimeout(r, 2000));
+    await attendreEcran(driver, (e, r) => pageVisible(e, r) && proche(e.pixel(...fondBouton(r)), FOND_PAGE), "no button");
+
+    await driver.executeScript("document.getElementById('navigateur-btn-precedent').click()");
+    await driver.wait(async () => (await barre(driver)) === page("video.html"), 20000);
+    await driver.executeScript("document.getElementById('navigateur-btn-suivant').click()");
+    await driver.wait(async () => (await barre(driver)) === page("apercu.html?chargement=1"), 20000);
+    await driver.executeScript("document.getElementById('navigateur-btn-recharger').click()");
+    await driver.wait(async () => (await barre(driver)) === page("apercu.html?chargement=2"), 20000);
+  });
+
+  await t.test("la vue suit la fenetre redimensionnee", async () => {
+    const avant = await rect(driver);
+    const taille = await driver.executeScript("return [window.innerWidth, window.innerHeight]");
+    execFileSync("xdotool", ["windowsize", idFenetre(), String(taille[0] + 160), String(taille[1] + 90)]);
+    await driver.wait(async () => (await rect(driver)).largeur > avant.largeur, 10000);
+    await attendreEcran(driver, pageVisible, "the view at the new corner");
+    const r = await rect(driver);
+    assert.ok(!proche(ecran().pixel(r.x + r.largeur + 4, r.y + r.hauteur / 2), FOND_PAGE), "nothing of the page right of the tab");
+  });
+
+  for (const [nom, fichier] of [["une racine fantome", "fantome.html"], ["un grand cadre de meme origine", "cadre.html"]]) {
+    await t.test(`le bouton sur la video d'${nom}`, async () => {
+      await saisir(driver, page(fichier));
+      await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), fichier);
+    });
+  }
+
+  await t.test("une page hostile ne fabrique aucune demande et ne voit pas le pont", async () => {
+    const avant = (await demandes()).length;
+    await saisir(driver, page("hostile.html"));
+    await driver.wait(async () => (await barre(driver)) === page("hostile.html#cadre=undefined,undefined"), 20000);
+    await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the button despite the page");
+    await new Promise((r) => setTimeout(r, 3000));
+    assert.strictEqual((await demandes()).length, avant);
+  });
+
+  await t.test("les liens vers une nouvelle fenetre s'ouvrent dans la vue", async () => {
+    await saisir(driver, page("liens.html"));
+    await driver.wait(async () => (await barre(driver)) === page("video.html?par=lien"), 20000);
+    await saisir(driver, page("liens.html#ouvrir"));
+    await driver.wait(async () => (await barre(driver)) === page("video.html?par=open"), 20000);
+  });
+
+  await t.test("l'accueil cache la vue et remet les tuiles", async () => {
+    await driver.executeScript("document.getElementById('navigateur-btn-accueil').click()");
+    const r = await driver.executeScript("const e = document.querySelector('.carte-page-depart').getBoundingClientRect(); return [e.left, e.top, e.width]");
+    assert.ok(r[2] > 0);
+    assert.strictEqual(await barre(driver), "");
+    await driver.wait(async () => !pageVisible(ecran(), { x: r[0], y: r[1], largeur: 12, hauteur: 12 }), 10000);
+  });
+});
