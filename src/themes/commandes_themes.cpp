@@ -9,10 +9,12 @@ void enregistrer_commandes_themes() {
   enregistrer<cmd::analyser_couleur_image>(
       [](cmd::analyser_couleur_image::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
         // Decoding a large picture must not hold a task thread. The pool's result must be
-        // default-constructible: the answer travels in an optional.
-        auto r = co_await sur_pool_bloquant([chemin = std::move(a.chemin)] {
+        // default-constructible, hence the optional; the lambda is named, as g++ 12 destroys
+        // a temporary of a co_await expression twice.
+        auto calculer = [chemin = std::move(a.chemin)] {
           return std::optional<Resultat<AnalyseCouleur>>(calculer_couleurs_dominantes(chemin));
-        });
+        };
+        auto r = co_await sur_pool_bloquant(std::move(calculer));
         if (!*r) co_return erreur(r->erreur());
         co_return json_analyse(**r);
       });

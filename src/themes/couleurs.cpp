@@ -122,11 +122,13 @@ ImageRgb echantillonner(const ImageRgb& image) {
 
 AnalyseCouleur analyser_pixels(const ImageRgb& e) {
   std::array<Bucket, NB_BUCKETS_TEINTE> buckets{};
-  double somme_luminosite = 0;
+  // The brightness in thousandths, summed as integers: the mean is then one rounding away
+  // from exact (a red image reads 76.245 at any size, not 76.24499999999752).
+  std::uint64_t somme_luminosite = 0;
   const std::size_t nb = std::size_t(e.largeur) * e.hauteur;
   for (std::size_t i = 0; i < nb; ++i) {
     const int R = e.pixels[i * 3], G = e.pixels[i * 3 + 1], B = e.pixels[i * 3 + 2];
-    somme_luminosite += (0.299 * R + 0.587 * G) + 0.114 * B;
+    somme_luminosite += 299u * R + 587u * G + 114u * B;
     double h, delta, max, min;
     if (!teinte_sextants(R / 255.0, G / 255.0, B / 255.0, h, delta, max, min)) continue;
     const double L = (max + min) * 0.5;
@@ -161,7 +163,7 @@ AnalyseCouleur analyser_pixels(const ImageRgb& e) {
     teintes.push_back(h);
     a.candidats.push_back(hex(r, g, b));
   }
-  a.luminance = somme_luminosite / double(nb);
+  a.luminance = double(somme_luminosite) / (1000.0 * double(nb));
   if (a.candidats.empty()) a.candidats.push_back(a.luminance < 127.5 ? "#B8B8B8" : "#474747");
   a.couleur = a.candidats.front();
   return a;

@@ -78,7 +78,8 @@ Dessin concevoir(int numero) {
   const double teinte = std::fmod(numero * 137.50776, 360);
   const int style = numero % 4;
   // Brightness varies by picture: dark ones, mid ones and light ones, for the three modes.
-  const double clarte = (numero % 7 == 0) ? h.entre(0.70, 0.82) : (numero % 3 == 0) ? h.entre(0.38, 0.52) : h.entre(0.10, 0.26);
+  // The light ones stay below pastel: white text over a glass panel must still read on them.
+  const double clarte = (numero % 7 == 0) ? h.entre(0.56, 0.66) : (numero % 3 == 0) ? h.entre(0.36, 0.48) : h.entre(0.10, 0.26);
   const double saturation = h.entre(0.45, 0.85);
   Dessin d;
   d.haut = hsl(teinte, saturation, clarte + 0.08);

@@ -51,7 +51,9 @@ TEST(AnalyseCouleur, table_partagee_avec_l_interface) {
     auto a = analyser_pixels(im);
     EXPECT_EQ(a.candidats, cas["candidats"].get<std::vector<std::string>>()) << cas["nom"];
     EXPECT_EQ(a.couleur, a.candidats.front());
-    if (cas.contains("luminance")) EXPECT_DOUBLE_EQ(a.luminance, cas["luminance"].get<double>()) << cas["nom"];
+    if (cas.contains("luminance")) {
+      EXPECT_DOUBLE_EQ(a.luminance, cas["luminance"].get<double>()) << cas["nom"];
+    }
   }
 }
 
