@@ -35,11 +35,18 @@ async function attendre(driver, condition, message, delaiMs = 30000) {
   await driver.wait(condition, delaiMs, message);
 }
 
+// The page is loaded before its start-up has applied the stored preferences.
+async function demarrer(options) {
+  const app = await demarrerApplication(options);
+  await attendre(app.driver, () => app.driver.executeScript("return initialisationTerminee === true"), "start-up done", 60000);
+  return app;
+}
+
 test("themes dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
   t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
   const options = { dossiers, env: { VANTELOR_ECHELLE_MINUTERIES: ECHELLE } };
-  let app = await demarrerApplication(options);
+  let app = await demarrer(options);
   let attendu;
 
   await t.test("premier demarrage : Theme 1 prend la couleur et le mode de son fond", async () => {
@@ -70,7 +77,7 @@ test("themes dans la vraie fenetre", async (t) => {
 
   await t.test("le choix survit au redemarrage", async () => {
     await app.fermer({ garderDossiers: true });
-    app = await demarrerApplication(options);
+    app = await demarrer(options);
     const a = await apparence(app.driver);
     assert.deepStrictEqual([a.accent, a.mode, a.carte], [attendu.candidats[0], attendu.mode, "image14.jpg"]);
     assert.match(a.fond, /image14\.jpg/);
@@ -84,13 +91,15 @@ test("themes dans la vraie fenetre", async (t) => {
     Object.assign(p, { rotationThemeActive: true, rotationThemeIntervalleMs: SIX_HEURES, rotationThemeDerniere: Date.now() - SIX_HEURES + 20000 });
     assert.deepStrictEqual(await invoquer(app.driver, "sauvegarder_preferences", { preferences: p }), { ok: null });
     await app.fermer({ garderDossiers: true });
-    app = await demarrerApplication(options);
+    app = await demarrer(options);
     assert.strictEqual(await app.driver.executeScript("return document.getElementById('chk-rotation-theme').checked"), true);
     assert.strictEqual((await apparence(app.driver)).carte, "image14.jpg");
     await attendre(app.driver, async () => (await apparence(app.driver)).carte !== "image14.jpg", "a rotation", 90000);
-    const apres = (await invoquer(app.driver, "charger_preferences")).ok;
-    assert.notStrictEqual(apres.themeSwatch, "Theme 14");
-    assert.ok(apres.rotationThemeDerniere > p.rotationThemeDerniere + SIX_HEURES - 60000);
+    // The rotation's time is stored with the new theme, the interval counting from it.
+    await attendre(app.driver, async () => {
+      const apres = (await invoquer(app.driver, "charger_preferences")).ok;
+      return apres.themeSwatch !== "Theme 14" && apres.rotationThemeDerniere > p.rotationThemeDerniere + SIX_HEURES - 60000;
+    }, "the rotation saved");
     await app.fermer();
   });
 });
