@@ -6,7 +6,10 @@ set(DOSSIER_PHOTOS_THEMES ${CMAKE_BINARY_DIR}/genere/images)
 
 add_executable(generateur_fonds ${CMAKE_CURRENT_LIST_DIR}/generateur_fonds.cpp)
 target_link_libraries(generateur_fonds PRIVATE PkgConfig::STB Threads::Threads)
-target_compile_options(generateur_fonds PRIVATE ${RADUVEVA_AVERTISSEMENTS})
+# A build tool, not code under test: optimised and uninstrumented in every build, so that
+# the sanitizer build does not spend minutes drawing pictures.
+target_compile_options(generateur_fonds PRIVATE ${RADUVEVA_AVERTISSEMENTS} -O2 $<$<BOOL:${RADUVEVA_SANITIZERS}>:-fno-sanitize=all>)
+target_link_options(generateur_fonds PRIVATE $<$<BOOL:${RADUVEVA_SANITIZERS}>:-fno-sanitize=all>)
 
 set(PHOTOS_THEMES)
 set(ARGUMENTS_PHOTOS_THEMES)
