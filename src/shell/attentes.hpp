@@ -61,12 +61,6 @@ struct compresser_image {
   struct Args { std::string cheminSource; double tailleViseeMo = 0; };
   ARGUMENTS(ARGUMENT(cheminSource), ARGUMENT(tailleViseeMo));
 };
-// -- themes (themes/)
-struct analyser_couleur_image {
-  COMMANDE(analyser_couleur_image, tache);
-  struct Args { std::string chemin; };
-  ARGUMENTS(ARGUMENT(chemin));
-};
 // -- maker services (services/)
 struct envoyer_signalement {
   COMMANDE(envoyer_signalement, tache);

@@ -20,6 +20,7 @@
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/systeme.hpp"
 #include "state/commandes_etat.hpp"
+#include "themes/commandes_themes.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
 
@@ -67,8 +68,10 @@ using Toutes = Liste<
     cmd::duree_fichier, cmd::convertir_fichier, cmd::traiter_fichier_local, cmd::generer_miniature,
     cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image, cmd::detourer_image,
     cmd::convertir_image_svg, cmd::compresser_image,
-    // themes, maker services (shell/attentes.hpp until they land)
-    cmd::analyser_couleur_image, cmd::envoyer_signalement,
+    // themes (themes/commandes_themes.hpp)
+    cmd::analyser_couleur_image,
+    // maker services (shell/attentes.hpp until they land)
+    cmd::envoyer_signalement,
     // moteur-mobile (moteur-mobile/moteur_mobile.hpp)
     cmd::telecharger_video_mobile_verifie>;
 

@@ -35,6 +35,7 @@
 #include "shell/systeme.hpp"
 #include "state/fichiers_etat.hpp"
 #include "state/commandes_etat.hpp"
+#include "themes/commandes_themes.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
 #include "tools/processus.hpp"
@@ -175,6 +176,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_lecteur();
   enregistrer_commandes_miniatures();
   enregistrer_commandes_navigateur(navigateur);
+  enregistrer_commandes_themes();
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
   int statut = app.executer(argc, argv);

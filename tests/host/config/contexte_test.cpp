@@ -36,7 +36,9 @@ TEST(Ressources, iterer_donne_les_flux_compresses_dans_l_ordre) {
   size_t compresse = 0;
   ressources_www().iterer([&](std::string_view cle, std::span<const std::uint8_t> b) {
     cles.emplace_back(cle);
-    compresse += b.size();
+    // The generated wallpapers are JPEG files that no compression shrinks: the bound below
+    // is about the other files.
+    if (!cle.starts_with("/images/fonds-ecran/")) compresse += b.size();
   });
   EXPECT_TRUE(std::is_sorted(cles.begin(), cles.end()));
   EXPECT_NE(std::find(cles.begin(), cles.end(), "/app.js"), cles.end());

@@ -21,23 +21,18 @@ function rendreDossiersMusiques() {}
 function rendreVideos() {}
 function rendreDossiersVideos() {}
 // Player and widget
-preferencesEnAttente("fondDynamiqueAudio", "themeLecteurPageActuel", "pageLectureFlouFond", "pageLectureAssombrissementFond",
-  "appFlouFond", "pageLectureFondSuitPochette", "pageLectureVarianteDisque", "pochetteCoinActive", "pochetteFondAppActive",
-  "sousTitresActifs", "menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur", "boostVolumePourcentage",
-  "adapterModeParPisteActif", "lectureAutoSuivant", "reprendreLecture", "modeRepetition", "vitesseLecture", "volume",
+preferencesEnAttente("sousTitresActifs", "menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur",
+  "boostVolumePourcentage", "lectureAutoSuivant", "reprendreLecture", "modeRepetition", "vitesseLecture", "volume",
   "fonduEnchaineActif", "dureeFonduSecondes", "dernierFichierLu", "dernierePositionLue");
 function fermerTiroirLecteur() {}
+function rendreBarreLecture() {}
+function emettreEtatWidget() {}
 function appliquerVisibiliteMenuPrincipal() {}
 function rafraichirIndiceMenuLecteur() {}
 // Toolbox
 function extraireSecondesFfmpeg() { return null; }
 // A busy button: disabled until its widget brings the spinner.
 function definirBoutonChargement(bouton, enCours) { bouton.disabled = enCours; }
-// Themes
-preferencesEnAttente("themeSwatch", "themeCouleurPerso", "themeFondPerso", "themeFondGalerie", "themeOpacite", "themeFlou",
-  "themePolice", "rotationThemeActive", "rotationThemeIntervalleMs", "rotationThemeDerniere", "themeEffetVerreActif",
-  "themeOpaciteAvantEffetVerre", "themeFlouAvantEffetVerre");
-function verifierRotationThemeAutomatique() {}
 // Maker services
 preferencesEnAttente("profilPseudo", "profilProfession", "profilPhoto", "derniereAnnonceVue");
 async function obtenirEmpreinteMachine() { return ""; }
