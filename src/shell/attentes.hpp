@@ -122,11 +122,5 @@ struct analyser_couleur_image {
   struct Args { std::string chemin; };
   ARGUMENTS(ARGUMENT(chemin));
 };
-// -- maker services (services/)
-struct envoyer_signalement {
-  COMMANDE(envoyer_signalement, tache);
-  struct Args { std::string typeSignalement; std::optional<std::string> email; std::string message; };
-  ARGUMENTS(ARGUMENT(typeSignalement), ARGUMENT(email), ARGUMENT(message));
-};
 
 }  // namespace commandes::cmd

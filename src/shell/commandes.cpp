@@ -14,6 +14,7 @@
 #include "library/commandes_tags.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "playlists/commandes_playlists.hpp"
+#include "services/commandes_services.hpp"
 #include "shell/attentes.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/systeme.hpp"
@@ -64,8 +65,10 @@ using Toutes = Liste<
     cmd::duree_fichier, cmd::convertir_fichier, cmd::traiter_fichier_local, cmd::generer_miniature,
     cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image, cmd::detourer_image,
     cmd::convertir_image_svg, cmd::compresser_image,
-    // themes, maker services (shell/attentes.hpp until they land)
-    cmd::analyser_couleur_image, cmd::envoyer_signalement,
+    // themes (shell/attentes.hpp until it lands)
+    cmd::analyser_couleur_image,
+    // maker services (services/commandes_services.hpp)
+    cmd::envoyer_signalement,
     // moteur-mobile (moteur-mobile/moteur_mobile.hpp)
     cmd::telecharger_video_mobile_verifie>;
 

@@ -27,6 +27,7 @@
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "playlists/commandes_playlists.hpp"
+#include "services/commandes_services.hpp"
 #include "shell/commandes.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/script_demarrage.hpp"
@@ -138,6 +139,8 @@ int run(int argc, char** argv) {
   static const std::string demarrage = script_demarrage(
       charger_preferences().themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
   contexte->scripts_page.push_back(demarrage);
+  static const std::string services = script_services();
+  contexte->scripts_page.push_back(services);
 
   cadre::Options options;
   options.automation = automation;
@@ -168,6 +171,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   enregistrer_commandes_tags();
+  enregistrer_commandes_services();
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
   int statut = app.executer(argc, argv);

@@ -45,8 +45,4 @@ preferencesEnAttente("themeSwatch", "themeCouleurPerso", "themeFondPerso", "them
   "themeOpaciteAvantEffetVerre", "themeFlouAvantEffetVerre");
 function verifierRotationThemeAutomatique() {}
 // Maker services
-preferencesEnAttente("profilPseudo", "profilProfession", "profilPhoto", "derniereAnnonceVue");
-async function obtenirEmpreinteMachine() { return ""; }
-async function verifierAnnonce() {}
-function verifierMiseAJourApp() {}
-function signalerTelechargementReussi() {}
+preferencesEnAttente("profilPseudo", "profilProfession", "profilPhoto");
