@@ -105,8 +105,12 @@ Resultat<Rien> poster_json(const std::string& url, const std::string& corps, Lim
 asio::awaitable<Resultat<Rien>> envoyer_signalement(DemandeSignalement demande, LimitesHttp limites) {
   auto corps = corps_signalement(demande, VERSION_APPLICATION, SYSTEME);
   if (!corps) co_return erreur(corps.erreur());
+  // The blocking pool hands back a default-constructible value: the error text, if any.
   auto travail = [url = url_serveur() + "/contact/envoyer", texte = ecrire_json(*corps), limites] {
-    return poster_json(url, texte, limites);
+    auto r = poster_json(url, texte, limites);
+    return r ? std::optional<std::string>() : std::optional<std::string>(r.erreur());
   };
-  co_return co_await sur_pool_bloquant(std::move(travail));
+  auto echec = co_await sur_pool_bloquant(std::move(travail));
+  if (echec) co_return erreur(std::move(*echec));
+  co_return Rien{};
 }

@@ -72,19 +72,19 @@ function placerImageAnnonce(el, url, largeurPourcent) {
 
 function afficherAnnonce(a) {
   const largeur = tailleAnnonce(a.modalLargeur, 380);
-  elCarteAnnonce.style.width = "min(" + largeur + "px, calc(100vw - 48px))";
+  elCarteAnnonce.style.width = Math.max(0, Math.min(largeur, window.innerWidth - 48)) + "px";
   const fond = adresseWeb(a.fondImage);
   elCarteAnnonce.style.background = fond
     ? 'center / cover no-repeat url("' + fond + '")'
     : "linear-gradient(135deg, " + couleurAnnonce(a.fondCouleur, "#0a0d14") + ", " +
       couleurAnnonce(a.fondDegradeCouleur, "#141a24") + ")";
 
-  const elLogo = document.getElementById("annonce-logo");
+  const elLogo = elementParId("annonce-logo");
   placerImageAnnonce(elLogo, a.logoEnteteImage, tailleAnnonce(a.logoTaille, 20));
   elLogo.style.marginBottom = espaceAnnonce(a.logoEspace, 12) + "px";
 
   for (const [champ, id, taille, espace] of TEXTES_ANNONCE) {
-    const el = document.getElementById(id);
+    const el = elementParId(id);
     const texte = a[champ];
     el.hidden = texte === undefined || texte === null || texte === "";
     el.textContent = el.hidden ? "" : String(texte);
@@ -93,10 +93,10 @@ function afficherAnnonce(a) {
     el.style.marginBottom = espaceAnnonce(a[champ + "Espace"], espace) + "px";
   }
 
-  const elMilieu = document.getElementById("annonce-image-milieu");
+  const elMilieu = elementParId("annonce-image-milieu");
   placerImageAnnonce(elMilieu, a.imageMilieu, tailleAnnonce(a.imageMilieuTaille, 100));
   elMilieu.style.marginBottom = espaceAnnonce(a.imageMilieuEspace, 14) + "px";
-  const elBas = document.getElementById("annonce-image-bas");
+  const elBas = elementParId("annonce-image-bas");
   placerImageAnnonce(elBas, a.imageBas, tailleAnnonce(a.imageBasTaille, 100));
   elBas.style.marginTop = espaceAnnonce(a.imageBasEspace, 14) + "px";
 
