@@ -7,7 +7,10 @@ void enregistrer_commandes_services() {
   using namespace commandes;
   enregistrer<cmd::envoyer_signalement>(
       [](cmd::envoyer_signalement::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-        auto r = co_await envoyer_signalement({std::move(a.typeSignalement), std::move(a.email), std::move(a.message)});
+        // Named, not a temporary of the co_await expression: g++ 12 destroys such a
+        // temporary twice.
+        DemandeSignalement demande{std::move(a.typeSignalement), std::move(a.email), std::move(a.message)};
+        auto r = co_await envoyer_signalement(std::move(demande));
         if (!r) co_return erreur(r.erreur());
         co_return Json(nullptr);
       });

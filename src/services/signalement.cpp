@@ -43,6 +43,13 @@ std::size_t ignorer(char*, std::size_t taille, std::size_t n, void*) { return ta
 
 std::string url_serveur() { return reglage("VANTELOR_URL_SERVEUR", URL_SERVEUR_DEFAUT); }
 
+std::string origine_serveur() {
+  std::string url = url_serveur();
+  auto debut = url.find("://");
+  if (debut == std::string::npos) return url;
+  return url.substr(0, url.find_first_of("/?#", debut + 3));
+}
+
 std::string nom_depuis_email(std::string_view email) {
   std::string nom(email.substr(0, std::min(email.find('@'), email.size())));
   std::replace_if(nom.begin(), nom.end(), [](char c) { return c == '-' || c == '.' || c == '_'; }, ' ');

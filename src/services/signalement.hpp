@@ -12,6 +12,8 @@
 // The maker's server base address: VANTELOR_URL_SERVEUR, else the build's value. The
 // contact endpoint, the statistics and the announcements lie under it.
 std::string url_serveur();
+// Its scheme, host and port: what the pages' own fetch is allowed to reach.
+std::string origine_serveur();
 
 struct DemandeSignalement {
   std::string typeSignalement;

@@ -28,6 +28,7 @@
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "playlists/commandes_playlists.hpp"
 #include "services/commandes_services.hpp"
+#include "services/signalement.hpp"
 #include "shell/commandes.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/script_demarrage.hpp"
@@ -150,6 +151,7 @@ int run(int argc, char** argv) {
   options.outils_developpement = std::getenv("VANTELOR_OUTILS_DEV") != nullptr;
   options.console_sur_sortie = std::getenv("VANTELOR_CONSOLE") != nullptr;
   options.agent_http = options.nom_automation;
+  options.origines_connexion = {origine_serveur()};
   cadre::Application app(std::move(*contexte), options);
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
     app.emettre(std::string(nom), charge);

@@ -52,17 +52,33 @@ TEST(Signalement, phrases_des_statuts) {
   EXPECT_EQ(phrase_statut(0), "<unknown status code>");
 }
 
+TEST(Signalement, origine_du_serveur) {
+  const std::vector<std::pair<std::string, std::string>> cas = {
+      {"https://serveur.exemple/base/", "https://serveur.exemple"},
+      {"http://127.0.0.1:8123", "http://127.0.0.1:8123"},
+      {"http://127.0.0.1:8123?x=1", "http://127.0.0.1:8123"},
+  };
+  for (const auto& [url, origine] : cas) {
+    setenv("VANTELOR_URL_SERVEUR", url.c_str(), 1);
+    EXPECT_EQ(origine_serveur(), origine) << url;
+  }
+  unsetenv("VANTELOR_URL_SERVEUR");
+  EXPECT_EQ(origine_serveur(), "https://serveurs-officiel.vantelor-raduveva.irorererovizirov.eru");
+}
+
 class SignalementServeur : public ::testing::Test {
  protected:
   aide::ServeurServices& serveur = aide::ServeurServices::instance();
   void SetUp() override {
+    setenv("VANTELOR_URL_SERVEUR", serveur.base().c_str(), 1);
     serveur.oublier();
     serveur.repondre("/contact/envoyer", {{"statut", 200}, {"json", Json::object()}});
   }
 };
 
 TEST_F(SignalementServeur, envoie_le_corps_attendu_en_json) {
-  auto r = aide::executer(envoyer_signalement({"bug", "  ", " Bonjour "}));
+  DemandeSignalement d{"bug", "  ", " Bonjour "};
+  auto r = aide::executer(envoyer_signalement(std::move(d)));
   ASSERT_TRUE(r) << r.erreur();
   auto vues = serveur.requetes();
   ASSERT_EQ(vues.size(), 1u);
@@ -81,14 +97,17 @@ TEST_F(SignalementServeur, statuts_hors_2xx_et_message_vide) {
   };
   for (const auto& [statut, texte] : cas) {
     serveur.repondre("/contact/envoyer", {{"statut", statut}, {"json", Json::object()}});
-    auto r = aide::executer(envoyer_signalement({"bug", std::nullopt, "panne"}));
+    DemandeSignalement d{"bug", std::nullopt, "panne"};
+    auto r = aide::executer(envoyer_signalement(std::move(d)));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.erreur(), texte);
   }
   serveur.repondre("/contact/envoyer", {{"statut", 204}, {"json", Json::object()}});
-  EXPECT_TRUE(aide::executer(envoyer_signalement({"bug", std::nullopt, "panne"})));
+  DemandeSignalement ok{"bug", std::nullopt, "panne"};
+  EXPECT_TRUE(aide::executer(envoyer_signalement(std::move(ok))));
   serveur.oublier();
-  auto vide = aide::executer(envoyer_signalement({"bug", "a@b.c", "   "}));
+  DemandeSignalement blanc{"bug", "a@b.c", "   "};
+  auto vide = aide::executer(envoyer_signalement(std::move(blanc)));
   ASSERT_FALSE(vide);
   EXPECT_EQ(vide.erreur(), "Message vide.");
   EXPECT_TRUE(serveur.requetes().empty());
@@ -98,7 +117,8 @@ TEST_F(SignalementServeur, statuts_hors_2xx_et_message_vide) {
 // both end with the client's own text.
 TEST_F(SignalementServeur, serveur_muet_ou_absent) {
   serveur.repondre("/contact/envoyer", {{"silence", true}});
-  auto muet = aide::executer(envoyer_signalement({"bug", std::nullopt, "panne"}, {1, 1}));
+  DemandeSignalement d{"bug", std::nullopt, "panne"};
+  auto muet = aide::executer(envoyer_signalement(std::move(d), {1, 1}));
   ASSERT_FALSE(muet);
   EXPECT_NE(muet.erreur().find("timed out"), std::string::npos) << muet.erreur();
 
