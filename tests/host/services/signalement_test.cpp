@@ -20,11 +20,11 @@ struct CasCorps {
 TEST(Signalement, corps_par_cas) {
   const std::vector<CasCorps> cas = {
       {"bug", "  jean.dupont@exemple.fr ", " Bonjour\n",
-       R"({"email":"jean.dupont@exemple.fr","message":"Bonjour\n\n---\nVersion : 0.5.1\nOS : linux","nom":"jean dupont","source":"app","sujet":"Signalement de bug","type":"bug"})"},
+       R"J({"email":"jean.dupont@exemple.fr","message":"Bonjour\n\n---\nVersion : 0.5.1\nOS : linux","nom":"jean dupont","source":"app","sujet":"Signalement de bug","type":"bug"})J"},
       {"suggestion", "   ", "Idee",
-       R"({"email":"non fourni","message":"Idee\n\n---\nVersion : 0.5.1\nOS : linux","nom":"Utilisateur de l'application (anonyme)","source":"app","sujet":"Suggestion d'amelioration","type":"suggestion"})"},
+       R"J({"email":"non fourni","message":"Idee\n\n---\nVersion : 0.5.1\nOS : linux","nom":"Utilisateur de l'application (anonyme)","source":"app","sujet":"Suggestion d'amelioration","type":"suggestion"})J"},
       {"Bug", std::nullopt, "x",
-       R"({"email":"non fourni","message":"x\n\n---\nVersion : 0.5.1\nOS : linux","nom":"Utilisateur de l'application (anonyme)","source":"app","sujet":"Suggestion d'amelioration","type":"Bug"})"},
+       R"J({"email":"non fourni","message":"x\n\n---\nVersion : 0.5.1\nOS : linux","nom":"Utilisateur de l'application (anonyme)","source":"app","sujet":"Suggestion d'amelioration","type":"Bug"})J"},
       {"bug", " \t", "  \n ", "Message vide."},
   };
   for (const auto& c : cas) {
@@ -86,7 +86,7 @@ TEST_F(SignalementServeur, envoie_le_corps_attendu_en_json) {
   EXPECT_EQ(vues[0]["chemin"], "/contact/envoyer");
   EXPECT_EQ(vues[0]["type"], "application/json");
   EXPECT_EQ(ecrire_json(vues[0]["corps"]),
-            R"({"email":"non fourni","message":"Bonjour\n\n---\nVersion : 0.5.1\nOS : linux","nom":"Utilisateur de l'application (anonyme)","source":"app","sujet":"Signalement de bug","type":"bug"})");
+            R"J({"email":"non fourni","message":"Bonjour\n\n---\nVersion : 0.5.1\nOS : linux","nom":"Utilisateur de l'application (anonyme)","source":"app","sujet":"Signalement de bug","type":"bug"})J");
 }
 
 TEST_F(SignalementServeur, statuts_hors_2xx_et_message_vide) {
