@@ -2,6 +2,9 @@
 // (media, subtitles, pictures) with byte ranges, to the application's own pages alone.
 #include <libsoup/soup.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cctype>
+#include <string_view>
 
 #include "flux_limite.hpp"
 #include "interne.hpp"
@@ -96,6 +99,23 @@ Possede<GBytes, g_bytes_unref> CacheDecode::obtenir(const FournisseurRessources&
 // ---------------------------------------------------------------------------------------
 // The schemes
 
+namespace {
+
+// "http(s)://" and a host with an optional port, nothing more: an origin can add a source
+// to the policy but never a directive.
+bool est_origine_web(std::string_view o) {
+  for (std::string_view schema : {"https://", "http://"}) {
+    if (!o.starts_with(schema)) continue;
+    auto hote = o.substr(schema.size());
+    return !hote.empty() && std::all_of(hote.begin(), hote.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
+    });
+  }
+  return false;
+}
+
+}  // namespace
+
 void Application::Impl::enregistrer_schemas() {
   WebKitSecurityManager* securite = webkit_web_context_get_security_manager(web.get());
   for (const char* s : {"app", "asset"}) {
@@ -112,8 +132,10 @@ void Application::Impl::enregistrer_schemas() {
   if (contexte.ressources)
     for (auto& h : contexte.ressources->empreintes_scripts("/index.html")) csp += " " + h;
   csp += "; style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob: https: http:; "
-         "media-src 'self' asset: data: blob:; font-src 'self' asset: data:; connect-src 'self' asset: app:; "
-         "object-src 'none'; base-uri 'self'; form-action 'none'; frame-src 'none'";
+         "media-src 'self' asset: data: blob:; font-src 'self' asset: data:; connect-src 'self' asset: app:";
+  for (const auto& o : options.origines_connexion)
+    if (est_origine_web(o)) csp += " " + o;
+  csp += "; object-src 'none'; base-uri 'self'; form-action 'none'; frame-src 'none'";
 }
 
 void Application::Impl::servir_app(WebKitURISchemeRequest* requete) {

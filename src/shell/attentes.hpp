@@ -61,11 +61,5 @@ struct compresser_image {
   struct Args { std::string cheminSource; double tailleViseeMo = 0; };
   ARGUMENTS(ARGUMENT(cheminSource), ARGUMENT(tailleViseeMo));
 };
-// -- maker services (services/)
-struct envoyer_signalement {
-  COMMANDE(envoyer_signalement, tache);
-  struct Args { std::string typeSignalement; std::optional<std::string> email; std::string message; };
-  ARGUMENTS(ARGUMENT(typeSignalement), ARGUMENT(email), ARGUMENT(message));
-};
 
 }  // namespace commandes::cmd

@@ -16,6 +16,7 @@
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "player/commandes_lecteur.hpp"
 #include "playlists/commandes_playlists.hpp"
+#include "services/commandes_services.hpp"
 #include "shell/attentes.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/systeme.hpp"
@@ -70,7 +71,7 @@ using Toutes = Liste<
     cmd::convertir_image_svg, cmd::compresser_image,
     // themes (themes/commandes_themes.hpp)
     cmd::analyser_couleur_image,
-    // maker services (shell/attentes.hpp until they land)
+    // maker services (services/commandes_services.hpp)
     cmd::envoyer_signalement,
     // moteur-mobile (moteur-mobile/moteur_mobile.hpp)
     cmd::telecharger_video_mobile_verifie>;

@@ -29,6 +29,8 @@
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "player/commandes_lecteur.hpp"
 #include "playlists/commandes_playlists.hpp"
+#include "services/commandes_services.hpp"
+#include "services/signalement.hpp"
 #include "shell/commandes.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/script_demarrage.hpp"
@@ -143,6 +145,8 @@ int run(int argc, char** argv) {
   static const std::string demarrage = script_demarrage(
       charger_preferences().themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
   contexte->scripts_page.push_back(demarrage);
+  static const std::string services = script_services();
+  contexte->scripts_page.push_back(services);
 
   cadre::Options options;
   options.automation = automation;
@@ -152,6 +156,7 @@ int run(int argc, char** argv) {
   options.outils_developpement = std::getenv("VANTELOR_OUTILS_DEV") != nullptr;
   options.console_sur_sortie = std::getenv("VANTELOR_CONSOLE") != nullptr;
   options.agent_http = options.nom_automation;
+  options.origines_connexion = {origine_serveur()};
   cadre::Application app(std::move(*contexte), options);
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
     app.emettre(std::string(nom), charge);
@@ -177,6 +182,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_miniatures();
   enregistrer_commandes_navigateur(navigateur);
   enregistrer_commandes_themes();
+  enregistrer_commandes_services();
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
   int statut = app.executer(argc, argv);

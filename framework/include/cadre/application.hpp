@@ -94,6 +94,9 @@ struct Options {
   bool outils_developpement = false;  // the web inspector in the application's pages
   bool console_sur_sortie = false;    // the pages' console messages on standard output
   std::string agent_http;             // User-Agent of the host's own HTTP requests
+  // Outside servers the pages' own fetch may reach, as origins ("https://host[:port]");
+  // anything else is left out of the pages' policy.
+  std::vector<std::string> origines_connexion;
 };
 
 class Application {

@@ -34,8 +34,4 @@ function extraireSecondesFfmpeg() { return null; }
 // A busy button: disabled until its widget brings the spinner.
 function definirBoutonChargement(bouton, enCours) { bouton.disabled = enCours; }
 // Maker services
-preferencesEnAttente("profilPseudo", "profilProfession", "profilPhoto", "derniereAnnonceVue");
-async function obtenirEmpreinteMachine() { return ""; }
-async function verifierAnnonce() {}
-function verifierMiseAJourApp() {}
-function signalerTelechargementReussi() {}
+preferencesEnAttente("profilPseudo", "profilProfession", "profilPhoto");
