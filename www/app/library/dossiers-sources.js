@@ -30,7 +30,7 @@ function statutDossierSource(dossier) {
   const fichiers = fichiersParDossier.get(dossier);
   if (fichiers === null) return { texte: texteTraduit("parametres.dossier_introuvable", "Dossier introuvable"), enCours: false };
   const n = fichiers.length;
-  return { texte: texteTraduit("parametres.n_fichiers_trouves", n === 1 ? "{{count}} fichier trouvé" : "{{count}} fichiers trouvés", { count: n }), enCours: false };
+  return { texte: texteTraduit("parametres.n_fichiers_trouves", n < 2 ? "{{count}} fichier trouvé" : "{{count}} fichiers trouvés", { count: n }), enCours: false };
 }
 
 function rendreDossiersSources() {

@@ -201,7 +201,7 @@ function texteMessageVideGroupes() {
 }
 
 function texteCompteTitres(n) {
-  return texteTraduit("lecteur.compte_titres", n === 1 ? "{{count}} titre" : "{{count}} titres", { count: n });
+  return texteTraduit("lecteur.compte_titres", n < 2 ? "{{count}} titre" : "{{count}} titres", { count: n });
 }
 
 function boutonsSurvol(parent) {
@@ -360,7 +360,7 @@ const paginationMorceaux = elListeMorceaux ? creerPagination(elListeMorceaux, el
 }) : null;
 
 function ecrireCompte(id, cle, un, plusieurs, n) {
-  afficherTexte(id, texteTraduit(cle, n === 1 ? un : plusieurs, { count: n }));
+  afficherTexte(id, texteTraduit(cle, n < 2 ? un : plusieurs, { count: n }));
 }
 
 function rendreMorceaux() {
