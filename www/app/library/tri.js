@@ -124,7 +124,12 @@ function ouvrirMenuCarte(e, type) {
   const ancre = { top: e.clientY, bottom: e.clientY, left: e.clientX, right: e.clientX, width: 0, height: 0 };
   const rect = elMenuCarte.getBoundingClientRect();
   elMenuCarte.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  elMenuCarte.style.left = leftMenuFlottant(ancre, rect.width || 220, 8) + "px";
+  const gauche = leftMenuFlottant(ancre, rect.width || 220, 8);
+  elMenuCarte.style.left = gauche + "px";
+  // The sort list opens on the side that has room for it.
+  const elSousMenu = document.getElementById("sousmenu-carte-trier");
+  const largeurSousMenu = (elSousMenu && elSousMenu.offsetWidth) || 260;
+  elMenuCarte.classList.toggle("sous-menu-a-gauche", gauche + (rect.width || 220) + largeurSousMenu + 8 > window.innerWidth);
 }
 
 function fermerMenuCarte() {
