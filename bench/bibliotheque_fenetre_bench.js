@@ -16,7 +16,7 @@
 const { spawnSync } = require("node:child_process");
 const { demarrerApplication } = require("../tests/e2e/aide");
 
-const REPETITIONS = Number(process.env.BANC_REPETITIONS || 5);
+const REPETITIONS = Number(process.env.BANC_REPETITIONS || 3);
 
 function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
 const ms = (x) => x.toFixed(1) + " ms";
@@ -25,6 +25,7 @@ const rapport = (x, plancher) => (plancher > 0 ? (x / plancher).toFixed(1) + "x"
 async function main() {
   const app = await demarrerApplication();
   const { driver } = app;
+  await driver.manage().setTimeouts({ script: 600000 });
   try {
     const resultats = await driver.executeAsyncScript(function (repetitions, fini) {
       const N = 20000, ALBUMS = 2000, ARTISTES = 800;
@@ -57,6 +58,7 @@ async function main() {
       }
 
       (async function () {
+        console.log("banc: modele fait");
         document.querySelector('.nav-item[data-onglet="lecteur"]').click();
         verifierAccesLecteur();
         appliquerSectionLecteur("musiques");
@@ -84,6 +86,7 @@ async function main() {
           liste.hidden = false;
         }
 
+        console.log("banc: premieres pages faites");
         // Scrolling to the end: each frame asks for the bottom until every row is drawn.
         async function defilerJusquAuBout(conteneur, fini) {
           let pire = 0, derniere = performance.now(), images = 0;

@@ -92,10 +92,17 @@ function aUnTexte(v) { return typeof v === "string" && v !== ""; }
 
 // Each album goes to the artist most of its tracks name; ties go to the one voted first.
 function calculerCleArtistePourFichiers(fichiers) {
+  // A library names far fewer artists than it has files: each tag is cleaned once.
+  const nettoyes = new Map();
+  const nettoyer = function (brut) {
+    let cle = nettoyes.get(brut);
+    if (cle === undefined) nettoyes.set(brut, (cle = nettoyerNomArtiste(brut)));
+    return cle;
+  };
   const votesParAlbum = new Map();
   for (const f of fichiers) {
     if (!f || f.typeMedia !== "audio" || !aUnTexte(f.album) || !aUnTexte(f.artiste)) continue;
-    const artiste = nettoyerNomArtiste(f.artiste);
+    const artiste = nettoyer(f.artiste);
     if (!artiste) continue;
     let votes = votesParAlbum.get(f.album);
     if (!votes) votesParAlbum.set(f.album, (votes = new Map()));
@@ -112,7 +119,7 @@ function calculerCleArtistePourFichiers(fichiers) {
   return fichiers.map(function (f) {
     if (!aUnTexte(f.artiste)) return inconnu;
     if (aUnTexte(f.album) && dominant.has(f.album)) return dominant.get(f.album);
-    return nettoyerNomArtiste(f.artiste) || inconnu;
+    return nettoyer(f.artiste) || inconnu;
   });
 }
 
@@ -137,9 +144,11 @@ function commenceParMajuscule(texte) { return /^[A-Z]/.test(texte); }
 function calculerGroupesArtistesBibliotheque() {
   const { fichiers, cles } = calculerCleArtistePourBibliotheque();
   const parCle = new Map();
+  const minuscules = new Map();
   fichiers.forEach(function (f, i) {
     const cle = cles[i];
-    const bas = cle.toLowerCase();
+    let bas = minuscules.get(cle);
+    if (bas === undefined) minuscules.set(cle, (bas = cle.toLowerCase()));
     let groupe = parCle.get(bas);
     if (!groupe) parCle.set(bas, (groupe = { nom: cle, fichiers: [] }));
     else if (commenceParMinuscule(groupe.nom) && commenceParMajuscule(cle)) groupe.nom = cle;

@@ -28,9 +28,13 @@ function decouperCleTri(cle) {
   return i < 0 ? [texte, "asc"] : [texte.slice(0, i), texte.slice(i + 1)];
 }
 
+// One collator for every sort: the web view's locale and default options, as
+// localeCompare has them, without building the rules again at each comparison.
+const COLLATEUR_TRI = new Intl.Collator();
+
 function comparerValeurs(a, b) {
   if (typeof a === "number") return a - b;
-  return String(a).localeCompare(String(b));
+  return COLLATEUR_TRI.compare(String(a), String(b));
 }
 
 function comparateurSur(cle, valeur) {
