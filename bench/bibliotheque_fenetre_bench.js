@@ -58,7 +58,6 @@ async function main() {
       }
 
       (async function () {
-        console.log("banc: modele fait");
         document.querySelector('.nav-item[data-onglet="lecteur"]').click();
         verifierAccesLecteur();
         appliquerSectionLecteur("musiques");
@@ -86,7 +85,6 @@ async function main() {
           liste.hidden = false;
         }
 
-        console.log("banc: premieres pages faites");
         // Scrolling to the end: each frame asks for the bottom until every row is drawn.
         async function defilerJusquAuBout(conteneur, fini) {
           let pire = 0, derniere = performance.now(), images = 0;
