@@ -90,6 +90,8 @@ async function main() {
           let pire = 0, derniere = performance.now(), images = 0;
           while (!fini() && images < 5000) {
             conteneur.scrollTop = conteneur.scrollHeight;
+            // A position already at the bottom sends no scroll event of its own.
+            if (conteneur.dispatchEvent) conteneur.dispatchEvent(new Event("scroll"));
             await new Promise((r) => requestAnimationFrame(r));
             const maintenant = performance.now();
             pire = Math.max(pire, maintenant - derniere);

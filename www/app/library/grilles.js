@@ -231,7 +231,7 @@ function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carte
     if (look === "album") {
       photo = nouvelElement("div", "lecteur-carte-album-image-photo");
       image.appendChild(photo);
-      image.appendChild(nouvelElement("span", "lecteur-carte-album-badge", texteCompteTitres(fichiers.length)));
+      photo.appendChild(nouvelElement("span", "lecteur-carte-album-badge", texteCompteTitres(fichiers.length)));
       sousTitre = aUnTexte(fichiers[0].artiste) ? fichiers[0].artiste : texteArtisteInconnu();
     } else if (look === "dossier") {
       photo = nouvelElement("div", "lecteur-carte-dossier-photo");
