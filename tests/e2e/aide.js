@@ -94,7 +94,7 @@ function dossiersFrais() {
   return d;
 }
 
-// options: { env, args, dossiers } ; answers { driver, dossiers, fermer }
+// options: { env, args, dossiers, assistant } ; answers { driver, dossiers, fermer }
 async function demarrerApplication(options = {}) {
   const dossiers = options.dossiers || dossiersFrais();
   const port = await portLibre();
@@ -133,6 +133,7 @@ async function demarrerApplication(options = {}) {
   // other files run beside them.
   await driver.manage().setTimeouts({ script: 120000 });
   await attendrePage(driver);
+  if (!options.assistant) await fermerAssistantPremierLancement(driver);
   return {
     driver, dossiers, port,
     // Ends the session and waits for the application to be gone, so that the next start
@@ -159,6 +160,15 @@ async function attendreFinEnfants(pid, delaiMs) {
 
 async function attendrePage(driver) {
   await driver.wait(async () => driver.executeScript("return document.readyState === 'complete' && !!window.__CADRE__"), 60000);
+}
+
+// Fresh data opens the first-launch assistant over the whole page at the end of the
+// start-up; a test about something else closes it, unsaved, so that its clicks land.
+async function fermerAssistantPremierLancement(driver) {
+  await driver.wait(async () => driver.executeScript(
+    "return typeof initialisationTerminee === 'undefined' || initialisationTerminee === true"), 60000);
+  await driver.executeScript(`const fond = document.getElementById("fond-modal-premier-lancement");
+    if (fond && fond.isConnected) fermerModal(fond);`);
 }
 
 // Calls a host command from the page; answers { ok } or { err }.

@@ -53,11 +53,12 @@ function horlogeFactice(window) {
   };
 }
 
-// The host's answers at a fresh start: no stored preferences, an empty queue, saves
+// The host's answers at a fresh start: no stored preferences but the first-launch
+// assistant already completed (its dialog would cover the page), an empty queue, saves
 // accepted. A test passes its own `reponses` over these, or `hote: {}` for a bare bridge.
 const HOTE_DEFAUT = {
   default_raduveva_dir: "/tmp/sortie",
-  charger_preferences: {},
+  charger_preferences: { assistantPremierLancementVu: true },
   sauvegarder_preferences: null,
   charger_file_attente: "[]",
 };

@@ -140,12 +140,13 @@ test("les lignes d'outil vont au journal et font avancer les barres de la boite 
 test("les lots d'analyse ne remplissent que les dossiers affiches progressivement", async () => {
   const p = chargerPage({ apres: `
     window.traces = [];
-    let dossiersAffichageProgressifActif = new Set(["/musique"]);
-    let fichiersParDossier = new Map([["/videos", [{ chemin: "/videos/a.mp4" }]]]);
-    let progressionScanParDossier = {};
+    dossiersAffichageProgressifActif.add("/musique");
+    fichiersParDossier.set("/videos", [{ chemin: "/videos/a.mp4" }]);
     for (const n of ["rendreDossiersSources", "fusionnerBibliothequeReelle", "rendreMorceaux", "rendreAlbums", "rendreArtistes",
       "rendreDossiersMusiques", "rendreVideos", "rendreDossiersVideos"]) window[n] = () => window.traces.push(n);` });
   await p.horloge.avancer(0);
+  // The start-up's own redraw of the folder list is not a batch's.
+  p.window.traces.length = 0;
   p.emettre("scan-lot", { dossier: "/videos", fichiers: [{ chemin: "/videos/b.mp4" }] });
   assert.strictEqual(p.page("fichiersParDossier.get('/videos').length"), 1);
   assert.strictEqual(p.window.traces.length, 0);
@@ -154,6 +155,6 @@ test("les lots d'analyse ne remplissent que les dossiers affiches progressivemen
   assert.strictEqual(p.page("fichiersParDossier.get('/musique').length"), 3);
   assert.strictEqual(p.window.traces.length, 14);
   p.emettre("scan-progression", { dossier: "/musique", traites: 3, total: 10 });
-  assert.deepStrictEqual(JSON.parse(JSON.stringify(p.page("progressionScanParDossier"))), { "/musique": { traites: 3, total: 10 } });
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(Object.fromEntries(p.page("progressionScanParDossier")))), { "/musique": { traites: 3, total: 10 } });
   assert.strictEqual(p.window.traces.at(-1), "rendreDossiersSources");
 });

@@ -9,17 +9,30 @@
 function rendreHistorique() {}
 function verifierFichiersHistoriqueIntrouvables() {}
 // Library
-preferencesEnAttente("dossiersSources", "assistantPremierLancementVu", "favoris", "dernieresEcoutes", "nombreEcoutes",
-  "triPreferences", "filtresRechercheActifs", "playlists");
-function verifierAccesLecteur() {}
-function rendreDossiersSources() {}
-function fusionnerBibliothequeReelle() {}
-function rendreMorceaux() {}
-function rendreAlbums() {}
-function rendreArtistes() {}
-function rendreDossiersMusiques() {}
-function rendreVideos() {}
-function rendreDossiersVideos() {}
+preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
+function ouvrirMenuContexte() {}
+function ouvrirPageAlbum() {}
+function ouvrirPageArtiste() {}
+function ouvrirPageDossierMusiques() {}
+function ouvrirPageDossierVideos() {}
+function ouvrirPageFileAttente() {}
+function fermerToutesLesPagesDetail() {}
+function ouvrirPlaylistDetail() {}
+function rendrePlaylistsAutres() {}
+function rafraichirDetailPlaylisteOuverte() {}
+function rafraichirCompteurFavoris() {}
+function rafraichirCompteurDerniersAjouts() {}
+function rafraichirCompteurDernieresEcoutes() {}
+function rafraichirCompteurLesPlusEcoutes() {}
+function nombreEcoutesDe() { return 0; }
+function basculerFavoriPisteActuelle() {}
+function choisirEtRendreSelectionAccueil() {}
+function choisirEtRendreAlbumsAleatoiresAccueil() {}
+function choisirEtRendreCartesRapides() {}
+function choisirEtRendreDossiersAleatoiresAccueil() {}
+function choisirEtRendreArtistesSimilairesAccueil() {}
+// A hover submenu: opens over its item until the page's shared one lands.
+function cablerSousMenuSurvol(item, sousMenu) { item.addEventListener("mouseenter", function () { sousMenu.hidden = false; }); }
 // Player and widget
 preferencesEnAttente("sousTitresActifs", "menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur",
   "boostVolumePourcentage", "lectureAutoSuivant", "reprendreLecture", "modeRepetition", "vitesseLecture", "volume",
@@ -29,6 +42,15 @@ function rendreBarreLecture() {}
 function emettreEtatWidget() {}
 function appliquerVisibiliteMenuPrincipal() {}
 function rafraichirIndiceMenuLecteur() {}
+function lireGroupeFichiers() {}
+function ajouterALaFile() {}
+function rafraichirIndicateursLecture() {}
+async function restaurerLecture() { return true; }
+function ouvrirPageLecture() {}
+function topMenuFlottant(ancre, hauteur, ecart) { return Math.max(8, ancre.bottom + ecart); }
+function leftMenuFlottant(ancre, largeur, ecart) { return Math.max(8, Math.min(ancre.left, innerWidth - largeur - ecart)); }
+// Shows one section of the player tab, as the player's own menu will.
+function appliquerSectionLecteur(s) { document.querySelectorAll("[data-lecteur-contenu]").forEach(function (el) { el.hidden = el.dataset.lecteurContenu !== s; }); document.querySelectorAll("[data-lecteur-section]").forEach(function (el) { el.classList.toggle("actif", el.dataset.lecteurSection === s); }); }
 // Toolbox
 function extraireSecondesFfmpeg() { return null; }
 // A busy button: disabled until its widget brings the spinner.

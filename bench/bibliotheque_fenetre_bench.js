@@ -1,0 +1,144 @@
+// Benchmark of the library screens in the real window (run by hand under Xvfb, never as
+// a test):
+//   xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session -- node bench/bibliotheque_fenetre_bench.js
+// A generated library of 20,000 tracks (2,000 albums, 800 artists) is put in memory as a
+// finished scan would leave it, then:
+// - model: the library list and its album, artist and folder groups built from it;
+// - first page: each sub-tab of the Music tab from the click to the next painted frame;
+// - scrolling: the longest gap between two frames while the tracks list is scrolled to
+//   its end, batch after batch.
+// Each figure stands beside a floor measured in the same window and the same run: a plain
+// one-pass grouping of the same records, 100 bare rows put on screen, and the longest
+// frame gap while a plain element of the same height scrolls. The bare GTK window with one
+// web view (webkit_floor.c, BANC_PLANCHER_WEBKIT=path of its binary) gives the start and
+// round-trip floor of the stack when it is given.
+"use strict";
+const { spawnSync } = require("node:child_process");
+const { demarrerApplication } = require("../tests/e2e/aide");
+
+const REPETITIONS = Number(process.env.BANC_REPETITIONS || 3);
+
+function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
+const ms = (x) => x.toFixed(1) + " ms";
+const rapport = (x, plancher) => (plancher > 0 ? (x / plancher).toFixed(1) + "x" : "-");
+
+async function main() {
+  const app = await demarrerApplication();
+  const { driver } = app;
+  await driver.manage().setTimeouts({ script: 600000 });
+  try {
+    const resultats = await driver.executeAsyncScript(function (repetitions, fini) {
+      const N = 20000, ALBUMS = 2000, ARTISTES = 800;
+      const enregistrements = [];
+      for (let i = 0; i < N; i++) {
+        const album = i % ALBUMS;
+        enregistrements.push({
+          chemin: "/banc/Artiste " + (album % ARTISTES) + "/Album " + album + "/piste " + i + ".mp3",
+          nom: "Piste " + String(i).padStart(5, "0"), artiste: "Artiste " + (album % ARTISTES), album: "Album " + album,
+          typeMedia: "audio", duree: 120 + (i % 240), dateAjout: 1700000000 + i, genre: null,
+        });
+      }
+      const image = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+
+      // Model: the list and its groups, as every view derives them.
+      const modele = [], plancherModele = [];
+      dossiersSources = ["/banc"];
+      fichiersParDossier.set("/banc", enregistrements);
+      for (let k = 0; k < repetitions; k++) {
+        let t0 = performance.now();
+        fusionnerBibliothequeReelle();
+        groupesAlbums();
+        calculerGroupesArtistesBibliotheque();
+        groupesDossiersMusiques();
+        modele.push(performance.now() - t0);
+        t0 = performance.now();
+        const m = new Map();
+        for (const f of enregistrements) { const l = m.get(f.album); if (l) l.push(f); else m.set(f.album, [f]); }
+        plancherModele.push(performance.now() - t0);
+      }
+
+      (async function () {
+        document.querySelector('.nav-item[data-onglet="lecteur"]').click();
+        verifierAccesLecteur();
+        appliquerSectionLecteur("musiques");
+        await image();
+        const premierePage = {};
+        const plancherPage = [];
+        for (const onglet of ["morceaux", "album", "dossiers", "artiste"]) premierePage[onglet] = [];
+        for (let k = 0; k < repetitions; k++) {
+          for (const onglet of ["album", "dossiers", "artiste", "morceaux"]) {
+            const t0 = performance.now();
+            document.querySelector('[data-onglet-musiques="' + onglet + '"]').click();
+            await image();
+            premierePage[onglet].push(performance.now() - t0);
+          }
+          // Floor: 100 bare rows in the same place, on screen.
+          const liste = document.getElementById("lecteur-liste-morceaux");
+          liste.hidden = true;
+          const nu = document.createElement("ul");
+          liste.parentElement.appendChild(nu);
+          const t0 = performance.now();
+          for (let i = 0; i < 100; i++) { const li = document.createElement("li"); li.textContent = enregistrements[i].nom; nu.appendChild(li); }
+          await image();
+          plancherPage.push(performance.now() - t0);
+          nu.remove();
+          liste.hidden = false;
+        }
+
+        // Scrolling to the end: each frame asks for the bottom until every row is drawn.
+        async function defilerJusquAuBout(conteneur, fini) {
+          let pire = 0, derniere = performance.now(), images = 0;
+          while (!fini() && images < 5000) {
+            conteneur.scrollTop = conteneur.scrollHeight;
+            // A position already at the bottom sends no scroll event of its own.
+            if (conteneur.dispatchEvent) conteneur.dispatchEvent(new Event("scroll"));
+            await new Promise((r) => requestAnimationFrame(r));
+            const maintenant = performance.now();
+            pire = Math.max(pire, maintenant - derniere);
+            derniere = maintenant;
+            images++;
+          }
+          return { pire, images };
+        }
+        document.querySelector('[data-onglet-musiques="morceaux"]').click();
+        await image();
+        const conteneur = document.getElementById("lecteur-liste-morceaux").parentElement;
+        const liste = document.getElementById("lecteur-liste-morceaux");
+        const defilement = await defilerJusquAuBout(conteneur, () => liste.children.length >= N);
+        const lignes = liste.children.length;
+        const hauteur = conteneur.scrollHeight;
+        // Floor: the same container scrolled over a plain element of the same height.
+        liste.hidden = true;
+        const plein = document.createElement("div");
+        plein.style.height = hauteur + "px";
+        conteneur.appendChild(plein);
+        conteneur.scrollTop = 0;
+        await image();
+        let pas = 0;
+        const plancherDefilement = await defilerJusquAuBout({ set scrollTop(v) { conteneur.scrollTop = Math.min(v, (++pas) * 4000); }, get scrollHeight() { return hauteur; } },
+          () => conteneur.scrollTop + conteneur.clientHeight >= hauteur - 1 || pas > defilement.images);
+        plein.remove();
+        liste.hidden = false;
+        fini({ modele, plancherModele, premierePage, plancherPage, defilement, plancherDefilement, lignes });
+      })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
+    }, REPETITIONS);
+    if (resultats.erreur) throw new Error(resultats.erreur);
+    const r = resultats;
+    console.log(`library of 20000 tracks (2000 albums, 800 artists), median of ${REPETITIONS} runs`);
+    console.log(`model build (list + album, artist and folder groups): ${ms(mediane(r.modele))}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio ${rapport(mediane(r.modele), mediane(r.plancherModele))}`);
+    const plancher = mediane(r.plancherPage);
+    for (const [onglet, v] of Object.entries(r.premierePage)) {
+      console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))}; floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)}`);
+    }
+    console.log(`scrolling the tracks list to its end (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}; ` +
+      `floor (plain element of the same height, ${r.plancherDefilement.images} frames): ${ms(r.plancherDefilement.pire)}; ratio ${rapport(r.defilement.pire, r.plancherDefilement.pire)}`);
+  } finally {
+    await app.fermer();
+  }
+  if (process.env.BANC_PLANCHER_WEBKIT) {
+    const s = spawnSync(process.env.BANC_PLANCHER_WEBKIT, [], { encoding: "utf8", timeout: 60000 });
+    console.log("bare GTK window with one web view: " + String(s.stdout).trim().replace(/\n/g, "; "));
+  }
+}
+
+main().then(() => process.exit(0), (e) => { console.error(e); process.exit(1); });

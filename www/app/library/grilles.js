@@ -1,0 +1,421 @@
+// The building blocks of the library's drawing: the track row of every file list, the
+// group card of every grid, the grid that grows by batches as the user scrolls, the Music
+// tab's four views, and the image loaders with their guard against late answers.
+"use strict";
+
+const MORCEAUX_TAILLE_PAGE = 100;
+// A further batch is appended when less than this remains below the visible part.
+const MARGE_LOT_SUIVANT_PX = 400;
+
+let compteurJetonImage = 0;
+
+function marquerJetonImage(el) {
+  if (el) el.dataset.jetonImage = String(++compteurJetonImage);
+}
+
+function jetonImage(el) { return el ? el.dataset.jetonImage : undefined; }
+
+function nouvelElement(balise, classe, texte) {
+  const el = document.createElement(balise);
+  if (classe) el.className = classe;
+  if (texte !== undefined) el.textContent = texte;
+  return el;
+}
+
+const SVG_MENU_POINTS = '<svg viewBox="0 0 24 24" width="16" height="16" fill="currentColor"><circle cx="5" cy="12" r="1.8"/><circle cx="12" cy="12" r="1.8"/><circle cx="19" cy="12" r="1.8"/></svg>';
+const SVG_COEUR = '<svg viewBox="0 0 24 24" width="15" height="15" fill="none" stroke="currentColor" stroke-width="2" stroke-linejoin="round"><path d="M12 20s-7-4.4-7-10a4 4 0 0 1 7-2.6A4 4 0 0 1 19 10c0 5.6-7 10-7 10z"/></svg>';
+const SVG_RETIRER_LIGNE = '<svg viewBox="0 0 24 24" width="14" height="14" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"><path d="M6 6l12 12M18 6L6 18"/></svg>';
+
+const ICONES_BIBLIOTHEQUE = { menu: SVG_MENU_POINTS, coeur: SVG_COEUR, retirer: SVG_RETIRER_LIGNE, lecture: SVG_LECTURE };
+
+function boutonIcone(classe, titre, icone) {
+  const b = nouvelElement("button", classe);
+  b.type = "button";
+  b.title = titre;
+  b.innerHTML = ICONES_BIBLIOTHEQUE[icone];
+  return b;
+}
+
+function caseACocher(classeConteneur, onChange) {
+  const label = nouvelElement("label", "case-apple" + (classeConteneur ? " " + classeConteneur : ""));
+  const input = document.createElement("input");
+  input.type = "checkbox";
+  label.appendChild(input);
+  label.appendChild(nouvelElement("span", "case-apple-boite"));
+  label.addEventListener("click", function (e) { e.stopPropagation(); });
+  input.addEventListener("change", function () {
+    marquerListeAvecCoches(input);
+    if (onChange) onChange(input);
+  });
+  return { label: label, input: input };
+}
+
+function degradeTeinte(h) {
+  return "linear-gradient(155deg, hsl(" + h + " 70% 62% / 0.9), hsl(" + (h + 40) + " 70% 40% / 0.9))";
+}
+
+function entreeCouranteChemin() {
+  if (typeof fileDattente === "undefined" || typeof indexLectureActuelle === "undefined") return null;
+  const entree = fileDattente[indexLectureActuelle];
+  return entree && entree.fichier ? entree.fichier.chemin : null;
+}
+
+function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuContexte, depuisPageDetailType) {
+  const li = nouvelElement("li", "ligne-video-playlist");
+  li.dataset.chemin = fichier.chemin;
+  const coche = caseACocher("ligne-case", onChangeCase);
+  coche.input.fichierAssocie = fichier;
+
+  const miniature = nouvelElement("div", "miniature-liste-playlist");
+  miniature.style.backgroundImage = degradeTeinte(teinteDepuisChaine(aUnTexte(fichier.album) ? fichier.album : fichier.chemin));
+  let cadre = miniature;
+  if (fichier.typeMedia === "video") {
+    cadre = nouvelElement("div", "miniature-liste-playlist-cadre");
+    cadre.appendChild(miniature);
+    const badge = nouvelElement("span", "miniature-liste-playlist-icone-video");
+    badge.innerHTML = SVG_LECTURE;
+    cadre.appendChild(badge);
+  }
+
+  const textes = nouvelElement("div", "ligne-video-playlist-textes");
+  textes.appendChild(nouvelElement("div", "ligne-video-playlist-titre", fichier.nom || ""));
+  textes.appendChild(nouvelElement("div", "ligne-video-playlist-sous-titre",
+    (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " + formaterDuree(fichier.duree)));
+
+  const marqueur = nouvelElement("span", "ligne-video-playlist-en-cours");
+  marqueur.append(nouvelElement("i"), nouvelElement("i"), nouvelElement("i"));
+  const favori = boutonIcone("ligne-video-playlist-favori", texteTraduit("lecteur.favoris", "Favoris"), "coeur");
+  // Toggles the track now playing: the button shows on the current row only.
+  favori.addEventListener("click", function (e) { e.stopPropagation(); basculerFavoriPisteActuelle(); });
+  li.append(coche.label, cadre, textes, marqueur, favori);
+
+  if (onRetirer) {
+    const retirer = boutonIcone("ligne-video-playlist-retirer", texteTraduit("lecteur.retirer_fichier", "Retirer ce fichier"), "retirer");
+    retirer.addEventListener("click", function (e) { e.stopPropagation(); onRetirer(fichier); });
+    li.appendChild(retirer);
+  }
+  const menu = boutonIcone("carte-fermer", texteTraduit("lecteur.plus_options", "Plus d'options"), "menu");
+  li.appendChild(menu);
+  if (menuContexte) {
+    const ouvrir = function (e) {
+      e.preventDefault();
+      e.stopPropagation();
+      ouvrirMenuContexte(e, fichier, menuContexte, null, null, { depuisPageDetailType: depuisPageDetailType });
+    };
+    menu.addEventListener("click", ouvrir);
+    li.addEventListener("contextmenu", ouvrir);
+  } else {
+    menu.addEventListener("click", function (e) { e.stopPropagation(); });
+  }
+  if (onClicLigne) {
+    li.addEventListener("click", function () { onClicLigne(fichier); });
+    cadre.addEventListener("click", function (e) {
+      e.stopPropagation();
+      // The row already playing opens its page without starting again.
+      if (entreeCouranteChemin() !== fichier.chemin) onClicLigne(fichier);
+      ouvrirPageLecture();
+    });
+  }
+  chargerMiniatureReelle(miniature, fichier);
+  return li;
+}
+
+// The image is decoded off screen first, so that switching never paints an empty frame.
+async function decoderImage(url) {
+  const image = new Image();
+  image.src = url;
+  if (typeof image.decode === "function") {
+    try { await image.decode(); return; } catch (_) { /* fall back to the load events */ }
+  }
+  await new Promise(function (r) { image.onload = image.onerror = r; });
+}
+
+function urlFichierLocal(chemin) {
+  return window.__CADRE__.core.convertFileSrc(chemin).replace(/'/g, "%27");
+}
+
+function poserFond(el, url) {
+  el.style.backgroundImage = "url('" + url + "')";
+  el.style.backgroundSize = "cover";
+  el.style.backgroundPosition = "center";
+}
+
+function viderFond(el) { el.style.backgroundImage = "none"; }
+
+async function chargerMiniatureReelle(elementCible, fichier, grande = false, viderSiEchec = false, tresGrande = false) {
+  if (!elementCible || !fichier || !fichier.chemin) {
+    if (elementCible && viderSiEchec) viderFond(elementCible);
+    return;
+  }
+  const jeton = jetonImage(elementCible);
+  let chemin;
+  try {
+    chemin = await invoke("generer_miniature", { chemin: fichier.chemin, typeMedia: fichier.typeMedia, grande: !!grande, tresGrande: !!tresGrande });
+  } catch (_) {
+    // No thumbnail maker yet, or this file has none: the placeholder stays.
+    if (viderSiEchec && jetonImage(elementCible) === jeton) viderFond(elementCible);
+    return;
+  }
+  if (jetonImage(elementCible) !== jeton) return;
+  if (!chemin) {
+    if (viderSiEchec) viderFond(elementCible);
+    return;
+  }
+  const url = urlFichierLocal(chemin);
+  await decoderImage(url);
+  if (jetonImage(elementCible) !== jeton) return;
+  // An artist photo already shown wins over a thumbnail that arrives after it.
+  if (elementCible.dataset.photoArtiste === "1") return;
+  poserFond(elementCible, url);
+}
+
+async function chargerPhotoArtiste(elementCible, nomArtiste) {
+  if (!elementCible || !nomArtiste) return;
+  try {
+    const jeton = jetonImage(elementCible);
+    const chemin = await invoke("photo_artiste", { nomArtiste: nomArtiste });
+    if (!chemin || jetonImage(elementCible) !== jeton) return;
+    const url = urlFichierLocal(chemin);
+    await decoderImage(url);
+    if (jetonImage(elementCible) !== jeton) return;
+    elementCible.dataset.photoArtiste = "1";
+    poserFond(elementCible, url);
+  } catch (_) { /* no photo: the thumbnail stays */ }
+}
+
+async function executerAvecLimite(taches, limite) {
+  const restantes = taches.slice();
+  async function ouvrier() {
+    while (restantes.length > 0) {
+      const tache = restantes.shift();
+      try { await tache(); } catch (_) { /* one failed task does not stop the others */ }
+    }
+  }
+  const ouvriers = [];
+  for (let i = 0; i < Math.max(1, limite); i++) ouvriers.push(ouvrier());
+  await Promise.all(ouvriers);
+}
+
+function texteMessageVideGroupes() {
+  return texteTraduit("accueil.message_vide_ajouter_dossier", "Rien pour l'instant. Ajoutez un dossier source dans les Paramètres d'Vantelor Player.");
+}
+
+function texteCompteTitres(n) {
+  return texteTraduit("lecteur.compte_titres", n < 2 ? "{{count}} titre" : "{{count}} titres", { count: n });
+}
+
+function boutonsSurvol(parent) {
+  const lire = boutonIcone("lecteur-survol-play", texteTraduit("menu.lire", "Lire"), "lecture");
+  const menu = boutonIcone("lecteur-survol-menu", texteTraduit("lecteur.plus_options", "Plus d'options"), "menu");
+  parent.append(lire, menu);
+  return { lire: lire, menu: menu };
+}
+
+function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carteClasse, choisirVignette, depuisPageDetailType) {
+  if (groupes.size === 0) {
+    conteneurGrille.appendChild(messageBibliothequeVide(texteMessageVideGroupes()));
+    return [];
+  }
+  const look = estAlbum ? "album" : carteClasse === "" ? "simple" : "dossier";
+  const cartes = [];
+  for (const [nom, fichiers] of groupes) {
+    const carte = nouvelElement("div", "lecteur-carte-album floating-card" +
+      (look === "album" ? " carte-album-vinyle" : look === "dossier" ? " carte-dossier-modele" : ""));
+    const coche = caseACocher("lecteur-album-case-position");
+    coche.input.fichiersGroupe = fichiers;
+    const image = nouvelElement("div", "lecteur-carte-album-image");
+    image.style.setProperty("--teinte-fond", String(teinteDepuisChaine(nom)));
+    let photo;
+    let sousTitre;
+    let conteneurBoutons = image;
+    if (look === "album") {
+      photo = nouvelElement("div", "lecteur-carte-album-image-photo");
+      image.appendChild(photo);
+      photo.appendChild(nouvelElement("span", "lecteur-carte-album-badge", texteCompteTitres(fichiers.length)));
+      sousTitre = aUnTexte(fichiers[0].artiste) ? fichiers[0].artiste : texteArtisteInconnu();
+    } else if (look === "dossier") {
+      photo = nouvelElement("div", "lecteur-carte-dossier-photo");
+      image.append(nouvelElement("div", "lecteur-carte-dossier-fond"), photo, nouvelElement("div", "lecteur-carte-dossier-couverture"));
+      sousTitre = texteCompteTitres(fichiers.length);
+    } else {
+      const cercle = nouvelElement("div", "lecteur-carte-simple-cercle");
+      photo = nouvelElement("div", "lecteur-carte-simple-photo");
+      cercle.appendChild(photo);
+      image.appendChild(cercle);
+      sousTitre = texteCompteTitres(fichiers.length);
+    }
+    const textes = nouvelElement("div", "lecteur-carte-album-textes");
+    textes.appendChild(nouvelElement("div", "lecteur-carte-album-titre", nom));
+    textes.appendChild(nouvelElement("div", "lecteur-carte-album-sous-titre", sousTitre));
+    const boutons = boutonsSurvol(conteneurBoutons);
+    carte.append(coche.label, image, textes);
+
+    carte.addEventListener("click", function () { onOuvrir(nom, fichiers); });
+    boutons.lire.addEventListener("click", function (e) {
+      e.stopPropagation();
+      const cibles = coche.input.checked ? fichiersCochesVisibles(conteneurGrille) : fichiers;
+      lireGroupeFichiers(cibles, 0);
+      toutCocherVisibles(conteneurGrille, false);
+    });
+    const info = look === "album" ? { nom: nom, type: "album" }
+      : look === "simple" ? { nom: nom, type: "artiste" }
+      : { nom: nom, type: "dossier", typeMedia: fichiers[0].typeMedia };
+    const ouvrirMenu = function (e) {
+      e.preventDefault();
+      e.stopPropagation();
+      ouvrirMenuContexte(e, null, "groupe", fichiers, info, { depuisPageDetailType: depuisPageDetailType });
+    };
+    boutons.menu.addEventListener("click", ouvrirMenu);
+    carte.addEventListener("contextmenu", ouvrirMenu);
+
+    conteneurGrille.appendChild(carte);
+    chargerMiniatureReelle(photo, choisirVignette ? choisirVignette(fichiers) : fichiers[0]);
+    cartes.push(carte);
+  }
+  return cartes;
+}
+
+// Displayed: neither it nor an ancestor is hidden.
+function estAffiche(el) {
+  for (let e = el; e; e = e.parentElement) {
+    if (e.hidden) return false;
+    if (e.style && e.style.display === "none") return false;
+  }
+  return true;
+}
+
+function resteSousLaVue(conteneur) {
+  return conteneur.scrollHeight - conteneur.scrollTop - conteneur.clientHeight;
+}
+
+// A list drawn by batches into `elListe`, growing as `elConteneurScroll` nears its end.
+// `construireLot(debut, fin)` draws items [debut, fin) and answers the new elements.
+function creerPagination(elListe, elConteneurScroll, construireLot) {
+  const etat = { total: 0, affiches: 0 };
+  function lotSuivant() {
+    const fin = Math.min(etat.total, etat.affiches + MORCEAUX_TAILLE_PAGE);
+    const debut = etat.affiches;
+    etat.affiches = fin;
+    const nouveaux = construireLot(debut, fin);
+    forcerRafraichissementAffichage();
+    return nouveaux;
+  }
+  if (elConteneurScroll) {
+    elConteneurScroll.addEventListener("scroll", function () {
+      if (etat.affiches >= etat.total || !estAffiche(elListe)) return;
+      if (resteSousLaVue(elConteneurScroll) < MARGE_LOT_SUIVANT_PX) lotSuivant();
+    }, { passive: true });
+  }
+  return {
+    etat: etat,
+    recommencer(total) {
+      etat.total = total;
+      etat.affiches = 0;
+      if (total > 0) return lotSuivant();
+      return [];
+    },
+  };
+}
+
+function creerPaginationGrilleGroupes(elGrille, elConteneurScroll, apresLot) {
+  let liste = [];
+  let options = [];
+  const pagination = creerPagination(elGrille, elConteneurScroll, function (debut, fin) {
+    const cartes = rendreGrilleGroupes(elGrille, new Map(liste.slice(debut, fin)), ...options);
+    if (apresLot) apresLot(cartes);
+    return cartes;
+  });
+  return function rendrePagine(groupesComplets, onOuvrir, estAlbum, carteClasse, choisirVignette, depuisPageDetailType) {
+    liste = [...groupesComplets];
+    options = [onOuvrir, estAlbum, carteClasse, choisirVignette, depuisPageDetailType];
+    elGrille.replaceChildren();
+    if (liste.length === 0) {
+      elGrille.appendChild(messageBibliothequeVide(texteMessageVideGroupes()));
+      pagination.recommencer(0);
+      return;
+    }
+    pagination.recommencer(liste.length);
+  };
+}
+
+// -- the Music tab's four views ---------------------------------------------------------
+
+const elListeMorceaux = document.getElementById("lecteur-liste-morceaux");
+const elScrollMusiques = elListeMorceaux ? elListeMorceaux.parentElement : null;
+let morceauxListeAffichee = [];
+
+const paginationMorceaux = elListeMorceaux ? creerPagination(elListeMorceaux, elScrollMusiques, function (debut, fin) {
+  const lignes = [];
+  const fragment = document.createDocumentFragment();
+  for (let i = debut; i < fin; i++) {
+    const index = i;
+    const liste = morceauxListeAffichee;
+    const li = rendrePisteFichier(liste[i], function () { lireGroupeFichiers(liste, index); },
+      rafraichirBoutonAjouterFileMusiques, null, "bibliotheque");
+    fragment.appendChild(li);
+    lignes.push(li);
+  }
+  elListeMorceaux.appendChild(fragment);
+  return lignes;
+}) : null;
+
+function ecrireCompte(id, cle, un, plusieurs, n) {
+  afficherTexte(id, texteTraduit(cle, n < 2 ? un : plusieurs, { count: n }));
+}
+
+function rendreMorceaux() {
+  if (!elListeMorceaux) return;
+  morceauxListeAffichee = trierFichiers(fichiersAudio(), "musiques");
+  elListeMorceaux.replaceChildren();
+  elListeMorceaux.classList.remove("cases-visibles");
+  if (morceauxListeAffichee.length === 0) {
+    elListeMorceaux.appendChild(messageBibliothequeVide(
+      texteTraduit("musiques.message_vide", "Aucun morceau pour l'instant. Ajoutez un dossier source dans les Paramètres d'Vantelor Player.")));
+  }
+  paginationMorceaux.recommencer(morceauxListeAffichee.length);
+  ecrireCompte("lecteur-compte-morceaux", "commun.n_fichiers", "{{count}} fichier", "{{count}} fichiers", morceauxListeAffichee.length);
+  rafraichirIndicateursLecture();
+}
+
+function grillePaginee(id, apresLot) {
+  const el = document.getElementById(id);
+  return el ? creerPaginationGrilleGroupes(el, elScrollMusiques, apresLot) : null;
+}
+
+const rendreGrilleAlbums = grillePaginee("lecteur-grille-albums");
+const rendreGrilleDossiersMusiques = grillePaginee("lecteur-grille-dossiers-musiques");
+// Artist photos, four at a time for each batch, into the photo layer of each card.
+const rendreGrilleArtistes = grillePaginee("lecteur-grille-artistes", function (cartes) {
+  executerAvecLimite(cartes.map(function (carte) {
+    return function () {
+      const photo = carte.querySelector(".lecteur-carte-simple-photo");
+      const titre = carte.querySelector(".lecteur-carte-album-titre");
+      return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
+    };
+  }), 4);
+});
+
+function rendreAlbums() {
+  if (!rendreGrilleAlbums) return;
+  const groupes = trierGroupes(filtrerGroupes(groupesAlbums(), seuilAlbum()), preferencesTri.album);
+  rendreGrilleAlbums(groupes, function (nom, fichiers) { ouvrirPageAlbum(nom, fichiers); }, true, "carte-album-vinyle");
+  ecrireCompte("lecteur-compte-albums", "lecteur.compte_albums", "{{count}} album", "{{count}} albums", groupes.size);
+}
+
+function vignetteArtiste(fichiers) {
+  return fichiers.find(function (f) { return f.typeMedia === "audio" && aUnTexte(f.album); }) || fichiers[0];
+}
+
+function rendreArtistes() {
+  if (!rendreGrilleArtistes) return;
+  const groupes = trierGroupes(filtrerGroupes(calculerGroupesArtistesBibliotheque(), seuilArtiste()), preferencesTri.artiste);
+  rendreGrilleArtistes(groupes, function (nom, fichiers) { ouvrirPageArtiste(nom, fichiers); }, false, "", vignetteArtiste);
+  ecrireCompte("lecteur-compte-artistes", "commun.n_artistes", "{{count}} artiste", "{{count}} artistes", groupes.size);
+}
+
+function rendreDossiersMusiques() {
+  if (!rendreGrilleDossiersMusiques) return;
+  const groupes = trierGroupes(filtrerGroupes(groupesDossiersMusiques(), seuilDossierMusiques()), preferencesTri["dossiers-musiques"]);
+  rendreGrilleDossiersMusiques(groupes, function (nom, fichiers) { ouvrirPageDossierMusiques(nom, fichiers); }, false, "carte-dossier-modele");
+  ecrireCompte("lecteur-compte-dossiers-musiques", "commun.n_dossiers", "{{count}} dossier", "{{count}} dossiers", groupes.size);
+}

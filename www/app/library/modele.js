@@ -1,0 +1,260 @@
+// The library in memory: one flat list of media records rebuilt from the scanned source
+// folders, and the groupings every view derives from it at each render. Nothing here is
+// cached: a group depends on the whole list, so it is recomputed whenever it is asked for.
+"use strict";
+
+let bibliothequeReelle = [];
+
+function fusionnerBibliothequeReelle() {
+  const liste = [];
+  for (const dossier of dossiersSources) {
+    const fichiers = lireTable(fichiersParDossier, dossier);
+    if (Array.isArray(fichiers)) for (const f of fichiers) liste.push(f);
+  }
+  bibliothequeReelle = liste;
+}
+
+function fichiersAudio() {
+  return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "audio"; });
+}
+
+function fichiersVideo() {
+  return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "video"; });
+}
+
+// Named playlists may hold files from outside the source folders: they are looked up one
+// by one, since one vanished path fails the whole command.
+async function resoudreFichiersPlaylistesManquants() {
+  const presents = new Set(bibliothequeReelle.map(function (f) { return f.chemin; }));
+  const listes = typeof playlistsNommees !== "undefined" && Array.isArray(playlistsNommees) ? playlistsNommees : [];
+  const manquants = [];
+  for (const playlist of listes) {
+    for (const entree of (playlist && playlist.fichiers) || []) {
+      const chemin = typeof entree === "string" ? entree : entree && entree.chemin;
+      if (typeof chemin === "string" && !presents.has(chemin) && !manquants.includes(chemin)) manquants.push(chemin);
+    }
+  }
+  let ajoutes = 0;
+  for (const chemin of manquants) {
+    try {
+      const reponse = await invoke("fichiers_media_depuis_chemins", { chemins: [chemin] });
+      const fichier = Array.isArray(reponse) ? reponse[0] : null;
+      if (fichier && !bibliothequeReelle.some(function (f) { return f.chemin === fichier.chemin; })) {
+        bibliothequeReelle.push(fichier);
+        ajoutes++;
+      }
+    } catch (_) { /* the path stays absent */ }
+  }
+  if (ajoutes > 0) {
+    rendrePlaylistsAutres();
+    rafraichirDetailPlaylisteOuverte();
+  }
+}
+
+// -- grouping ---------------------------------------------------------------------------
+
+function regrouperParCle(fichiers, cleFn, cleParDefaut) {
+  const groupes = new Map();
+  for (const f of fichiers) {
+    const cle = cleFn(f);
+    const nom = cle === undefined || cle === null || cle === "" ? cleParDefaut : cle;
+    let liste = groupes.get(nom);
+    if (!liste) groupes.set(nom, (liste = []));
+    liste.push(f);
+  }
+  return groupes;
+}
+
+function filtrerGroupes(groupes, minimum) {
+  const gardes = new Map();
+  for (const [nom, fichiers] of groupes) if (fichiers.length >= minimum) gardes.set(nom, fichiers);
+  return gardes;
+}
+
+function trierGroupes(groupes, cle) {
+  return new Map([...groupes].sort(comparateurTriGroupes(cle)));
+}
+
+function texteSansAlbum() { return texteTraduit("musiques.sans_album", "Sans album"); }
+function texteSansDossier() { return texteTraduit("commun.sans_dossier", "Sans dossier"); }
+function texteArtisteInconnu() { return texteTraduit("lecteur.artiste_inconnu", "Artiste inconnu"); }
+
+// The main artist of a tag: the first listed name, without a site suffix or address.
+function nettoyerNomArtiste(nomBrut) {
+  let texte = String(nomBrut === undefined || nomBrut === null ? "" : nomBrut);
+  texte = texte.split(/\s*[,/&;]\s*/)[0];
+  texte = texte.split(/\s*-\s*/)[0];
+  texte = texte.replace(/\S*(www\.|\.com\b|\.fr\b|\.net\b|\.org\b)\S*/gi, "");
+  return texte.trim();
+}
+
+function aUnTexte(v) { return typeof v === "string" && v !== ""; }
+
+// Each album goes to the artist most of its tracks name; ties go to the one voted first.
+function calculerCleArtistePourFichiers(fichiers) {
+  // A library names far fewer artists than it has files: each tag is cleaned once.
+  const nettoyes = new Map();
+  const nettoyer = function (brut) {
+    let cle = nettoyes.get(brut);
+    if (cle === undefined) nettoyes.set(brut, (cle = nettoyerNomArtiste(brut)));
+    return cle;
+  };
+  const votesParAlbum = new Map();
+  for (const f of fichiers) {
+    if (!f || f.typeMedia !== "audio" || !aUnTexte(f.album) || !aUnTexte(f.artiste)) continue;
+    const artiste = nettoyer(f.artiste);
+    if (!artiste) continue;
+    let votes = votesParAlbum.get(f.album);
+    if (!votes) votesParAlbum.set(f.album, (votes = new Map()));
+    votes.set(artiste, (votes.get(artiste) || 0) + 1);
+  }
+  const dominant = new Map();
+  for (const [album, votes] of votesParAlbum) {
+    let meilleur = null, max = 0;
+    // Map order is the order of each artist's first vote: a strict > keeps the earliest.
+    for (const [artiste, n] of votes) if (n > max) { meilleur = artiste; max = n; }
+    dominant.set(album, meilleur);
+  }
+  const inconnu = texteArtisteInconnu();
+  return fichiers.map(function (f) {
+    if (!aUnTexte(f.artiste)) return inconnu;
+    if (aUnTexte(f.album) && dominant.has(f.album)) return dominant.get(f.album);
+    return nettoyer(f.artiste) || inconnu;
+  });
+}
+
+function fichiersAudioEtVideo() {
+  return bibliothequeReelle.filter(function (f) { return f && (f.typeMedia === "audio" || f.typeMedia === "video"); });
+}
+
+// Record -> its artist key, over the whole library.
+function calculerCleArtistePourBibliotheque() {
+  const fichiers = fichiersAudioEtVideo();
+  const cles = calculerCleArtistePourFichiers(fichiers);
+  const parFichier = new Map();
+  fichiers.forEach(function (f, i) { parFichier.set(f, cles[i]); });
+  return { fichiers: fichiers, cles: cles, parFichier: parFichier };
+}
+
+function commenceParMinuscule(texte) { return /^[a-z]/.test(texte); }
+function commenceParMajuscule(texte) { return /^[A-Z]/.test(texte); }
+
+// One group per key ignoring case, named by its first form unless a later one capitalises
+// a lower-case initial.
+function calculerGroupesArtistesBibliotheque() {
+  const { fichiers, cles } = calculerCleArtistePourBibliotheque();
+  const parCle = new Map();
+  const minuscules = new Map();
+  fichiers.forEach(function (f, i) {
+    const cle = cles[i];
+    let bas = minuscules.get(cle);
+    if (bas === undefined) minuscules.set(cle, (bas = cle.toLowerCase()));
+    let groupe = parCle.get(bas);
+    if (!groupe) parCle.set(bas, (groupe = { nom: cle, fichiers: [] }));
+    else if (commenceParMinuscule(groupe.nom) && commenceParMajuscule(cle)) groupe.nom = cle;
+    groupe.fichiers.push(f);
+  });
+  const groupes = new Map();
+  for (const g of parCle.values()) groupes.set(g.nom, g.fichiers);
+  return groupes;
+}
+
+function groupesAlbums() {
+  return regrouperParCle(fichiersAudio(), function (f) { return f.album; }, texteSansAlbum());
+}
+
+function nomDossierParent(f) { return nomDossier(dossierParent(f.chemin)); }
+
+function groupesDossiersMusiques() {
+  return regrouperParCle(fichiersAudio(), nomDossierParent, texteSansDossier());
+}
+
+function groupesDossiersVideos() {
+  return regrouperParCle(fichiersVideo(), nomDossierParent, texteSansDossier());
+}
+
+// -- thresholds -------------------------------------------------------------------------
+
+function seuilChamp(id, defaut, min) {
+  const el = elementParId(id);
+  if (!el) return defaut;
+  const n = Math.trunc(Number(el.value));
+  if (el.value === "" || !Number.isFinite(n) || n === 0) return defaut;
+  return borner(n, min, 9);
+}
+
+function seuilAlbum() { return seuilChamp("parametres-album-min-titres", 2, 2); }
+function seuilDossierMusiques() { return seuilChamp("parametres-dossier-musiques-min", 2, 2); }
+function seuilDossierVideos() { return seuilChamp("parametres-dossier-videos-min", 2, 2); }
+function seuilArtiste() { return seuilChamp("parametres-artiste-min-titres", 1, 1); }
+
+// -- look-ups by name (no threshold) ----------------------------------------------------
+
+function fichiersPourAlbum(nom) {
+  const sansAlbum = texteSansAlbum();
+  return fichiersAudio().filter(function (f) { return (aUnTexte(f.album) ? f.album : sansAlbum) === nom; });
+}
+
+function fichiersPourDossierMusiques(nom) {
+  return fichiersAudio().filter(function (f) { return nomDossierParent(f) === nom; });
+}
+
+function fichiersPourDossierVideos(nom) {
+  return fichiersVideo().filter(function (f) { return nomDossierParent(f) === nom; });
+}
+
+function fichiersPourArtiste(nom) {
+  const cherche = String(nom).toLowerCase();
+  const { fichiers, cles } = calculerCleArtistePourBibliotheque();
+  return fichiers.filter(function (f, i) { return cles[i].toLowerCase() === cherche; });
+}
+
+// -- formatting -------------------------------------------------------------------------
+
+function teinteDepuisChaine(texte) {
+  let hash = 0;
+  const s = String(texte === undefined || texte === null ? "" : texte);
+  for (let i = 0; i < s.length; i++) hash = (Math.imul(hash, 31) + s.charCodeAt(i)) | 0;
+  return Math.abs(hash) % 360;
+}
+
+function formaterDuree(secondes) {
+  if (typeof secondes !== "number" || !Number.isFinite(secondes) || secondes < 0) return "--:--";
+  return formatDuree(secondes);
+}
+
+function formaterDureeTotale(secondesTotal) {
+  const s = Math.max(0, Math.round(Number(secondesTotal) || 0));
+  const h = Math.floor(s / 3600);
+  const m = Math.floor((s % 3600) / 60);
+  const parties = [];
+  if (h > 0) parties.push(deuxChiffres(h) + "h");
+  if (h > 0 || m > 0) parties.push(deuxChiffres(m) + "m");
+  parties.push(deuxChiffres(s % 60) + "s");
+  return parties.join(" ");
+}
+
+function dureeTotaleFichiers(fichiers) {
+  return fichiers.reduce(function (total, f) {
+    return total + (typeof f.duree === "number" && Number.isFinite(f.duree) ? f.duree : 0);
+  }, 0);
+}
+
+function dossierParent(chemin) {
+  const s = String(chemin);
+  const i = Math.max(s.lastIndexOf("\\"), s.lastIndexOf("/"));
+  return i < 0 ? s : s.slice(0, i);
+}
+
+function nomDossier(chemin) {
+  const s = String(chemin);
+  if (!/[\\/]/.test(s)) return s;
+  return s.replace(/[\\/]+$/, "").split(/[\\/]/).pop();
+}
+
+function messageBibliothequeVide(texte) {
+  const p = document.createElement("p");
+  p.className = "note";
+  p.textContent = texte;
+  return p;
+}

@@ -1,0 +1,252 @@
+// Sort orders of the library views (one remembered key per view) and the comparators
+// every list uses, the "..." menu of the six library cards, the additions from the disk
+// straight to the play queue, and the selection kept in the checkboxes themselves.
+"use strict";
+
+const PREFERENCES_TRI_DEFAUT = Object.freeze({
+  musiques: "nom-asc", album: "date-desc", artiste: "nom-asc", "dossiers-musiques": "nom-asc", videos: "date-desc",
+  "dossiers-videos": "nom-asc", "playlistes-nommees": "date-desc", "detail-playlist": "date-desc",
+  "dernieres-ecoutes": "recence-desc", "plus-ecoutes": "ecoutes-desc", recherche: "nom-asc",
+});
+
+let preferencesTri = Object.assign({}, PREFERENCES_TRI_DEFAUT);
+
+declarerPreferences({
+  nom: "tris",
+  cles: { triPreferences: { defaut: {}, lire: function () { return Object.assign({}, preferencesTri); } } },
+  appliquer(v, stocke) {
+    // Laid over the defaults key by key: a view never sorted by hand keeps its default.
+    const lu = stocke && stocke.triPreferences && typeof stocke.triPreferences === "object" ? stocke.triPreferences : {};
+    preferencesTri = Object.assign({}, PREFERENCES_TRI_DEFAUT);
+    for (const [vue, cle] of Object.entries(lu)) if (typeof cle === "string" && cle) preferencesTri[vue] = cle;
+  },
+});
+
+function decouperCleTri(cle) {
+  const texte = typeof cle === "string" && cle ? cle : "nom-asc";
+  const i = texte.indexOf("-");
+  return i < 0 ? [texte, "asc"] : [texte.slice(0, i), texte.slice(i + 1)];
+}
+
+// One collator for every sort: the web view's locale and default options, as
+// localeCompare has them, without building the rules again at each comparison.
+const COLLATEUR_TRI = new Intl.Collator();
+
+function comparerValeurs(a, b) {
+  if (typeof a === "number") return a - b;
+  return COLLATEUR_TRI.compare(String(a), String(b));
+}
+
+function comparateurSur(cle, valeur) {
+  const [champ, sens] = decouperCleTri(cle);
+  const signe = sens === "desc" ? -1 : 1;
+  return function (x, y) {
+    const r = comparerValeurs(valeur(champ, x), valeur(champ, y));
+    // Infinity - Infinity is NaN: two undated groups are equal.
+    return Number.isNaN(r) || r === 0 ? 0 : signe * r;
+  };
+}
+
+function nombreOu0(v) { return typeof v === "number" && Number.isFinite(v) ? v : 0; }
+
+function rangDernieresEcoutes(chemin) {
+  if (typeof dernieresEcoutes === "undefined" || !dernieresEcoutes) return -1;
+  return Array.from(dernieresEcoutes).indexOf(chemin);
+}
+
+function comparateurTriFichiers(cle) {
+  return comparateurSur(cle, function (champ, f) {
+    switch (champ) {
+      case "artiste": return f.artiste || "";
+      case "duree": return nombreOu0(f.duree);
+      case "date": return nombreOu0(f.dateAjout);
+      case "ecoutes": return nombreEcoutesDe(f.chemin);
+      case "recence": return rangDernieresEcoutes(f.chemin);
+      default: return f.nom || "";
+    }
+  });
+}
+
+// Items are [name, files] pairs; a group's date is that of its oldest file.
+function comparateurTriGroupes(cle) {
+  return comparateurSur(cle, function (champ, [nom, fichiers]) {
+    if (champ === "nombre") return fichiers.length;
+    if (champ === "date") {
+      let plusAncien = Infinity;
+      for (const f of fichiers) if (typeof f.dateAjout === "number" && f.dateAjout < plusAncien) plusAncien = f.dateAjout;
+      return plusAncien;
+    }
+    return nom;
+  });
+}
+
+function comparateurTriPlaylistes(cle) {
+  return comparateurSur(cle, function (champ, p) {
+    if (champ === "nombre") return (p.fichiers || []).length;
+    if (champ === "date") return nombreOu0(p.dateCreation);
+    return p.nom || "";
+  });
+}
+
+// Array.prototype.sort is stable: equal items keep the order the caller built.
+function trierFichiers(fichiers, vue) {
+  return fichiers.slice().sort(comparateurTriFichiers(preferencesTri[vue]));
+}
+
+// -- the card menu ----------------------------------------------------------------------
+
+const RENDUS_PAR_CARTE = {
+  musiques: function () { rendreMorceaux(); },
+  album: function () { rendreAlbums(); },
+  artiste: function () { rendreArtistes(); },
+  "dossiers-musiques": function () { rendreDossiersMusiques(); },
+  videos: function () { rendreVideos(); },
+  "dossiers-videos": function () { rendreDossiersVideos(); },
+};
+
+const elMenuCarte = document.getElementById("menu-carte");
+let typeMenuCarte = null;
+
+function appliquerTri(type, cle) {
+  if (!Object.prototype.hasOwnProperty.call(RENDUS_PAR_CARTE, type)) return;
+  preferencesTri[type] = cle;
+  sauvegarderPreferences();
+  RENDUS_PAR_CARTE[type]();
+}
+
+function ouvrirMenuCarte(e, type) {
+  e.preventDefault();
+  e.stopPropagation();
+  if (!elMenuCarte) return;
+  typeMenuCarte = type;
+  elMenuCarte.querySelectorAll("[data-tri-cle]").forEach(function (item) {
+    const types = (item.dataset.triTypes || "").split(/\s+/);
+    item.hidden = !types.includes(type);
+    item.classList.toggle("active", item.dataset.triCle === preferencesTri[type]);
+  });
+  elMenuCarte.hidden = false;
+  const ancre = { top: e.clientY, bottom: e.clientY, left: e.clientX, right: e.clientX, width: 0, height: 0 };
+  const rect = elMenuCarte.getBoundingClientRect();
+  elMenuCarte.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
+  const gauche = leftMenuFlottant(ancre, rect.width || 220, 8);
+  elMenuCarte.style.left = gauche + "px";
+  // The sort list opens on the side that has room for it.
+  const elSousMenu = document.getElementById("sousmenu-carte-trier");
+  const largeurSousMenu = (elSousMenu && elSousMenu.offsetWidth) || 260;
+  elMenuCarte.classList.toggle("sous-menu-a-gauche", gauche + (rect.width || 220) + largeurSousMenu + 8 > window.innerWidth);
+}
+
+function fermerMenuCarte() {
+  if (!elMenuCarte || elMenuCarte.hidden) return;
+  elMenuCarte.hidden = true;
+  elMenuCarte.querySelectorAll(".sous-menu-flottant").forEach(function (s) { s.hidden = true; });
+  typeMenuCarte = null;
+}
+
+if (elMenuCarte) {
+  elMenuCarte.addEventListener("click", function (e) {
+    const item = e.target.closest("[data-tri-cle], [data-action-carte]");
+    if (!item || !typeMenuCarte) return;
+    const type = typeMenuCarte;
+    if (item.dataset.triCle) appliquerTri(type, item.dataset.triCle);
+    else if (item.dataset.actionCarte === "reinitialiser") appliquerTri(type, PREFERENCES_TRI_DEFAUT[type]);
+    fermerMenuCarte();
+  });
+  const elTrier = elMenuCarte.querySelector(".menu-carte-trier");
+  const elSousMenu = document.getElementById("sousmenu-carte-trier");
+  if (elTrier && elSousMenu) cablerSousMenuSurvol(elTrier, elSousMenu);
+  document.addEventListener("click", function (e) { if (!elMenuCarte.contains(e.target)) fermerMenuCarte(); });
+  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuCarte(); });
+}
+
+document.querySelectorAll(".lecteur-raccourci-menu[data-menu-carte]").forEach(function (bouton) {
+  bouton.addEventListener("click", function (e) { ouvrirMenuCarte(e, bouton.dataset.menuCarte); });
+});
+
+// -- adding from the disk to the queue --------------------------------------------------
+
+const FILTRES_MEDIA = [{ name: "Musique/Video", extensions: ["mp3", "m4a", "wav", "flac", "aac", "ogg", "wma", "opus", "mp4", "webm", "mov", "avi", "mkv"] }];
+
+function dialogueFichiers(options) {
+  const dialogue = window.__CADRE__.dialog;
+  if (!dialogue || typeof dialogue.open !== "function") return Promise.reject(new Error("selecteur de fichiers indisponible"));
+  return dialogue.open(options);
+}
+
+async function ouvrirUnFichier() {
+  try {
+    const choix = await dialogueFichiers({ multiple: false, filters: FILTRES_MEDIA });
+    const chemin = Array.isArray(choix) ? choix[0] : choix;
+    if (!chemin) return;
+    ajouterALaFile(await invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }));
+  } catch (e) {
+    log("Impossible d'ajouter ce fichier : " + e);
+  }
+}
+
+async function ouvrirPlusieursFichiers() {
+  try {
+    const choix = await dialogueFichiers({ multiple: true, filters: FILTRES_MEDIA });
+    const chemins = Array.isArray(choix) ? choix : choix ? [choix] : [];
+    if (chemins.length === 0) return;
+    ajouterALaFile(await invoke("fichiers_media_depuis_chemins", { chemins: chemins }));
+  } catch (e) {
+    log("Impossible d'ajouter ces fichiers : " + e);
+  }
+}
+
+// The folder joins the queue only: it is not a source folder.
+async function ouvrirUnDossier() {
+  try {
+    const choix = await dialogueFichiers({ directory: true, multiple: false });
+    const dossier = Array.isArray(choix) ? choix[0] : choix;
+    if (!dossier) return;
+    ajouterALaFile(await invoke("scanner_dossier_source", { dossier: dossier }));
+  } catch (e) {
+    log("Impossible d'ajouter ce dossier : " + e);
+  }
+}
+
+// -- selection --------------------------------------------------------------------------
+
+function casesSelectionnables(racine, avecPlaylists) {
+  if (!racine) return [];
+  const cases = [];
+  // Visibility is read for every box before any box is written.
+  racine.querySelectorAll("input[type=checkbox]").forEach(function (input) {
+    if (input.offsetParent === null) return;
+    if (input.fichierAssocie || input.fichiersGroupe || (avecPlaylists && input.playlistAssociee)) cases.push(input);
+  });
+  return cases;
+}
+
+function fichiersCochesVisibles(racine) {
+  const fichiers = [];
+  for (const input of casesSelectionnables(racine, false)) {
+    if (!input.checked) continue;
+    if (input.fichierAssocie) fichiers.push(input.fichierAssocie);
+    else for (const f of input.fichiersGroupe) fichiers.push(f);
+  }
+  return fichiers;
+}
+
+function toutCocherVisibles(racine, valeur) {
+  const cases = casesSelectionnables(racine, true);
+  for (const input of cases) input.checked = valeur;
+  for (const input of cases) marquerListeAvecCoches(input);
+}
+
+function rafraichirEtatToutCocherDecocher(racine, elCocher, elDecocher) {
+  const cases = casesSelectionnables(racine, true);
+  appliquerEtatVisuelToutCocherDecocher(elCocher, elDecocher, cases.length, cases.filter(function (c) { return c.checked; }).length);
+}
+
+function rafraichirBoutonAjouterFileMusiques() {}
+function rafraichirBoutonAjouterFileVideos() {}
+
+// A list shows its boxes only while one of them is checked.
+function marquerListeAvecCoches(input) {
+  const liste = input.closest(".liste-avec-cases");
+  if (!liste) return;
+  liste.classList.toggle("cases-visibles", !!liste.querySelector("input[type=checkbox]:checked"));
+}
