@@ -14,6 +14,7 @@ async function reafficherNavigateurEnfant() {}
 function envoyerCouleursNavigateur() {}
 function surNavigateurUrlChangee() {}
 async function surNavigateurTelechargerDemande() {}
+function pauserNavigateurVideo() {}
 // Library
 preferencesEnAttente("dossiersSources", "assistantPremierLancementVu", "favoris", "dernieresEcoutes", "nombreEcoutes",
   "triPreferences", "filtresRechercheActifs", "playlists");
@@ -26,13 +27,25 @@ function rendreArtistes() {}
 function rendreDossiersMusiques() {}
 function rendreVideos() {}
 function rendreDossiersVideos() {}
+let bibliothequeReelle = [];
+const MORCEAUX_TAILLE_PAGE = 100;
+function enregistrerEcoute() {}
+function remplirContenuVueFileAttente() { rendreFileDattenteDansConteneur(document.getElementById("lecteur-file-liste")); }
+function rendrePisteFichier(f, clic) { const l = document.createElement("div"); l.className = "ligne-video-playlist"; l.dataset.chemin = f.chemin; l.textContent = f.nom || f.chemin; l.addEventListener("click", clic); return l; }
+function messageBibliothequeVide(texte) { const p = document.createElement("p"); p.className = "note"; p.textContent = texte; return p; }
+function chargerFondPageDetail() {}
+function promouvoirAuPremierPlan() {}
 // Player and widget
 preferencesEnAttente("fondDynamiqueAudio", "themeLecteurPageActuel", "pageLectureFlouFond", "pageLectureAssombrissementFond",
   "appFlouFond", "pageLectureFondSuitPochette", "pageLectureVarianteDisque", "pochetteCoinActive", "pochetteFondAppActive",
-  "sousTitresActifs", "menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur", "boostVolumePourcentage",
-  "adapterModeParPisteActif", "lectureAutoSuivant", "reprendreLecture", "modeRepetition", "vitesseLecture", "volume",
-  "fonduEnchaineActif", "dureeFonduSecondes", "dernierFichierLu", "dernierePositionLue");
+  "menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur", "boostVolumePourcentage",
+  "adapterModeParPisteActif");
 function fermerTiroirLecteur() {}
+function rafraichirIndicateursLecture() {}
+function appliquerSectionLecteur() {}
+function etatRacineActuel() { return {}; }
+function ouvrirPageLecture() {}
+function basculerModeFenetre() {}
 function appliquerVisibiliteMenuPrincipal() {}
 function rafraichirIndiceMenuLecteur() {}
 // Toolbox
