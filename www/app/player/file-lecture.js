@@ -25,6 +25,7 @@ function rafraichirApresChangementFile() {
 function allerAIndex(index, autoplay = true) {
   if (!Number.isInteger(index) || index < 0 || index >= fileDattente.length) return;
   indexLectureActuelle = index;
+  marquerVisiteAleatoire();
   chargerFichierCourant(autoplay);
   rafraichirApresChangementFile();
   if (elPageFileAttente && !elPageFileAttente.hidden) {
@@ -37,6 +38,7 @@ function lireGroupeFichiers(fichiers, indexDepart = 0) {
   const cible = Math.min(fichiers.length - 1, Math.max(0, Math.trunc(Number(indexDepart)) || 0));
   preparerTransitionLecture(fichiers[cible]);
   fileDattente = fichiers.map(function (fichier) { return { fichier: fichier, manuel: false }; });
+  aleatoireVisites = new Set();
   allerAIndex(cible);
 }
 

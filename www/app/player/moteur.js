@@ -13,6 +13,9 @@ const VITESSES_LECTURE = [0.75, 1, 1.25, 1.5, 2];
 
 let modeRepetition = "off";
 let lectureAleatoire = false;
+// Entries already played in this shuffle round: next draws among the others, so that
+// every entry plays once before any plays again.
+let aleatoireVisites = new Set();
 let vitesseLecture = 1;
 let lectureAutoSuivant = true;
 // The entry whose listen waits for its element's first "playing": a start that the
@@ -111,9 +114,25 @@ function indexAleatoireDifferent() {
   return i;
 }
 
+function indexAleatoireNonVisite() {
+  let candidats = [];
+  fileDattente.forEach(function (e, i) { if (i !== indexLectureActuelle && !aleatoireVisites.has(e)) candidats.push(i); });
+  if (candidats.length === 0) {
+    const courante = entreeCourante();
+    aleatoireVisites = new Set(courante ? [courante] : []);
+    candidats = fileDattente.map(function (_, i) { return i; }).filter(function (i) { return i !== indexLectureActuelle; });
+  }
+  return candidats[Math.floor(Math.random() * candidats.length)];
+}
+
+function marquerVisiteAleatoire() {
+  const courante = entreeCourante();
+  if (lectureAleatoire && courante) aleatoireVisites.add(courante);
+}
+
 function calculerIndexSuivant() {
   if (fileDattente.length === 0) return null;
-  if (lectureAleatoire && fileDattente.length > 1) return indexAleatoireDifferent();
+  if (lectureAleatoire && fileDattente.length > 1) return indexAleatoireNonVisite();
   if (indexLectureActuelle + 1 < fileDattente.length) return indexLectureActuelle + 1;
   if (modeRepetition === "liste") return 0;
   return null;
@@ -188,6 +207,8 @@ function rafraichirBoutonsAleatoire() {
 
 function basculerAleatoire() {
   lectureAleatoire = !lectureAleatoire;
+  aleatoireVisites = new Set();
+  marquerVisiteAleatoire();
   rafraichirBoutonsAleatoire();
 }
 
