@@ -1,0 +1,234 @@
+// The player in the real window: a generated album played from the queue, the crossfade
+// measured on the two elements' volumes, the system media controls on the session bus,
+// the resume after a restart and files handed over by a second launch or a cold start.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { spawnSync } = require("node:child_process");
+const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE, RACINE } = require("./aide");
+
+const FFMPEG = path.join(RACINE, "build/bin/ffmpeg");
+
+function generer(dossier, nom, args) {
+  const chemin = path.join(dossier, nom);
+  const r = spawnSync(FFMPEG, ["-v", "error", "-y", ...args, chemin], { encoding: "utf8" });
+  assert.strictEqual(r.status, 0, r.stderr);
+  return chemin;
+}
+
+// Sine tracks of an album, each with its own pitch, title and the album's artist.
+function album(dossier, n, secondes) {
+  return Array.from({ length: n }, (_, i) => generer(dossier, `piste ${i + 1}.mp3`, [
+    "-f", "lavfi", "-i", `sine=frequency=${330 + 110 * i}:duration=${secondes}`, "-b:a", "64k",
+    "-metadata", `title=Piste ${i + 1}`, "-metadata", "artist=Orchestre Essai", "-metadata", "album=Album Essai"]));
+}
+
+function dossierMedias(t) {
+  const d = fs.mkdtempSync(path.join(os.tmpdir(), "lecture-e2e-"));
+  t.after(() => fs.rmSync(d, { recursive: true, force: true }));
+  return d;
+}
+
+// Plays the paths as a queue from the page, and waits until the first one really plays.
+async function jouerFile(driver, chemins, depart = 0) {
+  return dansLaPage(driver, function (chemins, depart, fini) {
+    window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: chemins }).then(function (fichiers) {
+      lireGroupeFichiers(fichiers, depart);
+      const attendre = function () {
+        if (!elLecteurMedia.paused && elLecteurMedia.currentTime > 0) fini({ ok: true });
+        else setTimeout(attendre, 50);
+      };
+      attendre();
+    }, function (e) { fini({ err: String(e) }); });
+  }, chemins, depart);
+}
+
+const etat = (driver) => driver.executeScript(`return {
+  index: indexLectureActuelle, file: fileDattente.map(function (e) { return e.fichier.chemin; }),
+  nom: fichierCourant() && fichierCourant().nom, enPause: elLecteurMedia.paused, temps: elLecteurMedia.currentTime,
+  principal: elLecteurMedia === elLecteurMediaPrincipal };`);
+
+async function attendreEtat(driver, condition, delaiMs = 30000) {
+  let dernier;
+  try {
+    await driver.wait(async () => condition(dernier = await etat(driver)), delaiMs);
+  } catch (e) {
+    throw new Error(`${e.message}: ${JSON.stringify(dernier)}`);
+  }
+  return dernier;
+}
+
+function mpris() {
+  const noms = spawnSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+    "--method", "org.freedesktop.DBus.ListNames"], { encoding: "utf8" }).stdout;
+  const nom = (noms.match(/'(org\.mpris\.MediaPlayer2\.[^']+)'/g) || []).map((n) => n.slice(1, -1));
+  if (nom.length === 0) return { noms: [] };
+  const r = spawnSync("gdbus", ["call", "--session", "--dest", nom[0], "--object-path", "/org/mpris/MediaPlayer2",
+    "--method", "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "Metadata"], { encoding: "utf8" });
+  return { noms: nom, metadonnees: r.stdout + r.stderr };
+}
+
+test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, controles du systeme", async (t) => {
+  const d = dossierMedias(t);
+  const pistes = album(d, 4, 12);
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  assert.deepStrictEqual(await jouerFile(driver, pistes), { ok: true });
+  let e = await etat(driver);
+  assert.strictEqual(e.nom, "Piste 1");
+
+  await t.test("suivant et precedent suivent la repetition", async () => {
+    for (const [mode, depart, action, attendu] of [
+      ["off", 3, "lirePisteSuivante", 3], ["liste", 3, "lirePisteSuivante", 0],
+      ["off", 0, "lirePistePrecedente", 0], ["liste", 0, "lirePistePrecedente", 3], ["piste", 1, "lirePisteSuivante", 2],
+    ]) {
+      await driver.executeScript(`appliquerModeRepetition("${mode}"); allerAIndex(${depart}); ${action}();`);
+      await attendreEtat(driver, (s) => s.index === attendu && !s.enPause);
+    }
+    await driver.executeScript('appliquerModeRepetition("off")');
+  });
+
+  await t.test("l'aleatoire joue chaque piste une fois avant d'en rejouer une", async () => {
+    const vus = await driver.executeScript(`document.querySelector(".lecteur-barre-aleatoire").click();
+      const vus = [indexLectureActuelle];
+      for (let i = 0; i < 3; i++) { document.querySelector(".lecteur-barre-suivant").click(); vus.push(indexLectureActuelle); }
+      document.querySelector(".lecteur-barre-aleatoire").click();
+      return vus;`);
+    assert.strictEqual(new Set(vus).size, 4, JSON.stringify(vus));
+  });
+
+  await t.test("les controles du systeme montrent le titre et l'artiste", async () => {
+    await driver.executeScript("allerAIndex(2); emettreEtatWidget();");
+    await attendreEtat(driver, (s) => s.index === 2 && !s.enPause);
+    let vu;
+    await driver.wait(async () => /Piste 3/.test((vu = mpris()).metadonnees || ""), 20000).catch(() => {});
+    assert.match(vu.metadonnees || JSON.stringify(vu), /Piste 3/);
+    assert.match(vu.metadonnees, /Orchestre Essai/);
+    assert.strictEqual(vu.noms.length, 1, "one media entry");
+  });
+
+  await t.test("la file se reordonne et perd une entree sans couper la piste courante", async () => {
+    await driver.executeScript("allerAIndex(1)");
+    const avant = await attendreEtat(driver, (s) => s.index === 1 && !s.enPause && s.temps > 0.5);
+    await driver.executeScript("deplacerDansLaFileDattente(1, 3); deplacerDansLaFileDattente(0, 2); retirerDeLaFileDattente(0);");
+    const apres = await etat(driver);
+    assert.strictEqual(apres.nom, "Piste 2");
+    assert.strictEqual(apres.enPause, false);
+    assert.ok(apres.temps >= avant.temps, JSON.stringify([avant, apres]));
+    assert.strictEqual(apres.file.length, 3);
+  });
+
+  await t.test("le fondu croise deux pistes pendant la duree choisie", async () => {
+    await jouerFile(driver, pistes.slice(0, 2));
+    const mesures = await dansLaPage(driver, function (fini) {
+      fonduEnchaineActif = true;
+      appliquerDureeFondu(3);
+      elLecteurMedia.currentTime = elLecteurMedia.duration - 4;
+      const a = elLecteurMediaPrincipal;
+      const b = elLecteurMediaInactif;
+      const points = [];
+      const debut = performance.now();
+      const lire = function () {
+        points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]);
+        if (performance.now() - debut < 6500) setTimeout(lire, 50);
+        else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom });
+      };
+      lire();
+    });
+    const croises = mesures.points.filter((p) => p[1] > 0.02 && p[1] < 0.98 && p[2] > 0.02 && p[2] < 0.98 && !p[3] && !p[4]);
+    assert.ok(croises.length > 0, JSON.stringify(mesures.points));
+    const duree = croises.at(-1)[0] - croises[0][0];
+    assert.ok(duree > 2.3 && duree < 3.4 * 1000 && duree > 2300, `overlap ${duree} ms`);
+    assert.strictEqual(mesures.index, 1);
+    assert.strictEqual(mesures.nom, "Piste 2");
+    const fin = mesures.points.at(-1);
+    assert.ok(fin[3] && fin[1] === 1 && fin[2] === 1, JSON.stringify(fin));
+  });
+
+  await t.test("une file de 250 entrees rend 100, 200 puis 250 lignes au defilement", async () => {
+    const lignes = await dansLaPage(driver, function (chemin, fini) {
+      window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
+        ajouterALaFile(Array.from({ length: 250 - fileDattente.length }, function () { return Object.assign({}, f[0]); }));
+        document.querySelector(".lecteur-barre-file").click();
+        const liste = document.getElementById("lecteur-file-liste");
+        const comptes = [liste.querySelectorAll(".ligne-video-playlist").length];
+        const defiler = function () {
+          liste.scrollTop = liste.scrollHeight;
+          setTimeout(function () {
+            comptes.push(liste.querySelectorAll(".ligne-video-playlist").length);
+            if (comptes.length < 4) defiler(); else fini(comptes);
+          }, 200);
+        };
+        defiler();
+      });
+    }, pistes[0]);
+    assert.deepStrictEqual(lignes, [100, 200, 250, 250]);
+  });
+});
+
+test("quitter a 2:35 puis relancer : la piste revient en pause a 2:35", async (t) => {
+  const d = dossierMedias(t);
+  const [longue] = album(d, 1, 170);
+  const dossiers = dossiersFrais();
+  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  const app = await demarrerApplication({ dossiers });
+  assert.deepStrictEqual(await jouerFile(app.driver, [longue]), { ok: true });
+  await app.driver.executeScript("elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);");
+  await app.driver.wait(async () => {
+    const p = await invoquer(app.driver, "charger_preferences");
+    return p.ok && p.ok.dernierFichierLu === longue && Math.abs(p.ok.dernierePositionLue - 155) < 1.5;
+  }, 20000);
+  await app.fermer({ garderDossiers: true });
+
+  const suite = await demarrerApplication({ dossiers });
+  t.after(() => suite.fermer());
+  const { driver } = suite;
+  const reprise = await dansLaPage(driver, function (chemin, fini) {
+    window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
+      bibliothequeReelle = f;
+      const reglee = restaurerLecture();
+      elLecteurMedia.addEventListener("seeked", function () {
+        fini({ reglee: reglee, temps: elLecteurMedia.currentTime, enPause: elLecteurMedia.paused, affiche: document.getElementById("lecteur-barre-temps").textContent });
+      }, { once: true });
+    });
+  }, longue);
+  assert.strictEqual(reprise.reglee, true);
+  assert.strictEqual(reprise.enPause, true);
+  assert.ok(Math.abs(reprise.temps - 155) < 1.5, JSON.stringify(reprise));
+  assert.match(reprise.affiche, /^2:3[45] \//);
+  await driver.executeScript("basculerLecturePause()");
+  await attendreEtat(driver, (s) => !s.enPause && s.temps > 155);
+});
+
+test("une seconde instance avec --ajouter-file ajoute sans couper, et un demarrage avec une video ouvre le lecteur", async (t) => {
+  const d = dossierMedias(t);
+  const pistes = album(d, 2, 30);
+  const dossiers = dossiersFrais();
+  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  const app = await demarrerApplication({ dossiers });
+  const { driver } = app;
+  assert.deepStrictEqual(await jouerFile(driver, [pistes[0]]), { ok: true });
+  const env = { ...process.env, XDG_DATA_HOME: dossiers.donnees, HOME: dossiers.home, TMPDIR: dossiers.tmp, WEBKIT_DISABLE_DMABUF_RENDERER: "1" };
+  const r = spawnSync(BINAIRE, ["--ajouter-file", pistes[1]], { env, encoding: "utf8", timeout: 90000 });
+  assert.strictEqual(r.status, 0, r.stderr);
+  const apres = await attendreEtat(driver, (s) => s.file.length === 2);
+  assert.deepStrictEqual(apres.file, pistes);
+  assert.strictEqual(apres.index, 0);
+  assert.strictEqual(apres.enPause, false);
+  await app.fermer({ garderDossiers: true });
+
+  const video = generer(d, "clip.mp4", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=6",
+    "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+    "-c:a", "aac", "-shortest"]);
+  const froid = await demarrerApplication({ dossiers, args: [video] });
+  t.after(() => froid.fermer());
+  const s = await attendreEtat(froid.driver, (x) => x.file.length === 1 && !x.enPause && x.temps > 0);
+  assert.strictEqual(s.principal, true);
+  assert.ok(await froid.driver.executeScript(`return document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active")
+    && document.getElementById("lecteur-barre-lecture").classList.contains("lecteur-barre-lecture-video")
+    && elLecteurMediaPrincipal.videoWidth === 320`));
+});
