@@ -7,10 +7,32 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { spawnSync } = require("node:child_process");
+const { spawn, spawnSync } = require("node:child_process");
 const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE, RACINE } = require("./aide");
 
 const FFMPEG = path.join(RACINE, "build/bin/ffmpeg");
+
+// A sound server of this file with a null sink, so that playback runs on a real clock and
+// stays silent; the applications started here reach it through PULSE_SERVER. Without a
+// sink that accepts samples, the pipeline may stall at 0 and refuse every later start.
+function serveurSonMuet() {
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "lecture-son-"));
+  const prise = path.join(dossier, "native");
+  const serveur = spawn("setpriv", ["--pdeathsig", "TERM", "--", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+    "--use-pid-file=no", "-L", "module-null-sink sink_name=muet", "-L", `module-native-protocol-unix socket=${prise} auth-anonymous=1`],
+  { env: { ...process.env, HOME: dossier, XDG_RUNTIME_DIR: dossier }, stdio: "ignore" });
+  serveur.unref();
+  const fin = Date.now() + 15000;
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  while (!fs.existsSync(prise) && Date.now() < fin) Atomics.wait(pause, 0, 0, 20);
+  assert.ok(fs.existsSync(prise), "the sound server did not start");
+  process.env.PULSE_SERVER = "unix:" + prise;
+  // Each start has a fresh home: one plugin registry for the file spares every start its
+  // scan of the GStreamer plugins.
+  process.env.GST_REGISTRY = path.join(dossier, "registre-gstreamer.bin");
+  process.on("exit", () => { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); });
+}
+serveurSonMuet();
 
 function generer(dossier, nom, args) {
   const chemin = path.join(dossier, nom);
@@ -37,9 +59,12 @@ async function jouerFile(driver, chemins, depart = 0) {
   return dansLaPage(driver, function (chemins, depart, fini) {
     window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: chemins }).then(function (fichiers) {
       lireGroupeFichiers(fichiers, depart);
+      const limite = Date.now() + 30000;
       const attendre = function () {
         if (!elLecteurMedia.paused && elLecteurMedia.currentTime > 0) fini({ ok: true });
-        else setTimeout(attendre, 50);
+        else if (Date.now() > limite) {
+          fini({ err: document.getElementById("journal").textContent, vis: document.visibilityState + " " + document.hasFocus(), src: elLecteurMedia.src, t: elLecteurMedia.currentTime, paused: elLecteurMedia.paused, erreur: elLecteurMedia.error && elLecteurMedia.error.code });
+        } else setTimeout(attendre, 50);
       };
       attendre();
     }, function (e) { fini({ err: String(e) }); });
