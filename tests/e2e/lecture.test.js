@@ -152,22 +152,30 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
     const mesures = await dansLaPage(driver, function (fini) {
       fonduEnchaineActif = true;
       appliquerDureeFondu(3);
-      elLecteurMedia.currentTime = elLecteurMedia.duration - 4;
       const a = elLecteurMediaPrincipal;
       const b = elLecteurMediaInactif;
-      const points = [];
-      const debut = performance.now();
-      const lire = function () {
-        points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]);
-        if (performance.now() - debut < 6500) setTimeout(lire, 50);
-        else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom });
+      const mesurer = function () {
+        const points = [];
+        const debut = performance.now();
+        const lire = function () {
+          points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]);
+          if (performance.now() - debut < 7000) setTimeout(lire, 50);
+          else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom });
+        };
+        lire();
       };
-      lire();
+      // The duration of an MP3 read from a blob is known a moment after it starts.
+      const preparer = function () {
+        if (!Number.isFinite(a.duration)) { setTimeout(preparer, 50); return; }
+        a.addEventListener("seeked", mesurer, { once: true });
+        a.currentTime = a.duration - 4;
+      };
+      preparer();
     });
     const croises = mesures.points.filter((p) => p[1] > 0.02 && p[1] < 0.98 && p[2] > 0.02 && p[2] < 0.98 && !p[3] && !p[4]);
     assert.ok(croises.length > 0, JSON.stringify(mesures.points));
     const duree = croises.at(-1)[0] - croises[0][0];
-    assert.ok(duree > 2.3 && duree < 3.4 * 1000 && duree > 2300, `overlap ${duree} ms`);
+    assert.ok(duree > 2300 && duree < 3400, `overlap ${duree} ms`);
     assert.strictEqual(mesures.index, 1);
     assert.strictEqual(mesures.nom, "Piste 2");
     const fin = mesures.points.at(-1);
@@ -181,12 +189,19 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
         document.querySelector(".lecteur-barre-file").click();
         const liste = document.getElementById("lecteur-file-liste");
         const comptes = [liste.querySelectorAll(".ligne-video-playlist").length];
+        // Each scroll to the end renders the next page once its event is delivered; the
+        // last one finds nothing more to render.
         const defiler = function () {
+          const avant = liste.querySelectorAll(".ligne-video-playlist").length;
           liste.scrollTop = liste.scrollHeight;
-          setTimeout(function () {
-            comptes.push(liste.querySelectorAll(".ligne-video-playlist").length);
+          const limite = Date.now() + (avant === 250 ? 1000 : 10000);
+          const attendre = function () {
+            const n = liste.querySelectorAll(".ligne-video-playlist").length;
+            if (n === avant && Date.now() < limite) { setTimeout(attendre, 50); return; }
+            comptes.push(n);
             if (comptes.length < 4) defiler(); else fini(comptes);
-          }, 200);
+          };
+          attendre();
         };
         defiler();
       });
