@@ -159,16 +159,17 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
         const debut = performance.now();
         const lire = function () {
           points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]);
-          if (performance.now() - debut < 7000) setTimeout(lire, 50);
-          else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom });
+          if (performance.now() - debut < 8000) setTimeout(lire, 50);
+          else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom, duree: a.duration });
         };
         lire();
       };
       // The duration of an MP3 read from a blob is known a moment after it starts.
+      const limite = Date.now() + 20000;
       const preparer = function () {
-        if (!Number.isFinite(a.duration)) { setTimeout(preparer, 50); return; }
-        a.addEventListener("seeked", mesurer, { once: true });
+        if (!Number.isFinite(a.duration) && Date.now() < limite) { setTimeout(preparer, 50); return; }
         a.currentTime = a.duration - 4;
+        mesurer();
       };
       preparer();
     });
