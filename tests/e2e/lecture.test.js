@@ -152,24 +152,29 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
     const mesures = await dansLaPage(driver, function (fini) {
       fonduEnchaineActif = true;
       appliquerDureeFondu(3);
-      const a = elLecteurMediaPrincipal;
+      const a = elLecteurMedia;
       const b = elLecteurMediaInactif;
       const mesurer = function () {
         const points = [];
         const debut = performance.now();
         const lire = function () {
           points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]);
-          if (performance.now() - debut < 8000) setTimeout(lire, 50);
+          if (performance.now() - debut < 5000) setTimeout(lire, 50);
           else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom, duree: a.duration });
         };
         lire();
       };
-      // The duration of an MP3 read from a blob is known a moment after it starts.
-      const limite = Date.now() + 20000;
+      // The duration of an MP3 read from a blob is known a moment after it starts: then
+      // the track jumps near its end, and the measure starts with the fade.
+      const limite = Date.now() + 60000;
+      let saute = false;
       const preparer = function () {
-        if (!Number.isFinite(a.duration) && Date.now() < limite) { setTimeout(preparer, 50); return; }
-        a.currentTime = a.duration - 4;
-        mesurer();
+        if (!saute && Number.isFinite(a.duration) && a.currentTime < a.duration - 5) {
+          a.currentTime = a.duration - 4.5;
+          saute = true;
+        }
+        if (fonduActuel || Date.now() > limite) mesurer();
+        else setTimeout(preparer, 20);
       };
       preparer();
     });
@@ -272,4 +277,46 @@ test("une seconde instance avec --ajouter-file ajoute sans couper, et un demarra
   assert.ok(await froid.driver.executeScript(`return document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active")
     && document.getElementById("lecteur-barre-lecture").classList.contains("lecteur-barre-lecture-video")
     && elLecteurMediaPrincipal.videoWidth === 320`));
+});
+
+// Both need the host's playback helpers (the remux copy, the subtitle listing): until
+// they are there, the test says so and skips.
+test("un MKV joue par sa copie et se parcourt, un WebM montre ses sous-titres francais", async (t) => {
+  const d = dossierMedias(t);
+  const mkv = generer(d, "film.mkv", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=10", "-f", "lavfi",
+    "-i", "sine=frequency=440:duration=10", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"]);
+  const webm = generer(d, "concert.webm", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=8", "-f", "lavfi",
+    "-i", "sine=frequency=440:duration=8", "-c:v", "libvpx", "-deadline", "realtime", "-b:v", "300k", "-c:a", "libopus", "-shortest"]);
+  fs.writeFileSync(path.join(d, "concert.fr.vtt"), "WEBVTT\n\n00:00.000 --> 00:08.000\nBonjour a tous\n");
+  fs.writeFileSync(path.join(d, "concert.en.vtt"), "WEBVTT\n\n00:00.000 --> 00:08.000\nHello everyone\n");
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  const absent = async (commande, args) => /non disponible/.test((await invoquer(driver, commande, args)).err || "");
+  if (await absent("detecter_sous_titres", { cheminVideo: webm }) || await absent("remuxer_pour_lecture", { chemin: mkv })) {
+    t.skip("the host's playback helpers are not built yet");
+    return;
+  }
+
+  assert.deepStrictEqual(await jouerFile(driver, [mkv]), { ok: true });
+  const parcours = await dansLaPage(driver, function (fini) {
+    elLecteurMedia.addEventListener("seeked", function () { fini({ t: elLecteurMedia.currentTime, src: elLecteurMedia.src }); }, { once: true });
+    elLecteurMedia.currentTime = 7;
+  });
+  assert.ok(parcours.t >= 6.5, JSON.stringify(parcours));
+
+  await driver.executeScript("if (!sousTitresActifs) document.querySelector('.lecteur-barre-sous-titres').click();");
+  assert.deepStrictEqual(await jouerFile(driver, [webm]), { ok: true });
+  const vu = await dansLaPage(driver, function (fini) {
+    const limite = Date.now() + 20000;
+    const attendre = function () {
+      const piste = elLecteurMedia.querySelector("track");
+      const repliques = piste && piste.track.activeCues;
+      if (repliques && repliques.length > 0) fini({ langue: piste.srclang, mode: piste.track.mode, texte: repliques[0].text });
+      else if (Date.now() > limite) fini({ piste: !!piste, mode: piste && piste.track.mode });
+      else setTimeout(attendre, 100);
+    };
+    attendre();
+  });
+  assert.deepStrictEqual(vu, { langue: "fr", mode: "showing", texte: "Bonjour a tous" });
 });
