@@ -12,9 +12,12 @@ std::unique_ptr<Fenetre> Application::Impl::preparer_vue(const ConfigFenetre& c)
   f->impl = this;
   auto gestion = posseder(webkit_user_content_manager_new());
   brancher_pont(gestion.get(), f.get(), c);
+  // The player starts sound without a click: the next track, the second voice of a
+  // crossfade, files opened from the file manager.
+  auto politiques = posseder(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   f->vue = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.get(), "user-content-manager",
                                         gestion.get(), "is-controlled-by-automation", options.automation ? TRUE : FALSE,
-                                        nullptr));
+                                        "website-policies", politiques.get(), nullptr));
   WebKitSettings* reglages = webkit_web_view_get_settings(f->vue);
   webkit_settings_set_enable_developer_extras(reglages, options.outils_developpement);
   webkit_settings_set_enable_write_console_messages_to_stdout(reglages, options.console_sur_sortie);

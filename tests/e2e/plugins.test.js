@@ -23,8 +23,16 @@ test("fichiers du demarrage et seconde instance", async (t) => {
   t.after(() => app.fermer());
   const { driver } = app;
 
+  // The page pulls the lists itself (at load, then at each signal): what it pulled is
+  // what the player's queue holds.
+  const file = () => driver.executeScript("return fileDattente.map(function (e) { return e.fichier.chemin; })");
+  const fileVaut = async (attendue) => {
+    await driver.wait(async () => JSON.stringify(await file()) === JSON.stringify(attendue), 30000).catch(() => {});
+    assert.deepStrictEqual(await file(), attendue);
+  };
+
   await t.test("les fichiers de la ligne de commande attendent le premier tirage", async () => {
-    assert.deepStrictEqual(await invoquer(driver, "fichiers_demarrage"), { ok: [path.join(musique, "depart.MP3")] });
+    await fileVaut([path.join(musique, "depart.MP3")]);
     assert.deepStrictEqual(await invoquer(driver, "fichiers_demarrage"), { ok: [] });
     assert.deepStrictEqual(await invoquer(driver, "fichiers_ajouter_file_demarrage"), { ok: [] });
   });
@@ -40,7 +48,7 @@ test("fichiers du demarrage et seconde instance", async (t) => {
     const r = lancer(["--ajouter-file", "a.mp3", "d.flac", "notes.txt", "album.mp3", "--AJOUTER-FILE", "absent.mp3"]);
     assert.strictEqual(r.status, 0, r.stderr);
     await driver.wait(async () => (await driver.executeScript("return window.__vus.length")) > 0, 30000);
-    assert.deepStrictEqual(await invoquer(driver, "fichiers_ajouter_file_demarrage"), { ok: [path.join(musique, "a.mp3"), path.join(musique, "d.flac")] });
+    await fileVaut([path.join(musique, "depart.MP3"), path.join(musique, "a.mp3"), path.join(musique, "d.flac")]);
     assert.deepStrictEqual(await invoquer(driver, "fichiers_ajouter_file_demarrage"), { ok: [] });
     assert.deepStrictEqual(await invoquer(driver, "fichiers_demarrage"), { ok: [] });
   });
@@ -51,7 +59,7 @@ test("fichiers du demarrage et seconde instance", async (t) => {
     await driver.wait(async () => (await driver.executeScript("return window.__vus.length")) > 1, 30000);
     assert.deepStrictEqual(await driver.executeScript("return window.__vus"),
       [["fichiers-a-ajouter-externe", null], ["fichiers-ouverts-externe", null]]);
-    assert.deepStrictEqual(await invoquer(driver, "fichiers_demarrage"), { ok: [path.join(musique, "a.mp3")] });
+    await fileVaut([path.join(musique, "a.mp3")]);
   });
 
   await t.test("verifier_fichiers_existants", async () => {

@@ -204,7 +204,7 @@ test("une ligne: --:--, Artiste inconnu, degrade stable par album, badge video, 
   const video = p.page("rendrePisteFichier")(p.page("bibliothequeReelle[2]"), null, null, null, null);
   assert.ok(video.querySelector(".miniature-liste-playlist-cadre > .miniature-liste-playlist-icone-video"));
 
-  p.page("var fileDattente = [{ fichier: bibliothequeReelle[1], manuel: false }]; var indexLectureActuelle = 0;");
+  p.page("fileDattente = [{ fichier: bibliothequeReelle[1], manuel: false }]; indexLectureActuelle = 0;");
   lignes[1].querySelector(".miniature-liste-playlist").click();
   assert.strictEqual(appelsDe(p, "lireGroupeFichiers").length, 0, "the row playing is not restarted");
   assert.strictEqual(appelsDe(p, "ouvrirPageLecture").length, 1);

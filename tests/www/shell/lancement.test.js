@@ -25,7 +25,8 @@ test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async 
   const ecran = p.document.getElementById("ecran-chargement");
   assert.strictEqual(p.page("initialisationTerminee"), false);
   await p.horloge.avancer(0);
-  assert.deepStrictEqual(p.commandes(), ["default_raduveva_dir", "charger_preferences", "navigateur_masquer", "mode_developpement"]);
+  assert.deepStrictEqual(p.commandes(), ["fichiers_demarrage", "fichiers_ajouter_file_demarrage", "default_raduveva_dir",
+    "charger_preferences", "navigateur_masquer", "mode_developpement"]);
   assert.strictEqual(p.page("dossierSortie"), "/home/u/Raduvevas");
   assert.deepStrictEqual(plat(p.window.traces.slice(0, 2)), [["preferences", { themeMode: "sombre" }, false], ["sponsorblock", true]]);
   assert.strictEqual(p.page("initialisationTerminee"), true);
@@ -83,11 +84,9 @@ test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarra
 
   // Media given on the command line: the screen waits for them, and no tab is chosen after.
   const fichiers = `${cocher}
-    let desFichiersDemarrageTraites = true;
-    let unAjoutSeulTraite = false;
+    desFichiersDemarrageTraites = true;
     let finirFichiers;
-    const promesseFichiersDemarrage = new Promise((r) => { finirFichiers = r; });
-    const promesseAjoutSeulDemarrage = Promise.resolve();`;
+    promesseFichiersDemarrage = new Promise((r) => { finirFichiers = r; });`;
   const q = chargerPage({ hote: {}, reponses: HOTE, apres: fichiers });
   await q.horloge.avancer(1000);
   const ecran = q.document.getElementById("ecran-chargement");

@@ -72,7 +72,7 @@ test("barre : fond flou audio hors Videos seulement ; apercu de pochette et son 
   const p = await pageLecteur({ fondDynamiqueAudio: true, pochetteCoinActive: false });
   const barre = p.id("lecteur-barre-lecture");
   for (const [section, attendu] of [["accueil", true], ["musiques", true], ["videos", false]]) {
-    p.window.eval("sectionLecteurActuelle = '" + section + "'; mettreAJourFondAudio();");
+    p.window.eval("appliquerSectionLecteur('" + section + "'); mettreAJourFondAudio();");
     assert.strictEqual(barre.classList.contains("lecteur-fond-audio-actif"), attendu, section);
   }
   assert.ok(!barre.classList.contains("pochette-coin-active"));

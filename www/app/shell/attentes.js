@@ -33,20 +33,18 @@ function choisirEtRendreDossiersAleatoiresAccueil() {}
 function choisirEtRendreArtistesSimilairesAccueil() {}
 // A hover submenu: opens over its item until the page's shared one lands.
 function cablerSousMenuSurvol(item, sousMenu) { item.addEventListener("mouseenter", function () { sousMenu.hidden = false; }); }
+function enregistrerEcoute() {}
+function remplirContenuVueFileAttente() { rendreFileDattenteDansConteneur(document.getElementById("lecteur-file-liste")); }
+function chargerFondPageDetail() {}
+function promouvoirAuPremierPlan() {}
 // Player and widget
-preferencesEnAttente("sousTitresActifs", "menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur",
-  "boostVolumePourcentage", "lectureAutoSuivant", "reprendreLecture", "modeRepetition", "vitesseLecture", "volume",
-  "fonduEnchaineActif", "dureeFonduSecondes", "dernierFichierLu", "dernierePositionLue");
+preferencesEnAttente("menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur", "boostVolumePourcentage");
 function fermerTiroirLecteur() {}
-function rendreBarreLecture() {}
-function emettreEtatWidget() {}
+function rafraichirIndicateursLecture() {}
+function ouvrirPageLecture() {}
+function basculerModeFenetre() {}
 function appliquerVisibiliteMenuPrincipal() {}
 function rafraichirIndiceMenuLecteur() {}
-function lireGroupeFichiers() {}
-function ajouterALaFile() {}
-function rafraichirIndicateursLecture() {}
-async function restaurerLecture() { return true; }
-function ouvrirPageLecture() {}
 function topMenuFlottant(ancre, hauteur, ecart) { return Math.max(8, ancre.bottom + ecart); }
 function leftMenuFlottant(ancre, largeur, ecart) { return Math.max(8, Math.min(ancre.left, innerWidth - largeur - ecart)); }
 // Shows one section of the player tab, as the player's own menu will.

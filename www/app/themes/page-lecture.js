@@ -16,7 +16,6 @@ let assombrissementPageLecture = 0;
 let fondPageLectureSuitPochette = true;
 let fondDynamiqueAudioActif = false;
 let pochetteCoinActive = true;
-let sectionLecteurActuelle = "accueil";
 
 function elementsPageLecture() {
   return document.querySelectorAll(".lecteur-page-pleine");
@@ -140,7 +139,7 @@ function appliquerFondPageLectureSuitPochette(actif) {
 
 function mettreAJourFondAudio() {
   const barre = document.getElementById("lecteur-barre-lecture");
-  if (barre) barre.classList.toggle("lecteur-fond-audio-actif", sectionLecteurActuelle !== "videos" && fondDynamiqueAudioActif);
+  if (barre) barre.classList.toggle("lecteur-fond-audio-actif", sectionLecteurActuelle() !== "videos" && fondDynamiqueAudioActif);
 }
 
 function mettreAJourPochetteCoin() {

@@ -1,0 +1,322 @@
+// The player in the real window: a generated album played from the queue, the crossfade
+// measured on the two elements' volumes, the system media controls on the session bus,
+// the resume after a restart and files handed over by a second launch or a cold start.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { spawn, spawnSync } = require("node:child_process");
+const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE, RACINE } = require("./aide");
+
+const FFMPEG = path.join(RACINE, "build/bin/ffmpeg");
+
+// A sound server of this file with a null sink, so that playback runs on a real clock and
+// stays silent; the applications started here reach it through PULSE_SERVER. Without a
+// sink that accepts samples, the pipeline may stall at 0 and refuse every later start.
+function serveurSonMuet() {
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "lecture-son-"));
+  const prise = path.join(dossier, "native");
+  const serveur = spawn("setpriv", ["--pdeathsig", "TERM", "--", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+    "--use-pid-file=no", "-L", "module-null-sink sink_name=muet", "-L", `module-native-protocol-unix socket=${prise} auth-anonymous=1`],
+  { env: { ...process.env, HOME: dossier, XDG_RUNTIME_DIR: dossier }, stdio: "ignore" });
+  serveur.unref();
+  const fin = Date.now() + 15000;
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  while (!fs.existsSync(prise) && Date.now() < fin) Atomics.wait(pause, 0, 0, 20);
+  assert.ok(fs.existsSync(prise), "the sound server did not start");
+  process.env.PULSE_SERVER = "unix:" + prise;
+  // Each start has a fresh home: one plugin registry for the file spares every start its
+  // scan of the GStreamer plugins.
+  process.env.GST_REGISTRY = path.join(dossier, "registre-gstreamer.bin");
+  process.on("exit", () => { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); });
+}
+serveurSonMuet();
+
+function generer(dossier, nom, args) {
+  const chemin = path.join(dossier, nom);
+  const r = spawnSync(FFMPEG, ["-v", "error", "-y", ...args, chemin], { encoding: "utf8" });
+  assert.strictEqual(r.status, 0, r.stderr);
+  return chemin;
+}
+
+// Sine tracks of an album, each with its own pitch, title and the album's artist.
+function album(dossier, n, secondes) {
+  return Array.from({ length: n }, (_, i) => generer(dossier, `piste ${i + 1}.mp3`, [
+    "-f", "lavfi", "-i", `sine=frequency=${330 + 110 * i}:duration=${secondes}`, "-b:a", "64k",
+    "-metadata", `title=Piste ${i + 1}`, "-metadata", "artist=Orchestre Essai", "-metadata", "album=Album Essai"]));
+}
+
+function dossierMedias(t) {
+  const d = fs.mkdtempSync(path.join(os.tmpdir(), "lecture-e2e-"));
+  t.after(() => fs.rmSync(d, { recursive: true, force: true }));
+  return d;
+}
+
+// Plays the paths as a queue from the page, and waits until the first one really plays.
+async function jouerFile(driver, chemins, depart = 0) {
+  return dansLaPage(driver, function (chemins, depart, fini) {
+    window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: chemins }).then(function (fichiers) {
+      lireGroupeFichiers(fichiers, depart);
+      const limite = Date.now() + 30000;
+      const attendre = function () {
+        if (!elLecteurMedia.paused && elLecteurMedia.currentTime > 0) fini({ ok: true });
+        else if (Date.now() > limite) {
+          fini({ err: document.getElementById("journal").textContent, vis: document.visibilityState + " " + document.hasFocus(), src: elLecteurMedia.src, t: elLecteurMedia.currentTime, paused: elLecteurMedia.paused, erreur: elLecteurMedia.error && elLecteurMedia.error.code });
+        } else setTimeout(attendre, 50);
+      };
+      attendre();
+    }, function (e) { fini({ err: String(e) }); });
+  }, chemins, depart);
+}
+
+const etat = (driver) => driver.executeScript(`return {
+  index: indexLectureActuelle, file: fileDattente.map(function (e) { return e.fichier.chemin; }),
+  nom: fichierCourant() && fichierCourant().nom, enPause: elLecteurMedia.paused, temps: elLecteurMedia.currentTime,
+  principal: elLecteurMedia === elLecteurMediaPrincipal };`);
+
+async function attendreEtat(driver, condition, delaiMs = 30000) {
+  let dernier;
+  try {
+    await driver.wait(async () => condition(dernier = await etat(driver)), delaiMs);
+  } catch (e) {
+    throw new Error(`${e.message}: ${JSON.stringify(dernier)}`);
+  }
+  return dernier;
+}
+
+function mpris() {
+  const noms = spawnSync("gdbus", ["call", "--session", "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+    "--method", "org.freedesktop.DBus.ListNames"], { encoding: "utf8" }).stdout;
+  const nom = (noms.match(/'(org\.mpris\.MediaPlayer2\.[^']+)'/g) || []).map((n) => n.slice(1, -1));
+  if (nom.length === 0) return { noms: [] };
+  const r = spawnSync("gdbus", ["call", "--session", "--dest", nom[0], "--object-path", "/org/mpris/MediaPlayer2",
+    "--method", "org.freedesktop.DBus.Properties.Get", "org.mpris.MediaPlayer2.Player", "Metadata"], { encoding: "utf8" });
+  return { noms: nom, metadonnees: r.stdout + r.stderr };
+}
+
+test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, controles du systeme", async (t) => {
+  const d = dossierMedias(t);
+  const pistes = album(d, 4, 12);
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  assert.deepStrictEqual(await jouerFile(driver, pistes), { ok: true });
+  let e = await etat(driver);
+  assert.strictEqual(e.nom, "Piste 1");
+
+  await t.test("suivant et precedent suivent la repetition", async () => {
+    for (const [mode, depart, action, attendu] of [
+      ["off", 3, "lirePisteSuivante", 3], ["liste", 3, "lirePisteSuivante", 0],
+      ["off", 0, "lirePistePrecedente", 0], ["liste", 0, "lirePistePrecedente", 3], ["piste", 1, "lirePisteSuivante", 2],
+    ]) {
+      await driver.executeScript(`appliquerModeRepetition("${mode}"); allerAIndex(${depart}); ${action}();`);
+      await attendreEtat(driver, (s) => s.index === attendu && !s.enPause);
+    }
+    await driver.executeScript('appliquerModeRepetition("off")');
+  });
+
+  await t.test("l'aleatoire joue chaque piste une fois avant d'en rejouer une", async () => {
+    const vus = await driver.executeScript(`document.querySelector(".lecteur-barre-aleatoire").click();
+      const vus = [indexLectureActuelle];
+      for (let i = 0; i < 3; i++) { document.querySelector(".lecteur-barre-suivant").click(); vus.push(indexLectureActuelle); }
+      document.querySelector(".lecteur-barre-aleatoire").click();
+      return vus;`);
+    assert.strictEqual(new Set(vus).size, 4, JSON.stringify(vus));
+  });
+
+  await t.test("les controles du systeme montrent le titre et l'artiste", async () => {
+    await driver.executeScript("allerAIndex(2); emettreEtatWidget();");
+    await attendreEtat(driver, (s) => s.index === 2 && !s.enPause);
+    let vu;
+    await driver.wait(async () => /Piste 3/.test((vu = mpris()).metadonnees || ""), 20000).catch(() => {});
+    assert.match(vu.metadonnees || JSON.stringify(vu), /Piste 3/);
+    assert.match(vu.metadonnees, /Orchestre Essai/);
+    assert.strictEqual(vu.noms.length, 1, "one media entry");
+  });
+
+  await t.test("la file se reordonne et perd une entree sans couper la piste courante", async () => {
+    await driver.executeScript("allerAIndex(1)");
+    const avant = await attendreEtat(driver, (s) => s.index === 1 && !s.enPause && s.temps > 0.5);
+    await driver.executeScript("deplacerDansLaFileDattente(1, 3); deplacerDansLaFileDattente(0, 2); retirerDeLaFileDattente(0);");
+    const apres = await etat(driver);
+    assert.strictEqual(apres.nom, "Piste 2");
+    assert.strictEqual(apres.enPause, false);
+    assert.ok(apres.temps >= avant.temps, JSON.stringify([avant, apres]));
+    assert.strictEqual(apres.file.length, 3);
+  });
+
+  await t.test("le fondu croise deux pistes pendant la duree choisie", async () => {
+    await jouerFile(driver, pistes.slice(0, 2));
+    const mesures = await dansLaPage(driver, function (fini) {
+      fonduEnchaineActif = true;
+      appliquerDureeFondu(3);
+      const a = elLecteurMedia;
+      const b = elLecteurMediaInactif;
+      const mesurer = function () {
+        const points = [];
+        const debut = performance.now();
+        const lire = function () {
+          points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]);
+          if (performance.now() - debut < 5000) setTimeout(lire, 50);
+          else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom, duree: a.duration });
+        };
+        lire();
+      };
+      // The duration of an MP3 read from a blob is known a moment after it starts: then
+      // the track jumps near its end, and the measure starts with the fade.
+      const limite = Date.now() + 60000;
+      let saute = false;
+      const preparer = function () {
+        if (!saute && Number.isFinite(a.duration) && a.currentTime < a.duration - 5) {
+          a.currentTime = a.duration - 4.5;
+          saute = true;
+        }
+        if (fonduActuel || Date.now() > limite) mesurer();
+        else setTimeout(preparer, 20);
+      };
+      preparer();
+    });
+    const croises = mesures.points.filter((p) => p[1] > 0.02 && p[1] < 0.98 && p[2] > 0.02 && p[2] < 0.98 && !p[3] && !p[4]);
+    assert.ok(croises.length > 0, JSON.stringify(mesures.points));
+    const duree = croises.at(-1)[0] - croises[0][0];
+    assert.ok(duree > 2300 && duree < 3400, `overlap ${duree} ms`);
+    assert.strictEqual(mesures.index, 1);
+    assert.strictEqual(mesures.nom, "Piste 2");
+    const fin = mesures.points.at(-1);
+    assert.ok(fin[3] && fin[1] === 1 && fin[2] === 1, JSON.stringify(fin));
+  });
+
+  await t.test("une file de 250 entrees rend 100, 200 puis 250 lignes au defilement", async () => {
+    const lignes = await dansLaPage(driver, function (chemin, fini) {
+      window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
+        ajouterALaFile(Array.from({ length: 250 - fileDattente.length }, function () { return Object.assign({}, f[0]); }));
+        document.querySelector(".lecteur-barre-file").click();
+        const liste = document.getElementById("lecteur-file-liste");
+        const comptes = [liste.querySelectorAll(".ligne-video-playlist").length];
+        // Each scroll to the end renders the next page once its event is delivered; the
+        // last one finds nothing more to render.
+        const defiler = function () {
+          const avant = liste.querySelectorAll(".ligne-video-playlist").length;
+          liste.scrollTop = liste.scrollHeight;
+          const limite = Date.now() + (avant === 250 ? 1000 : 10000);
+          const attendre = function () {
+            const n = liste.querySelectorAll(".ligne-video-playlist").length;
+            if (n === avant && Date.now() < limite) { setTimeout(attendre, 50); return; }
+            comptes.push(n);
+            if (comptes.length < 4) defiler(); else fini(comptes);
+          };
+          attendre();
+        };
+        defiler();
+      });
+    }, pistes[0]);
+    assert.deepStrictEqual(lignes, [100, 200, 250, 250]);
+  });
+});
+
+test("quitter a 2:35 puis relancer : la piste revient en pause a 2:35", async (t) => {
+  const d = dossierMedias(t);
+  const [longue] = album(d, 1, 170);
+  const dossiers = dossiersFrais();
+  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  const app = await demarrerApplication({ dossiers });
+  assert.deepStrictEqual(await jouerFile(app.driver, [longue]), { ok: true });
+  await app.driver.executeScript("elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);");
+  await app.driver.wait(async () => {
+    const p = await invoquer(app.driver, "charger_preferences");
+    return p.ok && p.ok.dernierFichierLu === longue && Math.abs(p.ok.dernierePositionLue - 155) < 1.5;
+  }, 20000);
+  await app.fermer({ garderDossiers: true });
+
+  const suite = await demarrerApplication({ dossiers });
+  t.after(() => suite.fermer());
+  const { driver } = suite;
+  const reprise = await dansLaPage(driver, function (chemin, fini) {
+    window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
+      bibliothequeReelle = f;
+      const reglee = restaurerLecture();
+      elLecteurMedia.addEventListener("seeked", function () {
+        fini({ reglee: reglee, temps: elLecteurMedia.currentTime, enPause: elLecteurMedia.paused, affiche: document.getElementById("lecteur-barre-temps").textContent });
+      }, { once: true });
+    });
+  }, longue);
+  assert.strictEqual(reprise.reglee, true);
+  assert.strictEqual(reprise.enPause, true);
+  assert.ok(Math.abs(reprise.temps - 155) < 1.5, JSON.stringify(reprise));
+  assert.match(reprise.affiche, /^2:3[45] \//);
+  await driver.executeScript("basculerLecturePause()");
+  await attendreEtat(driver, (s) => !s.enPause && s.temps > 155);
+});
+
+test("une seconde instance avec --ajouter-file ajoute sans couper, et un demarrage avec une video ouvre le lecteur", async (t) => {
+  const d = dossierMedias(t);
+  const pistes = album(d, 2, 30);
+  const dossiers = dossiersFrais();
+  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  const app = await demarrerApplication({ dossiers });
+  const { driver } = app;
+  assert.deepStrictEqual(await jouerFile(driver, [pistes[0]]), { ok: true });
+  const env = { ...process.env, XDG_DATA_HOME: dossiers.donnees, HOME: dossiers.home, TMPDIR: dossiers.tmp, WEBKIT_DISABLE_DMABUF_RENDERER: "1" };
+  const r = spawnSync(BINAIRE, ["--ajouter-file", pistes[1]], { env, encoding: "utf8", timeout: 90000 });
+  assert.strictEqual(r.status, 0, r.stderr);
+  const apres = await attendreEtat(driver, (s) => s.file.length === 2);
+  assert.deepStrictEqual(apres.file, pistes);
+  assert.strictEqual(apres.index, 0);
+  assert.strictEqual(apres.enPause, false);
+  await app.fermer({ garderDossiers: true });
+
+  const video = generer(d, "clip.mp4", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=6",
+    "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+    "-c:a", "aac", "-shortest"]);
+  const froid = await demarrerApplication({ dossiers, args: [video] });
+  t.after(() => froid.fermer());
+  const s = await attendreEtat(froid.driver, (x) => x.file.length === 1 && !x.enPause && x.temps > 0);
+  assert.strictEqual(s.principal, true);
+  assert.ok(await froid.driver.executeScript(`return document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active")
+    && document.getElementById("lecteur-barre-lecture").classList.contains("lecteur-barre-lecture-video")
+    && elLecteurMediaPrincipal.videoWidth === 320`));
+});
+
+// Both need the host's playback helpers (the remux copy, the subtitle listing): until
+// they are there, the test says so and skips.
+test("un MKV joue par sa copie et se parcourt, un WebM montre ses sous-titres francais", async (t) => {
+  const d = dossierMedias(t);
+  const mkv = generer(d, "film.mkv", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=10", "-f", "lavfi",
+    "-i", "sine=frequency=440:duration=10", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"]);
+  const webm = generer(d, "concert.webm", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=8", "-f", "lavfi",
+    "-i", "sine=frequency=440:duration=8", "-c:v", "libvpx", "-deadline", "realtime", "-b:v", "300k", "-c:a", "libopus", "-shortest"]);
+  fs.writeFileSync(path.join(d, "concert.fr.vtt"), "WEBVTT\n\n00:00.000 --> 00:08.000\nBonjour a tous\n");
+  fs.writeFileSync(path.join(d, "concert.en.vtt"), "WEBVTT\n\n00:00.000 --> 00:08.000\nHello everyone\n");
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  const absent = async (commande, args) => /non disponible/.test((await invoquer(driver, commande, args)).err || "");
+  if (await absent("detecter_sous_titres", { cheminVideo: webm }) || await absent("remuxer_pour_lecture", { chemin: mkv })) {
+    t.skip("the host's playback helpers are not built yet");
+    return;
+  }
+
+  assert.deepStrictEqual(await jouerFile(driver, [mkv]), { ok: true });
+  const parcours = await dansLaPage(driver, function (fini) {
+    elLecteurMedia.addEventListener("seeked", function () { fini({ t: elLecteurMedia.currentTime, src: elLecteurMedia.src }); }, { once: true });
+    elLecteurMedia.currentTime = 7;
+  });
+  assert.ok(parcours.t >= 6.5, JSON.stringify(parcours));
+
+  await driver.executeScript("if (!sousTitresActifs) document.querySelector('.lecteur-barre-sous-titres').click();");
+  assert.deepStrictEqual(await jouerFile(driver, [webm]), { ok: true });
+  const vu = await dansLaPage(driver, function (fini) {
+    const limite = Date.now() + 20000;
+    const attendre = function () {
+      const piste = elLecteurMedia.querySelector("track");
+      const repliques = piste && piste.track.activeCues;
+      if (repliques && repliques.length > 0) fini({ langue: piste.srclang, mode: piste.track.mode, texte: repliques[0].text });
+      else if (Date.now() > limite) fini({ piste: !!piste, mode: piste && piste.track.mode });
+      else setTimeout(attendre, 100);
+    };
+    attendre();
+  });
+  assert.deepStrictEqual(vu, { langue: "fr", mode: "showing", texte: "Bonjour a tous" });
+});

@@ -1,0 +1,119 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { pageLecteur, fichier } = require("./lecteur");
+
+const ALBUM = ["/m/1.mp3", "/m/2.mp3", "/m/3.mp3"];
+
+async function jouer(p, chemins, depart = 0, types = {}) {
+  p.window.album = chemins.map((c) => fichier(c, types[c] || "audio"));
+  p.page(`lireGroupeFichiers(window.album, ${depart})`);
+  await p.horloge.avancer(0);
+}
+
+test("suivant et precedent suivent la repetition aux deux bouts de la file", async () => {
+  for (const [mode, depart, action, attendu] of [
+    ["off", 2, "lirePisteSuivante", 2], ["piste", 2, "lirePisteSuivante", 2], ["liste", 2, "lirePisteSuivante", 0],
+    ["off", 0, "lirePistePrecedente", 0], ["piste", 0, "lirePistePrecedente", 0], ["liste", 0, "lirePistePrecedente", 2],
+    ["off", 1, "lirePisteSuivante", 2], ["off", 1, "lirePistePrecedente", 0],
+  ]) {
+    const p = pageLecteur();
+    await p.horloge.avancer(0);
+    await jouer(p, ALBUM, depart);
+    p.page(`appliquerModeRepetition("${mode}")`);
+    p.page(`${action}()`);
+    await p.horloge.avancer(0);
+    assert.equal(p.index(), attendu, `${mode} ${depart} ${action}`);
+    assert.equal(p.principal.loop, mode === "piste");
+  }
+});
+
+test("l'aleatoire joue chaque piste une fois avant d'en rejouer une, et une seule piste ne se rejoue qu'en liste", async () => {
+  const p = pageLecteur();
+  await p.horloge.avancer(0);
+  const chemins = Array.from({ length: 6 }, (_, i) => `/m/${i}.mp3`);
+  await jouer(p, chemins);
+  p.document.querySelector(".lecteur-barre-aleatoire").click();
+  for (let tour = 0; tour < 3; tour++) {
+    const vus = new Set([p.index()]);
+    for (let i = 0; i < 5; i++) { p.page("lirePisteSuivante()"); vus.add(p.index()); }
+    assert.equal(vus.size, 6, `tour ${tour}`);
+  }
+  await jouer(p, ["/m/seul.mp3"]);
+  p.page("lirePisteSuivante(); lirePistePrecedente()");
+  assert.equal(p.index(), 0);
+  assert.equal(p.page("lectureAleatoire"), true);
+});
+
+test("une ecoute ne compte que lorsque la lecture a vraiment commence", async () => {
+  const p = pageLecteur();
+  await p.horloge.avancer(0);
+  p.window.lecturesRefusees.add("blob:/m/casse.mp3");
+  await jouer(p, ["/m/casse.mp3", "/m/bon.mp3"]);
+  assert.deepEqual([...p.window.ecoutes], []);
+  assert.deepEqual(p.journal(), ["Lecture impossible : NotSupportedError"]);
+  p.page("lirePisteSuivante()");
+  await p.horloge.avancer(0);
+  assert.deepEqual([...p.window.ecoutes], ["/m/bon.mp3"]);
+  // The silent restore only loads.
+  p.page("allerAIndex(0, false)");
+  await p.horloge.avancer(0);
+  assert.deepEqual([...p.window.ecoutes], ["/m/bon.mp3"]);
+});
+
+test("un .MKV passe par la copie de lecture, et une reponse tardive ne remplace pas un choix plus recent", async () => {
+  let finir;
+  const p = pageLecteur({ reponses: { remuxer_pour_lecture: (a) => new Promise((r) => { finir = () => r("/cache/" + a.chemin.length + ".mp4"); }) } });
+  await p.horloge.avancer(0);
+  await jouer(p, ["/v/Film.MKV", "/v/clip.mp4"], 0, { "/v/Film.MKV": "video", "/v/clip.mp4": "video" });
+  assert.deepEqual(p.appels.filter((a) => a[0] === "remuxer_pour_lecture").map((a) => a[1].chemin), ["/v/Film.MKV"]);
+  p.page("allerAIndex(1)");
+  await p.horloge.avancer(0);
+  assert.equal(p.principal.getAttribute("src"), "blob:/v/clip.mp4");
+  finir();
+  await p.horloge.avancer(0);
+  assert.equal(p.principal.getAttribute("src"), "blob:/v/clip.mp4");
+  assert.equal(p.appels.filter((a) => a[0] === "remuxer_pour_lecture").length, 1, "an .mp4 plays directly");
+
+  const q = pageLecteur({ reponses: { remuxer_pour_lecture: () => { throw "ffmpeg absent"; } } });
+  await q.horloge.avancer(0);
+  await jouer(q, ["/v/a.mkv"], 0, { "/v/a.mkv": "video" });
+  assert.deepEqual(q.journal(), ["Lecture impossible : ffmpeg absent"]);
+  assert.equal(q.principal.getAttribute("src"), null);
+});
+
+test("les reglages stockes reviennent au demarrage et l'aleatoire repart desactive", async () => {
+  const p = pageLecteur({ preferences: { modeRepetition: "liste", vitesseLecture: 1.5, volume: 0, lectureAutoSuivant: false } });
+  await p.horloge.avancer(0);
+  assert.equal(p.page("modeRepetition"), "liste");
+  assert.equal(p.principal.playbackRate, 1.5);
+  assert.equal(p.principal.volume, 0);
+  assert.equal(p.secondaire.volume, 0);
+  assert.equal(p.page("lectureAutoSuivant"), false);
+  assert.equal(p.page("lectureAleatoire"), false);
+  assert.equal(p.document.querySelector(".lecteur-barre-repeter").dataset.modeRepetition, "liste");
+  // A track that ends without automatic advance rests there.
+  await jouer(p, ALBUM);
+  p.principal.dispatchEvent(new p.window.Event("ended"));
+  assert.equal(p.index(), 0);
+  p.document.querySelector(".lecteur-barre-repeter").click();
+  await p.horloge.avancer(0);
+  assert.equal(p.sauvegardes().at(-1).modeRepetition, "off");
+  assert.equal(p.sauvegardes().at(-1).volume, 0);
+});
+
+test("sans lecture, le widget et les commandes du systeme n'ont rien", async () => {
+  const p = pageLecteur({ reponses: { generer_miniature: "/cache/l'album.jpg" } });
+  await p.horloge.avancer(0);
+  p.page("emettreEtatWidget()");
+  await p.horloge.avancer(0);
+  const etats = () => p.appels.filter((a) => a[0] === "plugin:event|emit").map((a) => a[1].payload);
+  const accent = p.page("getComputedStyle(document.documentElement).getPropertyValue('--accent-primary').trim()");
+  assert.ok(/^#[0-9A-Fa-f]{6}$/.test(accent), accent);
+  assert.deepEqual({ ...etats().at(-1) }, { titre: "Aucune lecture en cours", sousTitre: "", pochette: null, enLecture: false, modeRepetition: "off", accentColor: accent });
+  await jouer(p, ["/m/1.mp3"]);
+  const etat = etats().at(-1);
+  assert.equal(etat.sousTitre, "Artiste inconnu");
+  assert.equal(etat.enLecture, true);
+  assert.ok(etat.pochette.includes("%27") && !etat.pochette.includes("'"), etat.pochette);
+});

@@ -1,0 +1,135 @@
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert/strict");
+const { pageLecteur, fichier } = require("./lecteur");
+
+const enregistrees = (p) => p.sauvegardes().map((s) => [s.dernierFichierLu, s.dernierePositionLue]);
+
+test("la position s'ecrit toutes les 5 s, a chaque saut et a chaque pause, et pas du tout sans le reglage", async () => {
+  const p = pageLecteur();
+  await p.horloge.avancer(0);
+  p.window.album = [fichier("/m/a.mp3"), fichier("/m/b.mp3")];
+  p.page("lireGroupeFichiers(window.album)");
+  await p.horloge.avancer(0);
+  const temps = (t) => { p.principal.currentTime = t; p.principal.dispatchEvent(new p.window.Event("timeupdate")); };
+  for (const t of [0, 1, 4.9, 5, 7, 180, 170]) temps(t);
+  await p.horloge.avancer(0);
+  assert.deepEqual(enregistrees(p), [["/m/a.mp3", 0], ["/m/a.mp3", 5], ["/m/a.mp3", 180], ["/m/a.mp3", 170]]);
+  p.page("lirePisteSuivante()");
+  await p.horloge.avancer(0);
+  temps(0);
+  await p.horloge.avancer(0);
+  assert.deepEqual(enregistrees(p).at(-1), ["/m/b.mp3", 0], "a new track at 0 after 2:50 is written at once");
+  p.principal.pause();
+  await p.horloge.avancer(0);
+  assert.equal(enregistrees(p).length, 6);
+
+  const q = pageLecteur({ preferences: { reprendreLecture: false, dernierFichierLu: "/m/a.mp3", dernierePositionLue: 155 } });
+  await q.horloge.avancer(0);
+  q.window.f = fichier("/m/a.mp3");
+  q.page("lireUnSeulFichier(window.f)");
+  await q.horloge.avancer(0);
+  q.principal.currentTime = 30;
+  q.principal.dispatchEvent(new q.window.Event("timeupdate"));
+  q.principal.pause();
+  q.page("bibliothequeReelle = [window.f]; fileDattente = []");
+  assert.equal(q.page("restaurerLecture()"), true);
+  assert.equal(q.sauvegardes().length, 0);
+});
+
+test("la reprise remet le dernier fichier en pause a sa position, attend la bibliotheque et cede a une file deja construite", async () => {
+  const p = pageLecteur({ preferences: { dernierFichierLu: "/m/b.mp3", dernierePositionLue: 155 } });
+  await p.horloge.avancer(0);
+  assert.equal(p.page("restaurerLecture()"), false, "not in the library yet");
+  p.window.bib = [fichier("/m/a.mp3"), fichier("/m/b.mp3")];
+  p.page("bibliothequeReelle = window.bib");
+  assert.equal(p.page("restaurerLecture()"), true);
+  await p.horloge.avancer(0);
+  assert.deepEqual(p.file(), ["/m/b.mp3"]);
+  assert.equal(p.principal.getAttribute("src"), "blob:/m/b.mp3");
+  p.principal.dispatchEvent(new p.window.Event("loadedmetadata"));
+  assert.equal(p.principal.currentTime, 155);
+  assert.equal(p.principal.paused, true);
+  assert.equal(p.document.getElementById("lecteur-barre-temps").textContent.startsWith("2:35"), true);
+  assert.deepEqual([...p.window.ecoutes], []);
+
+  const q = pageLecteur({ preferences: { dernierFichierLu: "/m/b.mp3", dernierePositionLue: 155 } });
+  await q.horloge.avancer(0);
+  q.window.f = fichier("/m/ouvert.mp3");
+  q.page("lireUnSeulFichier(window.f)");
+  q.window.bib = [fichier("/m/b.mp3")];
+  q.page("bibliothequeReelle = window.bib");
+  assert.equal(q.page("restaurerLecture()"), true);
+  assert.deepEqual(q.file(), ["/m/ouvert.mp3"]);
+});
+
+const versFichiers = (a) => a.chemins.map((c) => fichier(c, c.endsWith(".mp4") ? "video" : "audio"));
+
+test("les vagues ouvertes a moins de 700 ms forment une file, plus espacees la seconde remplace la premiere", async () => {
+  // The host's answers are read at each call.
+  const attentes = { fichiers_demarrage: [], fichiers_media_depuis_chemins: versFichiers };
+  const p = pageLecteur({ reponses: { fichiers_demarrage: () => attentes.fichiers_demarrage, fichiers_media_depuis_chemins: (a) => attentes.fichiers_media_depuis_chemins(a) } });
+  await p.horloge.avancer(1000);
+  const vague = async (chemins, apres) => {
+    attentes.fichiers_demarrage = chemins;
+    p.emettre("fichiers-ouverts-externe", null);
+    await p.horloge.avancer(0);
+    attentes.fichiers_demarrage = [];
+    await p.horloge.avancer(apres);
+  };
+  p.page('basculerOnglet("theme")');
+  await vague(["/m/1.mp3"], 500);
+  await vague(["/m/2.mp3"], 500);
+  await vague(["/m/3.mp3"], 800);
+  assert.deepEqual(p.file(), ["/m/1.mp3", "/m/2.mp3", "/m/3.mp3"]);
+  await vague(["/m/4.mp3"], 800);
+  assert.deepEqual(p.file(), ["/m/4.mp3"]);
+  assert.ok(p.document.querySelector('.view-pane[data-vue="theme"]').classList.contains("active"), "the tab stays");
+
+  attentes.fichiers_media_depuis_chemins = () => { throw "Fichier introuvable : /m/parti.mp3"; };
+  await vague(["/m/parti.mp3"], 800);
+  assert.deepEqual(p.file(), ["/m/4.mp3"]);
+  assert.equal(p.journal().at(-1), "Impossible de lire ces fichiers : Fichier introuvable : /m/parti.mp3");
+});
+
+test("l'ajout depuis le gestionnaire de fichiers allonge la file sans toucher a la lecture", async () => {
+  let ajoutes = [];
+  const p = pageLecteur({ reponses: { fichiers_ajouter_file_demarrage: () => ajoutes, fichiers_media_depuis_chemins: versFichiers } });
+  await p.horloge.avancer(1000);
+  p.window.f = fichier("/m/en-cours.mp3");
+  p.page("lireUnSeulFichier(window.f)");
+  await p.horloge.avancer(0);
+  ajoutes = ["/m/x.mp3"];
+  p.emettre("fichiers-a-ajouter-externe", null);
+  await p.horloge.avancer(0);
+  assert.deepEqual(p.file(), ["/m/en-cours.mp3", "/m/x.mp3"]);
+  assert.equal(p.index(), 0);
+  assert.equal(p.principal.getAttribute("src"), "blob:/m/en-cours.mp3");
+});
+
+test("au demarrage, les fichiers recoltes ouvrent le lecteur sur la bonne section", async () => {
+  for (const [nom, commande, chemins, section, fenetre] of [
+    ["trois audios", "fichiers_demarrage", ["/m/1.mp3", "/m/2.mp3", "/m/3.mp3"], "musiques", false],
+    ["audio et video", "fichiers_demarrage", ["/m/1.mp3", "/v/2.mp4"], "videos", true],
+    ["ajout", "fichiers_ajouter_file_demarrage", ["/m/1.mp3"], "musiques", false],
+  ]) {
+    const tirages = [chemins.slice(0, 1), chemins.slice(1)];
+    const p = pageLecteur({
+      reponses: { [commande]: () => tirages.shift() || [], fichiers_media_depuis_chemins: versFichiers },
+      apres: `window.vue = [];
+        function appliquerSectionLecteur(s) { window.vue.push("section " + s); }
+        function appliquerVisibiliteMenuPrincipal(v) { window.vue.push("menu " + v); }
+        function ouvrirPageLecture() { window.vue.push("page"); }
+        function basculerModeFenetre() { window.vue.push("fenetre"); }`,
+    });
+    await p.horloge.avancer(350 * 4 + 100);
+    assert.deepEqual(p.file(), chemins, nom);
+    assert.equal(p.index(), 0, nom);
+    assert.equal(p.principal.paused, false, nom);
+    assert.ok(p.document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active"), nom);
+    const vue = [...p.window.vue].filter((v) => v !== "menu true");
+    assert.deepEqual(vue, [`section ${section}`, "menu false", fenetre ? "fenetre" : "page"], nom);
+    await p.horloge.avancer(2000);
+    assert.equal(p.document.getElementById("ecran-chargement"), null, nom);
+  }
+});

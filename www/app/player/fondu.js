@@ -1,0 +1,128 @@
+// The crossfade between two audio tracks: the current element swaps to the other one at
+// the very start, so that every display shows the new track at once, while the two
+// volumes cross linearly over the set duration.
+"use strict";
+
+let fonduEnchaineActif = false;
+let dureeFonduSecondes = 5;
+let compteurJetonFondu = 0;
+let fonduActuel = null;
+let silenceVolumeApresFondu = false;
+
+function peutFondreVersTransition(ancienneEntree, nouveauFichier) {
+  return fonduEnchaineActif
+    && modeRepetition !== "piste"
+    && !!ancienneEntree
+    && !elLecteurMedia.paused
+    && estFichierAudio(ancienneEntree.fichier)
+    && estFichierAudio(nouveauFichier);
+}
+
+function basculerElementsPourFondu() {
+  const sortant = elLecteurMedia;
+  elLecteurMedia = elLecteurMediaInactif;
+  elLecteurMediaInactif = sortant;
+  demarrerFondu(sortant, elLecteurMedia, dureeFonduSecondes * 1000);
+}
+
+function demarrerFondu(elSortant, elEntrant, dureeMs) {
+  annulerFonduEnCours();
+  // The record comes before any volume write, so that the volume events those writes
+  // cause are recognised as the fade's own.
+  const fondu = {
+    jeton: ++compteurJetonFondu, elSortant: elSortant, elEntrant: elEntrant,
+    debutMs: performance.now(), dureeMs: dureeMs, volumeCible: elSortant.volume, rafId: null,
+  };
+  fonduActuel = fondu;
+  elEntrant.volume = 0;
+  elEntrant.muted = elSortant.muted;
+  const pas = function () {
+    if (!fonduActuel || fonduActuel.jeton !== fondu.jeton) return;
+    const ratio = Math.min(1, (performance.now() - fondu.debutMs) / fondu.dureeMs);
+    elSortant.volume = fondu.volumeCible * (1 - ratio);
+    elEntrant.volume = fondu.volumeCible * ratio;
+    if (ratio < 1) {
+      fondu.rafId = requestAnimationFrame(pas);
+      return;
+    }
+    elSortant.pause();
+    // The outgoing element may become current again for a video: never left at 0.
+    elSortant.volume = fondu.volumeCible;
+    silencerVolumeUnInstant();
+    fonduActuel = null;
+  };
+  fondu.rafId = requestAnimationFrame(pas);
+}
+
+function annulerFonduEnCours() {
+  const fondu = fonduActuel;
+  if (!fondu) return;
+  if (fondu.rafId !== null) cancelAnimationFrame(fondu.rafId);
+  fondu.elSortant.pause();
+  fondu.elSortant.volume = fondu.volumeCible;
+  fondu.elEntrant.volume = fondu.volumeCible;
+  silencerVolumeUnInstant();
+  fonduActuel = null;
+}
+
+function assurerElementPrincipalPourVideo(fichierCible) {
+  if (estFichierAudio(fichierCible) || elLecteurMedia === elLecteurMediaPrincipal) return;
+  annulerFonduEnCours();
+  elLecteurMedia.pause();
+  elLecteurMediaInactif = elLecteurMedia;
+  elLecteurMedia = elLecteurMediaPrincipal;
+}
+
+// Volume events arrive as tasks queued after the writes: a timer queued after them ends
+// the silence exactly when they have passed.
+function silencerVolumeUnInstant() {
+  silenceVolumeApresFondu = true;
+  setTimeout(function () { silenceVolumeApresFondu = false; }, 0);
+}
+
+function appliquerDureeFondu(s) {
+  const n = Math.trunc(Number(s));
+  dureeFonduSecondes = n >= 2 && n <= 10 ? n : 5;
+  document.querySelectorAll("#parametres-groupe-fondu-duree [data-duree-fondu]").forEach(function (p) {
+    p.classList.toggle("active", Number(p.dataset.dureeFondu) === dureeFonduSecondes);
+  });
+}
+
+// Near the end of a track, the next audio track starts fading in.
+function verifierDebutFonduAnticipe() {
+  if (fonduActuel || !fonduEnchaineActif || modeRepetition === "piste" || !lectureAutoSuivant) return;
+  const duree = elLecteurMedia.duration;
+  if (!Number.isFinite(duree) || duree <= 0) return;
+  if (duree - elLecteurMedia.currentTime > dureeFonduSecondes) return;
+  const suivant = calculerIndexSuivant();
+  if (suivant === null) return;
+  if (!peutFondreVersTransition(entreeCourante(), fileDattente[suivant].fichier)) return;
+  preparerTransitionLecture(fileDattente[suivant].fichier);
+  allerAIndex(suivant);
+}
+
+[elLecteurMediaPrincipal, elLecteurMediaInactif].forEach(function (el) {
+  el.addEventListener("timeupdate", verifierDebutFonduAnticipe);
+});
+
+cablerChamp("chk-fondu-enchaine", "change", function (e) {
+  fonduEnchaineActif = !!e.target.checked;
+  sauvegarderPreferences();
+});
+cablerBoutonsLecteur("#parametres-groupe-fondu-duree [data-duree-fondu]", function (b) {
+  appliquerDureeFondu(b.dataset.dureeFondu);
+  sauvegarderPreferences();
+});
+
+declarerPreferences({
+  nom: "fondu enchaine",
+  cles: {
+    fonduEnchaineActif: { defaut: false, lire: function () { return fonduEnchaineActif; } },
+    dureeFonduSecondes: { defaut: 5, min: 2, max: 10, lire: function () { return dureeFonduSecondes; } },
+  },
+  appliquer(v) {
+    fonduEnchaineActif = v.fonduEnchaineActif === true;
+    cocher("chk-fondu-enchaine", fonduEnchaineActif);
+    appliquerDureeFondu(v.dureeFonduSecondes);
+  },
+});
