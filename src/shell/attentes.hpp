@@ -59,23 +59,6 @@ struct duree_fichier {
   struct Args { std::string chemin; };
   ARGUMENTS(ARGUMENT(chemin));
 };
-struct convertir_fichier {
-  COMMANDE(convertir_fichier, tache);
-  struct Args { std::uint64_t id = 0; std::string cheminSource, formatCible; };
-  ARGUMENTS(ARGUMENT(id), ARGUMENT(cheminSource), ARGUMENT(formatCible));
-};
-struct traiter_fichier_local {
-  COMMANDE(traiter_fichier_local, tache);
-  struct Args {
-    std::uint64_t id = 0;
-    std::string cheminSource;
-    std::optional<double> debut, fin, tailleViseeMo, dureeTotale;
-    bool decoupePrecise = false;
-    std::optional<bool> doublePassage;
-  };
-  ARGUMENTS(ARGUMENT(id), ARGUMENT(cheminSource), ARGUMENT(debut), ARGUMENT(fin), ARGUMENT(tailleViseeMo),
-            ARGUMENT(dureeTotale), ARGUMENT(decoupePrecise), ARGUMENT(doublePassage));
-};
 struct generer_miniature {
   COMMANDE(generer_miniature, tache);
   struct Args { std::string chemin, typeMedia; bool grande = false, tresGrande = false; };

@@ -18,6 +18,7 @@
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/systeme.hpp"
 #include "state/commandes_etat.hpp"
+#include "toolbox/commandes_conversion.hpp"
 #include "tools/commandes_outils.hpp"
 
 namespace commandes {
@@ -60,7 +61,7 @@ using Toutes = Liste<
     // player and widget (shell/attentes.hpp until it lands)
     cmd::remuxer_pour_lecture, cmd::detecter_sous_titres, cmd::capturer_image_video, cmd::dossier_captures,
     cmd::taille_cache_disque, cmd::vider_cache_disque, cmd::activer_widget, cmd::quitter_widget,
-    // toolbox (shell/attentes.hpp until it lands)
+    // toolbox (toolbox/commandes_conversion.hpp; the rest in shell/attentes.hpp until it lands)
     cmd::duree_fichier, cmd::convertir_fichier, cmd::traiter_fichier_local, cmd::generer_miniature,
     cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image, cmd::detourer_image,
     cmd::convertir_image_svg, cmd::compresser_image,

@@ -33,6 +33,7 @@
 #include "shell/systeme.hpp"
 #include "state/fichiers_etat.hpp"
 #include "state/commandes_etat.hpp"
+#include "toolbox/commandes_conversion.hpp"
 #include "tools/commandes_outils.hpp"
 #include "tools/processus.hpp"
 
@@ -168,6 +169,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   enregistrer_commandes_tags();
+  enregistrer_commandes_conversion();
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
   int statut = app.executer(argc, argv);

@@ -35,10 +35,6 @@ preferencesEnAttente("fondDynamiqueAudio", "themeLecteurPageActuel", "pageLectur
 function fermerTiroirLecteur() {}
 function appliquerVisibiliteMenuPrincipal() {}
 function rafraichirIndiceMenuLecteur() {}
-// Toolbox
-function extraireSecondesFfmpeg() { return null; }
-// A busy button: disabled until its widget brings the spinner.
-function definirBoutonChargement(bouton, enCours) { bouton.disabled = enCours; }
 // Themes
 preferencesEnAttente("themeSwatch", "themeCouleurPerso", "themeFondPerso", "themeFondGalerie", "themeOpacite", "themeFlou",
   "themePolice", "rotationThemeActive", "rotationThemeIntervalleMs", "rotationThemeDerniere", "themeEffetVerreActif",
