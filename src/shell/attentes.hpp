@@ -33,42 +33,9 @@ struct navigateur_maj_couleurs {
   ARGUMENTS(ARGUMENT(accent), ARGUMENT(texte));
 };
 // -- player and widget (player/)
-struct remuxer_pour_lecture {
-  COMMANDE(remuxer_pour_lecture, tache);
-  struct Args { std::string chemin; };
-  ARGUMENTS(ARGUMENT(chemin));
-};
-struct detecter_sous_titres {
-  COMMANDE(detecter_sous_titres, tache);
-  struct Args { std::string cheminVideo; };
-  ARGUMENTS(ARGUMENT(cheminVideo));
-};
-struct capturer_image_video {
-  COMMANDE(capturer_image_video, tache);
-  struct Args { std::string chemin; double positionSecondes = 0; std::string cheminSortie; };
-  ARGUMENTS(ARGUMENT(chemin), ARGUMENT(positionSecondes), ARGUMENT(cheminSortie));
-};
-struct dossier_captures { COMMANDE(dossier_captures, principal); SANS_ARGUMENTS; };
-struct taille_cache_disque { COMMANDE(taille_cache_disque, tache); SANS_ARGUMENTS; };
-struct vider_cache_disque { COMMANDE(vider_cache_disque, tache); SANS_ARGUMENTS; };
 struct activer_widget { COMMANDE(activer_widget, tache); SANS_ARGUMENTS; };
 struct quitter_widget { COMMANDE(quitter_widget, tache); SANS_ARGUMENTS; };
 // -- toolbox (toolbox/)
-struct duree_fichier {
-  COMMANDE(duree_fichier, tache);
-  struct Args { std::string chemin; };
-  ARGUMENTS(ARGUMENT(chemin));
-};
-struct generer_miniature {
-  COMMANDE(generer_miniature, tache);
-  struct Args { std::string chemin, typeMedia; bool grande = false, tresGrande = false; };
-  ARGUMENTS(ARGUMENT(chemin), ARGUMENT(typeMedia), ARGUMENT(grande), ARGUMENT(tresGrande));
-};
-struct sauvegarder_pochette_reelle {
-  COMMANDE(sauvegarder_pochette_reelle, tache);
-  struct Args { std::string chemin, urlPochette; };
-  ARGUMENTS(ARGUMENT(chemin), ARGUMENT(urlPochette));
-};
 struct dimensions_image {
   COMMANDE(dimensions_image, tache);
   struct Args { std::string chemin; };

@@ -13,6 +13,7 @@
 #include "library/commandes_bibliotheque.hpp"
 #include "library/commandes_tags.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
+#include "player/commandes_lecteur.hpp"
 #include "playlists/commandes_playlists.hpp"
 #include "shell/attentes.hpp"
 #include "shell/fichiers_demarrage.hpp"
@@ -20,6 +21,7 @@
 #include "state/commandes_etat.hpp"
 #include "toolbox/commandes_conversion.hpp"
 #include "tools/commandes_outils.hpp"
+#include "toolbox/commandes_miniatures.hpp"
 
 namespace commandes {
 
@@ -58,10 +60,10 @@ using Toutes = Liste<
     // library (library/commandes_bibliotheque.hpp, library/commandes_tags.hpp)
     cmd::scanner_dossier_source, cmd::fichiers_media_depuis_chemins, cmd::emplacement_fichier,
     cmd::supprimer_fichier_disque, cmd::taille_fichier, cmd::modifier_metadonnees_audio, cmd::photo_artiste,
-    // player and widget (shell/attentes.hpp until it lands)
+    // player (player/commandes_lecteur.hpp), widget (shell/attentes.hpp until it lands)
     cmd::remuxer_pour_lecture, cmd::detecter_sous_titres, cmd::capturer_image_video, cmd::dossier_captures,
     cmd::taille_cache_disque, cmd::vider_cache_disque, cmd::activer_widget, cmd::quitter_widget,
-    // toolbox (toolbox/commandes_conversion.hpp; the rest in shell/attentes.hpp until it lands)
+    // toolbox (toolbox/commandes_conversion.hpp, commandes_miniatures.hpp; the rest in shell/attentes.hpp)
     cmd::duree_fichier, cmd::convertir_fichier, cmd::traiter_fichier_local, cmd::generer_miniature,
     cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image, cmd::detourer_image,
     cmd::convertir_image_svg, cmd::compresser_image,

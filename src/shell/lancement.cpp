@@ -26,6 +26,7 @@
 #include "library/commandes_tags.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
+#include "player/commandes_lecteur.hpp"
 #include "playlists/commandes_playlists.hpp"
 #include "shell/commandes.hpp"
 #include "shell/fichiers_demarrage.hpp"
@@ -35,6 +36,7 @@
 #include "state/commandes_etat.hpp"
 #include "toolbox/commandes_conversion.hpp"
 #include "tools/commandes_outils.hpp"
+#include "toolbox/commandes_miniatures.hpp"
 #include "tools/processus.hpp"
 
 namespace {
@@ -170,6 +172,8 @@ int run(int argc, char** argv) {
   enregistrer_commandes_bibliotheque();
   enregistrer_commandes_tags();
   enregistrer_commandes_conversion();
+  enregistrer_commandes_lecteur();
+  enregistrer_commandes_miniatures();
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
   int statut = app.executer(argc, argv);

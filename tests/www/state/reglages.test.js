@@ -218,33 +218,6 @@ test("la qualite par defaut se choisit par ses puces et se sauvegarde", async ()
   assert.strictEqual(p.hote.fichier.qualiteDefaut, "720");
 });
 
-test("la taille du cache est relue a chaque entree dans l'onglet; un vidage rate la laisse", async () => {
-  let taille = "12 Mo";
-  let vider = () => { taille = "0 o"; return null; };
-  const p = page({ reponses: { taille_cache_disque: () => { if (taille === null) throw "non"; return taille; }, vider_cache_disque: () => vider() } });
-  await p.horloge.avancer(0);
-  const texte = () => p.document.getElementById("reglages-taille-cache").textContent;
-  const entrer = () => p.document.querySelector('.nav-item[data-onglet="reglages"]').click();
-  entrer();
-  await p.horloge.avancer(0);
-  assert.strictEqual(texte(), "12 Mo");
-  p.basculer("btn-reglages-vider-cache");
-  await p.horloge.avancer(0);
-  assert.strictEqual(texte(), "0 o");
-  vider = () => { throw "occupe"; };
-  taille = "5 Mo";
-  p.basculer("btn-reglages-vider-cache");
-  await p.horloge.avancer(0);
-  assert.strictEqual(texte(), "0 o");
-  assert.strictEqual(p.document.getElementById("btn-reglages-vider-cache").disabled, false);
-  assert.deepStrictEqual(p.journal(), ["Impossible de vider le cache : occupe"]);
-  taille = null;
-  entrer();
-  await p.horloge.avancer(0);
-  assert.strictEqual(texte(), "?");
-  assert.strictEqual(p.commandes().filter((c) => c === "taille_cache_disque").length, 3);
-});
-
 test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegardee, puces traduites et selection gardee", async () => {
   const fs = require("node:fs");
   const path = require("node:path");

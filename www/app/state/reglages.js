@@ -12,8 +12,6 @@ const elReglagesQualiteChips = document.getElementById("reglages-qualite-defaut-
 const elReglagesParalleles = document.getElementById("reglages-telechargements-paralleles");
 const elChkSponsorblock = document.getElementById("chk-sponsorblock");
 const elCategoriesSponsorblock = document.getElementById("categories-sponsorblock");
-const elReglagesTailleCache = document.getElementById("reglages-taille-cache");
-const elBtnViderCache = document.getElementById("btn-reglages-vider-cache");
 
 function sponsorCategoriesChoisies() {
   if (!elChkSponsorblock || !elChkSponsorblock.checked) return "";
@@ -167,34 +165,6 @@ cablerChamp("btn-reglages-choisir-dossier", "click", choisirDossierSortieDefaut)
 cablerChamp("btn-reglages-reinitialiser-dossier", "click", reinitialiserDossierSortieDefaut);
 cablerChamp("btn-choisir-dossier", "click", choisirDossierSortie);
 cablerChamp("btn-choisir-dossier-playlist", "click", choisirDossierSortie);
-
-async function rafraichirTailleCacheAffichee() {
-  if (!elReglagesTailleCache) return;
-  elReglagesTailleCache.textContent = "...";
-  try {
-    elReglagesTailleCache.textContent = String(await invoke("taille_cache_disque"));
-  } catch (_) {
-    elReglagesTailleCache.textContent = "?";
-  }
-}
-
-function boutonOccupe(bouton, enCours) {
-  definirBoutonChargement(bouton, enCours, bouton.textContent);
-}
-
-if (elBtnViderCache) {
-  elBtnViderCache.addEventListener("click", async function () {
-    boutonOccupe(elBtnViderCache, true);
-    try {
-      await invoke("vider_cache_disque");
-      await rafraichirTailleCacheAffichee();
-    } catch (e) {
-      log("Impossible de vider le cache : " + e);
-    } finally {
-      boutonOccupe(elBtnViderCache, false);
-    }
-  });
-}
 
 function afficherDossierSortie(avecReglages) {
   afficherTexte("dossier", dossierSortie);

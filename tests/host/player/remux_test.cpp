@@ -1,0 +1,143 @@
+#include "player/remux.hpp"
+
+#include <thread>
+
+#include "aide_medias.hpp"
+#include "dossier_temporaire.hpp"
+#include "common/cle_cache.hpp"
+#include "common/donnees.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path cache() { return dossier_donnees_application() / "remux-lecture"; }
+
+// The last argument of the stub's run: the file it was asked to write.
+const char* ECRIRE_SORTIE = "printf 'copie' > \"${@: -1}\"\n";
+
+}  // namespace
+
+TEST(Remux, UneCopieReelleEstFaiteUneFoisPuisResserviSansFfmpeg) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path source = bac.racine() / "Concert.mkv";
+  ASSERT_EQ(aide::video_test(source), "");
+
+  auto r = aide::executer(remuxer_pour_lecture(source.string()));
+  ASSERT_TRUE(r) << r.erreur();
+  const fs::path attendu = cache() / (cle_cache(source.string()) + ".mp4");
+  EXPECT_EQ(*r, attendu.string());
+  EXPECT_GT(fs::file_size(attendu), 0u);
+  EXPECT_EQ(aide::noms_du_dossier(cache()), std::vector<std::string>{attendu.filename().string()});
+
+  // The stubs would record a run.
+  aide::outils(aide::FACTICES);
+  auto encore = aide::executer(remuxer_pour_lecture(source.string()));
+  ASSERT_TRUE(encore);
+  EXPECT_EQ(*encore, attendu.string());
+  EXPECT_TRUE(bac.arguments("ffmpeg").empty());
+
+  // The key is the text: another spelling is another copy.
+  bac.scenario("ffmpeg", ECRIRE_SORTIE);
+  auto autre = aide::executer(remuxer_pour_lecture(bac.racine().string() + "/./Concert.mkv"));
+  ASSERT_TRUE(autre);
+  EXPECT_NE(*autre, attendu.string());
+}
+
+TEST(Remux, UneSourceIntrouvableOuUnFfmpegAbsentNeLaissentRien) {
+  {
+    aide::Bac bac(aide::VRAIS);
+    auto r = aide::executer(remuxer_pour_lecture((bac.racine() / "absent.mkv").string()));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.erreur(), "Impossible de preparer ce fichier .mkv pour la lecture.");
+    EXPECT_TRUE(aide::noms_du_dossier(cache()).empty());
+  }
+  aide::Bac bac;
+  aide::outils(bac.racine() / "vide");
+  auto r = aide::executer(remuxer_pour_lecture("/x.mkv"));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.erreur(), "Impossible de preparer ce fichier .mkv pour la lecture.");
+  EXPECT_TRUE(aide::noms_du_dossier(cache()).empty());
+}
+
+TEST(Remux, FfmpegEcritSousUnNomDeTravailRenommeSeulementApresSucces) {
+  aide::Bac bac;
+  const std::string copie = (cache() / (cle_cache("/v/a.mkv") + ".mp4")).string();
+  // An empty copy under the final name is no hit.
+  fs::create_directories(cache());
+  aide::Bac::ecrire(copie, "");
+  bac.scenario("ffmpeg", ECRIRE_SORTIE);
+  auto r = aide::executer(remuxer_pour_lecture("/v/a.mkv"));
+  ASSERT_TRUE(r) << r.erreur();
+  EXPECT_EQ(*r, copie);
+  EXPECT_EQ(lire_fichier_test(copie), "copie");
+  auto a = bac.arguments("ffmpeg");
+  ASSERT_EQ(a.size(), 18u);
+  const std::vector<std::string> debut{"-y",   "-fflags", "+genpts", "-i",  "/v/a.mkv", "-c:v",
+                                       "libx264", "-preset", "ultrafast", "-crf", "18", "-vsync",
+                                       "cfr", "-c:a", "copy", "-avoid_negative_ts", "make_zero"};
+  EXPECT_EQ(std::vector<std::string>(a.begin(), a.end() - 1), debut);
+  EXPECT_EQ(fs::path(a.back()).parent_path(), cache());
+  EXPECT_NE(a.back(), copie);
+  EXPECT_EQ(fs::path(a.back()).extension(), ".mp4");
+
+  // A failed exit with bytes written, and a kill half-way: neither becomes the copy.
+  for (const char* fin : {"exit 1\n", "kill -9 $$\n"}) {
+    bac.scenario("ffmpeg", std::string("printf 'debut' > \"${@: -1}\"\n") + fin);
+    auto echec = aide::executer(remuxer_pour_lecture("/v/b.mkv"));
+    ASSERT_FALSE(echec) << fin;
+    EXPECT_EQ(aide::noms_du_dossier(cache()), std::vector<std::string>{fs::path(copie).filename().string()}) << fin;
+  }
+}
+
+TEST(Remux, DeuxDemandesSimultaneesPartagentUnSeulFfmpeg) {
+  aide::Bac bac;
+  const fs::path d = bac.factices();
+  // Each run leaves a line, then waits to be let go, so that the second request arrives
+  // while the first one's ffmpeg is writing.
+  bac.scenario("ffmpeg", "echo run >> '" + (d / "runs").string() + "'\nwhile [ ! -f '" + (d / "libre").string() +
+                             "' ]; do sleep 0.02; done\n" + ECRIRE_SORTIE);
+  auto premier = aide::lancer(remuxer_pour_lecture("/v/a.mkv"));
+  for (int i = 0; i < 600 && !fs::exists(d / "runs"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto second = aide::lancer(remuxer_pour_lecture("/v/a.mkv"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  aide::Bac::ecrire(d / "libre", "");
+  auto r1 = *premier.get(), r2 = *second.get();
+  ASSERT_TRUE(r1);
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(*r1, *r2);
+  EXPECT_EQ(aide::Bac::lignes(d / "runs").size(), 1u);
+}
+
+TEST(Remux, LesRestesDUnArretSontRetiresAuPremierUsage) {
+  aide::Bac bac;
+  fs::create_directories(cache());
+  aide::Bac::ecrire(cache() / "0123456789abcdef.en-cours-41-1.mp4", "moitie");
+  aide::Bac::ecrire(cache() / "0123456789abcdef.mp4", "copie");
+  aide::Bac::ecrire(cache() / "film.en-cours-de-montage.mp4", "a l'utilisateur");
+  EXPECT_EQ(taille_cache_disque(), "0 Mo");
+  EXPECT_EQ(aide::noms_du_dossier(cache()),
+            (std::vector<std::string>{"0123456789abcdef.mp4", "film.en-cours-de-montage.mp4"}));
+}
+
+TEST(Remux, TailleDuCacheEtVidage) {
+  aide::Bac bac;
+  EXPECT_EQ(taille_cache_disque(), "0 Mo");
+  fs::create_directories(cache() / "sous");
+  aide::Bac::ecrire(cache() / "sous" / "cache.mp4", std::string(3 << 20, 'x'));
+  EXPECT_EQ(taille_cache_disque(), "0 Mo");
+  const fs::path gros = cache() / "a.mp4";
+  aide::Bac::ecrire(gros, "");
+  for (auto [octets, texte] : {std::pair<std::uintmax_t, const char*>{1073741823, "1024 Mo"},
+                               {1073741824, "1.0 Go"},
+                               {5 * 1048576, "5 Mo"}}) {
+    fs::resize_file(gros, octets);
+    EXPECT_EQ(taille_cache_disque(), texte) << octets;
+  }
+  fs::create_symlink(gros, cache() / "lien.mp4");
+  EXPECT_EQ(taille_cache_disque(), "5 Mo");
+
+  vider_cache_disque();
+  EXPECT_EQ(aide::noms_du_dossier(cache()), std::vector<std::string>{"sous"});
+  EXPECT_EQ(aide::noms_du_dossier(cache() / "sous"), std::vector<std::string>{"cache.mp4"});
+}
