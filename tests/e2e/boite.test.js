@@ -88,6 +88,6 @@ test("annuler arrete la conversion en cours et le reste du lot", async (t) => {
   assert.match(premier, /^⚠ Le process a quitte avec une erreur \(code \d+\)\.$/);
   assert.deepStrictEqual(reste, ["Annulé", "Annulé"]);
   assert.strictEqual(await driver.executeScript("return document.querySelector('#outil-convertir .statut-outil').textContent"),
-    "⚠ 0 réussis, 1 échec.");
+    "⚠ 0 réussi, 1 échec.");
   assert.deepStrictEqual(fs.readdirSync(path.dirname(chemins[0])).sort(), ["long-1.mkv", "long-2.mkv", "long-3.mkv"]);
 });
