@@ -186,13 +186,6 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   return a;
 }
 
-std::int64_t entier_sature(double x) {
-  if (std::isnan(x)) return 0;
-  if (x >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (x <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(x);
-}
-
 std::string etiquette_traitement(std::string_view etiquette, std::string_view qualite, std::optional<double> debut,
                                  std::optional<double> fin, std::optional<double> taille_mo, bool precis,
                                  bool double_passage) {
@@ -245,26 +238,6 @@ std::string nom_final(std::string_view nom_temporaire, const DemandeTraitement& 
     else nom = nom.substr(0, point + 1) + "mp4";
   }
   return nom;
-}
-
-std::string format_conteneur(std::string_view ext) {
-  // Extensions that are not the name of ffmpeg's muxer for them.
-  if (ext.empty()) return "mp4";
-  if (ext == "mkv" || ext == "mka") return "matroska";
-  if (ext == "m4a") return "ipod";
-  if (ext == "m4v") return "mp4";
-  if (ext == "aac") return "adts";
-  if (ext == "wma" || ext == "wmv") return "asf";
-  if (ext == "ts") return "mpegts";
-  if (ext == "weba") return "webm";
-  return std::string(ext);
-}
-
-std::string nombre_ffmpeg(double x) {
-  char tampon[512];
-  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::fixed);
-  if (ec != std::errc()) return "0";
-  return std::string(tampon, fin);
 }
 
 std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::string& temporaire) {

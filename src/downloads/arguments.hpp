@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/conteneurs.hpp"
+
 // A link that names a playlist and no video in it. The short-link host is YouTube's.
 inline constexpr std::string_view DOMAINE_LIEN_COURT = "youtu.be/";
 bool is_playlist_only_url(std::string_view url);
@@ -68,8 +70,6 @@ struct DemandeTraitement {
 std::string etiquette_traitement(std::string_view etiquette, std::string_view qualite, std::optional<double> debut,
                                  std::optional<double> fin, std::optional<double> taille_mo, bool precis,
                                  bool double_passage);
-// Truncated toward zero, saturated, NaN as 0.
-std::int64_t entier_sature(double x);
 
 std::string tag_temporaire(std::string_view etiquette);  // "[decoupe-temp-{}]"
 std::string tag_final(std::string_view etiquette);       // "[{}]"
@@ -84,10 +84,6 @@ std::vector<std::string> arguments_telechargement_temporaire(const DemandeTraite
 
 // The temporary file's name with its tag replaced by the final one; "mp4" for a re-encoded video.
 std::string nom_final(std::string_view nom_temporaire, const DemandeTraitement& d);
-// ffmpeg's muxer for the output's extension (mkv -> matroska, m4a -> ipod, aac -> adts ...).
-std::string format_conteneur(std::string_view extension);
-// Plain decimal, shortest round trip, no exponent, no ".0" on whole values.
-std::string nombre_ffmpeg(double x);
 
 // "-y" [-ss a -to b] -i <temporary file>.
 std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::string& temporaire);

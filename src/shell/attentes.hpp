@@ -14,23 +14,6 @@ namespace commandes::cmd {
 struct activer_widget { COMMANDE(activer_widget, tache); SANS_ARGUMENTS; };
 struct quitter_widget { COMMANDE(quitter_widget, tache); SANS_ARGUMENTS; };
 // -- toolbox (toolbox/)
-struct convertir_fichier {
-  COMMANDE(convertir_fichier, tache);
-  struct Args { std::uint64_t id = 0; std::string cheminSource, formatCible; };
-  ARGUMENTS(ARGUMENT(id), ARGUMENT(cheminSource), ARGUMENT(formatCible));
-};
-struct traiter_fichier_local {
-  COMMANDE(traiter_fichier_local, tache);
-  struct Args {
-    std::uint64_t id = 0;
-    std::string cheminSource;
-    std::optional<double> debut, fin, tailleViseeMo, dureeTotale;
-    bool decoupePrecise = false;
-    std::optional<bool> doublePassage;
-  };
-  ARGUMENTS(ARGUMENT(id), ARGUMENT(cheminSource), ARGUMENT(debut), ARGUMENT(fin), ARGUMENT(tailleViseeMo),
-            ARGUMENT(dureeTotale), ARGUMENT(decoupePrecise), ARGUMENT(doublePassage));
-};
 struct dimensions_image {
   COMMANDE(dimensions_image, tache);
   struct Args { std::string chemin; };

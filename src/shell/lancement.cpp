@@ -38,6 +38,7 @@
 #include "state/fichiers_etat.hpp"
 #include "state/commandes_etat.hpp"
 #include "themes/commandes_themes.hpp"
+#include "toolbox/commandes_conversion.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
 #include "tools/processus.hpp"
@@ -178,6 +179,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_etat();
   enregistrer_commandes_bibliotheque();
   enregistrer_commandes_tags();
+  enregistrer_commandes_conversion();
   enregistrer_commandes_lecteur();
   enregistrer_commandes_miniatures();
   enregistrer_commandes_navigateur(navigateur);

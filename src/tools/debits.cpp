@@ -19,9 +19,10 @@ DebitsCibles debits_cibles(double taille_mo, double duree_s, std::string_view qu
 }
 
 namespace {
-std::vector<std::string> encodage(std::string_view qualite, const DebitsCibles& d, bool rapide) {
+std::vector<std::string> encodage(std::string_view qualite, const DebitsCibles& d, bool rapide,
+                                  std::string_view codec_audio) {
   std::string audio = std::to_string(d.audio_kbps) + "k";
-  if (est_qualite_audio(qualite)) return {"-c:a", "libmp3lame", "-b:a", audio};
+  if (est_qualite_audio(qualite)) return {"-c:a", std::string(codec_audio), "-b:a", audio};
   std::uint64_t v = d.video_kbps.value_or(1000);
   std::vector<std::string> a{"-c:v",     "libx264",     "-b:v",     std::to_string(v) + "k",
                              "-maxrate", std::to_string(v) + "k", "-bufsize", std::to_string(2 * v) + "k"};
@@ -37,12 +38,14 @@ std::string fixe(double valeur, int decimales) {
 }
 }  // namespace
 
-std::vector<std::string> arguments_encodage(std::string_view qualite, const DebitsCibles& debits) {
-  return encodage(qualite, debits, false);
+std::vector<std::string> arguments_encodage(std::string_view qualite, const DebitsCibles& debits,
+                                            std::string_view codec_audio) {
+  return encodage(qualite, debits, false, codec_audio);
 }
 
-std::vector<std::string> arguments_encodage_rapide(std::string_view qualite, const DebitsCibles& debits) {
-  return encodage(qualite, debits, true);
+std::vector<std::string> arguments_encodage_rapide(std::string_view qualite, const DebitsCibles& debits,
+                                                   std::string_view codec_audio) {
+  return encodage(qualite, debits, true, codec_audio);
 }
 
 LignesDeuxPasses arguments_deux_passes(const std::vector<std::string>& base, std::uint32_t video_kbps,

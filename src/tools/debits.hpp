@@ -19,9 +19,12 @@ bool est_qualite_audio(std::string_view qualite);
 
 // One Mo counts as 8192 kbit; a duration under one second counts as one.
 DebitsCibles debits_cibles(double taille_mo, double duree_s, std::string_view qualite);
-std::vector<std::string> arguments_encodage(std::string_view qualite, const DebitsCibles& debits);
+// An audio quality is encoded with `codec_audio` (the container's, tools/conteneurs.hpp).
+std::vector<std::string> arguments_encodage(std::string_view qualite, const DebitsCibles& debits,
+                                            std::string_view codec_audio = "libmp3lame");
 // The same with libx264's "veryfast" preset.
-std::vector<std::string> arguments_encodage_rapide(std::string_view qualite, const DebitsCibles& debits);
+std::vector<std::string> arguments_encodage_rapide(std::string_view qualite, const DebitsCibles& debits,
+                                                   std::string_view codec_audio = "libmp3lame");
 // The two runs of a two-pass encode, each `base` (the input arguments) followed by its own:
 // the first into the null muxer, the second for the caller to end with its output. Both
 // passes must see the same frames, or the second finds the first's statistics short

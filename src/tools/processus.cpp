@@ -31,6 +31,10 @@ extern char** environ;
 namespace fs = std::filesystem;
 using asio::posix::stream_descriptor;
 
+std::string texte_quitte_en_erreur(int code) {
+  return "Le process a quitte avec une erreur (code " + std::to_string(code) + ").";
+}
+
 namespace {
 
 struct Descripteur {
@@ -399,7 +403,7 @@ asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& eta
   // The entry goes before the reap: until then its number cannot name another process.
   auto code = co_await attendre_sortie(pid, std::move(enfant->pidfd), retirer_si_sienne);
   if (!code) co_return erreur("Erreur d'execution : " + code.erreur());
-  if (*code != 0) co_return erreur("Le process a quitte avec une erreur (code " + std::to_string(*code) + ").");
+  if (*code != 0) co_return erreur(texte_quitte_en_erreur(*code));
   SuccesProcessus succes{"Telechargement termine.", std::nullopt};
   if (impression) succes.chemin = lire_fichier_impression(*impression);
   co_return succes;

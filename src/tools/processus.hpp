@@ -41,6 +41,10 @@ struct SuccesProcessus {
 // under `id`, output streamed as events, answered at the exit. A child killed by a signal
 // answers the exit-code failure with 128 + the signal (137 for a kill), as shells write it.
 // A print file left by an earlier run under the same id is removed before the start.
+// The runner's answer for an exit code; its answer for a killed child (a cancel, a pause,
+// the quit) is the one for CODE_TUE.
+std::string texte_quitte_en_erreur(int code);
+inline constexpr int CODE_TUE = 128 + 9;
 boost::asio::awaitable<Resultat<SuccesProcessus>> executer_processus(
     RaduvevaState& etat, std::uint64_t id, std::filesystem::path programme, std::vector<std::string> arguments,
     std::string dossier, std::string nom, std::optional<std::filesystem::path> fichier_impression);

@@ -69,6 +69,43 @@ std::optional<Json> progres_de_ligne(std::uint64_t id, std::string_view ligne) {
   return charge;
 }
 
+std::optional<double> extraire_secondes_ffmpeg(std::string_view ligne) {
+  auto chiffres = [](std::string_view t, std::size_t i) {
+    std::size_t j = i;
+    while (j < t.size() && t[j] >= '0' && t[j] <= '9') ++j;
+    return j;
+  };
+  for (std::size_t p = ligne.find("time="); p != std::string_view::npos; p = ligne.find("time=", p + 1)) {
+    std::size_t i = p + 5;
+    bool negatif = i < ligne.size() && ligne[i] == '-';
+    if (negatif) ++i;
+    std::size_t h = chiffres(ligne, i);
+    if (h == i || h >= ligne.size() || ligne[h] != ':') continue;
+    std::size_t m = chiffres(ligne, h + 1);
+    if (m == h + 1 || m >= ligne.size() || ligne[m] != ':') continue;
+    std::size_t s = chiffres(ligne, m + 1);
+    if (s == m + 1) continue;
+    if (s + 1 < ligne.size() && ligne[s] == '.' && ligne[s + 1] >= '0' && ligne[s + 1] <= '9') s = chiffres(ligne, s + 1);
+    auto heures = lire_decimal(ligne.substr(i, h - i));
+    auto minutes = lire_decimal(ligne.substr(h + 1, m - h - 1));
+    auto secondes = lire_decimal(ligne.substr(m + 1, s - m - 1));
+    if (!heures || !minutes || !secondes) continue;
+    // The sign is the whole stamp's ("-00:00:01.20"): a negative time counts as 0.
+    if (negatif) return 0.0;
+    return *heures * 3600 + *minutes * 60 + *secondes;
+  }
+  return std::nullopt;
+}
+
+std::optional<Json> progres_ffmpeg_de_ligne(std::uint64_t id, std::string_view ligne) {
+  auto secondes = extraire_secondes_ffmpeg(ligne);
+  if (!secondes) return std::nullopt;
+  Json charge = Json::object();
+  charge["id"] = id;
+  charge["secondes"] = *secondes;
+  return charge;
+}
+
 void emettre_sans_echec(std::string_view nom, const Json& charge) {
   try {
     emettre_evenement(nom, charge);
@@ -78,5 +115,6 @@ void emettre_sans_echec(std::string_view nom, const Json& charge) {
 
 void emettre_ligne_sortie(std::uint64_t id, const std::string& ligne) {
   if (auto progres = progres_de_ligne(id, ligne)) emettre_sans_echec("telechargement-progres", *progres);
+  else if (auto temps = progres_ffmpeg_de_ligne(id, ligne)) emettre_sans_echec("outil-progres", *temps);
   emettre_sans_echec("raduveva-log", Json(ligne));
 }

@@ -38,8 +38,14 @@ std::optional<double> extraire_pourcentage(std::string_view ligne);
 // MiB per second.
 std::optional<double> extraire_vitesse(std::string_view ligne);
 
+// The seconds of ffmpeg's first "time=hh:mm:ss[.d]" field; a negative time gives 0.
+std::optional<double> extraire_secondes_ffmpeg(std::string_view ligne);
+
 // The `telechargement-progres` payload of a line, when it carries a percentage.
 std::optional<Json> progres_de_ligne(std::uint64_t id, std::string_view ligne);
+// The `outil-progres` payload of an ffmpeg line, when it carries a time: {id, secondes}, so
+// that a toolbox bar follows its own job alone.
+std::optional<Json> progres_ffmpeg_de_ligne(std::uint64_t id, std::string_view ligne);
 // Emits the events of one complete line: progress first, then the journal line.
 void emettre_ligne_sortie(std::uint64_t id, const std::string& ligne);
 // A failed emission (no window listening) is dropped.

@@ -126,15 +126,14 @@ test("les lignes d'outil vont au journal et font avancer les barres de la boite 
   const p = chargerPage({ apres: `
     const barre = document.createElement("div");
     barre.innerHTML = '<div class="barre-progression-remplissage"></div>';
-    let progresLocalActifs = [{ dureeTotale: 200, elBarre: barre }, { dureeTotale: 50, elBarre: barre.cloneNode(true) }];
-    function extraireSecondesFfmpeg(l) { const m = /time=(\\d+)/.exec(l); return m ? Number(m[1]) : null; }` });
+    progresLocalActifs.push({ dureeTotale: 200, elBarre: barre }, { dureeTotale: 50, elBarre: barre.cloneNode(true) });` });
   await p.horloge.avancer(0);
   const largeurs = () => p.page("progresLocalActifs.map((b) => b.elBarre.firstChild.style.width)");
   p.emettre("raduveva-log", "[download] 10% of 3MiB");
   assert.deepStrictEqual(Array.from(largeurs()), ["", ""]);
-  p.emettre("raduveva-log", "frame= 10 time=75 bitrate=1k");
+  p.emettre("raduveva-log", "frame= 10 time=00:01:15.00 bitrate=1k");
   assert.deepStrictEqual(Array.from(largeurs()), ["37.5%", "100%"]);
-  assert.strictEqual(p.document.getElementById("journal").textContent, "[download] 10% of 3MiB\nframe= 10 time=75 bitrate=1k\n");
+  assert.strictEqual(p.document.getElementById("journal").textContent, "[download] 10% of 3MiB\nframe= 10 time=00:01:15.00 bitrate=1k\n");
 });
 
 test("les lots d'analyse ne remplissent que les dossiers affiches progressivement", async () => {

@@ -49,9 +49,5 @@ function topMenuFlottant(ancre, hauteur, ecart) { return Math.max(8, ancre.botto
 function leftMenuFlottant(ancre, largeur, ecart) { return Math.max(8, Math.min(ancre.left, innerWidth - largeur - ecart)); }
 // Shows one section of the player tab, as the player's own menu will.
 function appliquerSectionLecteur(s) { document.querySelectorAll("[data-lecteur-contenu]").forEach(function (el) { el.hidden = el.dataset.lecteurContenu !== s; }); document.querySelectorAll("[data-lecteur-section]").forEach(function (el) { el.classList.toggle("actif", el.dataset.lecteurSection === s); }); }
-// Toolbox
-function extraireSecondesFfmpeg() { return null; }
-// A busy button: disabled until its widget brings the spinner.
-function definirBoutonChargement(bouton, enCours) { bouton.disabled = enCours; }
 // Maker services
 preferencesEnAttente("profilPseudo", "profilProfession", "profilPhoto");

@@ -10,8 +10,10 @@ function surRaduvevaLog(ligne) {
   if (barres.length === 0) return;
   const secondes = extraireSecondesFfmpeg(String(ligne));
   if (secondes === null || secondes === undefined) return;
-  // The tool output is shared and not tagged by job: every running bar follows it.
+  // A bar that follows a job moves with that job's own time stamps (outil-progres); a bar
+  // without one follows the shared output.
   for (const p of barres) {
+    if (p.id !== undefined && p.id !== null) continue;
     const remplissage = p.elBarre && p.elBarre.querySelector(".barre-progression-remplissage");
     if (!remplissage || !(p.dureeTotale > 0)) continue;
     const pourcentage = Math.min(100, Math.max(0, (secondes / p.dureeTotale) * 100));

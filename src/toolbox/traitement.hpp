@@ -1,0 +1,49 @@
+#pragma once
+// Cutting a local media file to a time range and/or shrinking it to a target size, beside
+// the source under a name that says what was done ("-12s-47s", "-700Mo", "-precis",
+// "-2passes"). ffmpeg writes the final path plus ".part", moved onto it after success.
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/resultat.hpp"
+#include "tools/etat_raduveva.hpp"
+
+struct DemandeLocale {
+  std::uint64_t id = 0;
+  std::string source;
+  std::optional<double> debut, fin, taille_mo, duree_totale;
+  bool precise = false;
+  bool double_passage = false;
+  bool coupe() const { return debut && fin; }
+};
+
+// What the request derives, before any file is read.
+struct PlanTraitement {
+  bool audio = false, precis = false, deux_passes = false;
+  std::string dossier;        // the source's folder as text
+  std::string suffixe;        // "-10s-20s", "-700Mo-2passes" ...
+  std::string nom_sortie;     // base name + suffix + output extension
+  std::filesystem::path final;
+  std::string travail;        // the final path + ".part"
+  std::string muxeur, codec_audio;
+  std::string tag;            // "[local{suffixe}]"
+  std::vector<std::string> base;  // "-y" [-ss a -to b] -i source
+};
+// Refused: neither a cut nor a target size (a start alone cuts nothing, and the result would
+// take the source's own name), and a source that is not absolute.
+Resultat<PlanTraitement> planifier_traitement(const DemandeLocale& d);
+
+// The encoder part of the main run for the one-pass cases (copy, precise cut, one-pass size).
+std::vector<std::string> arguments_encodeur(const DemandeLocale& d, const PlanTraitement& p,
+                                            std::optional<std::uint64_t> taille_source,
+                                            std::optional<double> duree_sondee);
+
+// Past this share above the target, a size result is reported as missed.
+inline constexpr double TOLERANCE_TAILLE_VISEE = 0.05;
+
+boost::asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat, DemandeLocale d);
