@@ -37,6 +37,8 @@ bool est_nom_en_cours(std::string_view nom) {
 
 struct RunEnCours {
   std::vector<asio::any_completion_handler<void(bool)>> attentes;
+  bool fini = false;
+  bool reussi = false;
 };
 
 struct Table {
@@ -93,22 +95,36 @@ asio::awaitable<bool> ecrire_par_nom_en_cours(fs::path final, Fabrique fabrique)
 asio::awaitable<bool> produire_une_fois(fs::path final, Fabrique fabrique) {
   auto& t = table();
   const std::string cle = final.string();
+  std::shared_ptr<RunEnCours> suivi;
   std::shared_ptr<RunEnCours> run;
   {
-    std::unique_lock garde(t.verrou);
+    std::lock_guard garde(t.verrou);
     auto it = t.runs.find(cle);
     if (it != t.runs.end()) {
-      // Another caller is making it: wait for its outcome, resumed on the task pool.
-      auto suivi = it->second;
-      co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(
-          [&garde, suivi](auto gestionnaire) {
-            suivi->attentes.emplace_back(std::move(gestionnaire));
-            garde.unlock();
-          },
-          asio::use_awaitable);
+      suivi = it->second;
+    } else {
+      run = std::make_shared<RunEnCours>();
+      t.runs.emplace(cle, run);
     }
-    run = std::make_shared<RunEnCours>();
-    t.runs.emplace(cle, run);
+  }
+  if (suivi) {
+    // Another caller is making it: wait for its outcome, resumed on the task pool. The
+    // lock is taken again inside the initiation, so a run that ended in between still
+    // answers. The initiation is named first: g++ 12 destroys a temporary inside a
+    // co_await expression twice.
+    auto initier = [suivi, &t](auto gestionnaire) {
+      std::unique_lock garde(t.verrou);
+      if (suivi->fini) {
+        const bool resultat = suivi->reussi;
+        garde.unlock();
+        asio::post(pool_taches(), [g = std::move(gestionnaire), resultat]() mutable { std::move(g)(resultat); });
+        return;
+      }
+      suivi->attentes.emplace_back(std::move(gestionnaire));
+    };
+    const bool resultat = co_await asio::async_initiate<decltype(asio::use_awaitable), void(bool)>(initier,
+                                                                                                   asio::use_awaitable);
+    co_return resultat;
   }
   // A run that ended between the caller's check and this one left the file.
   bool reussi = fichier_non_vide(final);
@@ -123,6 +139,8 @@ asio::awaitable<bool> produire_une_fois(fs::path final, Fabrique fabrique) {
   {
     std::lock_guard garde(t.verrou);
     t.runs.erase(cle);
+    run->fini = true;
+    run->reussi = reussi;
     attentes = std::move(run->attentes);
   }
   for (auto& g : attentes)
