@@ -79,9 +79,13 @@ const PLANCHER_DEFILEMENT = function (images, fini) {
 };
 
 async function defilement(driver) {
-  let d;
+  let d = { pire: 0, images: 0, lignes: 0 };
   do {
-    d = await driver.executeAsyncScript(DEFILER, 20000, 20);
+    try {
+      d = await driver.executeAsyncScript(DEFILER, 20000, 5);
+    } catch (e) {
+      throw new Error(`scrolling stopped after ${d.images} frames and ${d.lignes} rows (longest gap so far ${d.pire} ms): ${e.name} ${e.message}`);
+    }
     if (d.erreur) throw new Error(d.erreur);
   } while (!d.fin);
   const plancher = await driver.executeAsyncScript(PLANCHER_DEFILEMENT, d.images);
@@ -156,13 +160,14 @@ async function main() {
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
-    const r = Object.assign(resultats, await defilement(driver));
+    const r = resultats;
     console.log(`library of 20000 tracks (2000 albums, 800 artists), median of ${REPETITIONS} runs`);
     console.log(`model build (list + album, artist and folder groups): ${ms(mediane(r.modele))}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio ${rapport(mediane(r.modele), mediane(r.plancherModele))}`);
     const plancher = mediane(r.plancherPage);
     for (const [onglet, v] of Object.entries(r.premierePage)) {
       console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))}; floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)}`);
     }
+    Object.assign(r, await defilement(driver));
     console.log(`scrolling the tracks list to its end (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}; ` +
       `floor (plain element of the same height, ${r.plancherDefilement.images} frames): ${ms(r.plancherDefilement.pire)}; ratio ${rapport(r.defilement.pire, r.plancherDefilement.pire)}`);
   } finally {
