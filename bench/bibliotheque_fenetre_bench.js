@@ -22,6 +22,77 @@ function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floo
 const ms = (x) => x.toFixed(1) + " ms";
 const rapport = (x, plancher) => (plancher > 0 ? (x / plancher).toFixed(1) + "x" : "-");
 
+// The web driver drops a script that runs for minutes: the scroll goes by slices of a few
+// seconds, its state kept in the page between them.
+const DEFILER = function (N, secondes, fini) {
+  (async function () {
+    const d = window.__bancDefilement || (window.__bancDefilement = { pire: 0, images: 0, derniere: 0 });
+    const liste = document.getElementById("lecteur-liste-morceaux");
+    const conteneur = liste.parentElement;
+    if (d.images === 0) {
+      document.querySelector('[data-onglet-musiques="morceaux"]').click();
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      d.derniere = performance.now();
+    }
+    const fin = performance.now() + secondes * 1000;
+    // Each frame asks for the bottom until every row is drawn.
+    while (liste.children.length < N && d.images < 5000 && performance.now() < fin) {
+      conteneur.scrollTop = conteneur.scrollHeight;
+      // A position already at the bottom sends no scroll event of its own.
+      conteneur.dispatchEvent(new Event("scroll"));
+      await new Promise((r) => requestAnimationFrame(r));
+      const maintenant = performance.now();
+      d.pire = Math.max(d.pire, maintenant - d.derniere);
+      d.derniere = maintenant;
+      d.images++;
+    }
+    fini({ pire: d.pire, images: d.images, lignes: liste.children.length, fin: liste.children.length >= N || d.images >= 5000 });
+  })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
+};
+
+// Floor: the same container scrolled over a plain element of the same height, as many
+// frames as the list took.
+const PLANCHER_DEFILEMENT = function (images, fini) {
+  (async function () {
+    const liste = document.getElementById("lecteur-liste-morceaux");
+    const conteneur = liste.parentElement;
+    const hauteur = conteneur.scrollHeight;
+    liste.hidden = true;
+    const plein = document.createElement("div");
+    plein.style.height = hauteur + "px";
+    conteneur.appendChild(plein);
+    conteneur.scrollTop = 0;
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    let pire = 0, derniere = performance.now(), n = 0;
+    while (conteneur.scrollTop + conteneur.clientHeight < hauteur - 1 && n <= images) {
+      n++;
+      conteneur.scrollTop = Math.min(hauteur, n * 4000);
+      await new Promise((r) => requestAnimationFrame(r));
+      const maintenant = performance.now();
+      pire = Math.max(pire, maintenant - derniere);
+      derniere = maintenant;
+    }
+    plein.remove();
+    liste.hidden = false;
+    fini({ pire, images: n });
+  })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
+};
+
+async function defilement(driver) {
+  let d = { pire: 0, images: 0, lignes: 0 };
+  do {
+    try {
+      d = await driver.executeAsyncScript(DEFILER, 20000, 5);
+    } catch (e) {
+      throw new Error(`scrolling stopped after ${d.images} frames and ${d.lignes} rows (longest gap so far ${d.pire} ms): ${e.name} ${e.message}`);
+    }
+    if (d.erreur) throw new Error(d.erreur);
+  } while (!d.fin);
+  const plancher = await driver.executeAsyncScript(PLANCHER_DEFILEMENT, d.images);
+  if (plancher.erreur) throw new Error(plancher.erreur);
+  return { defilement: d, plancherDefilement: plancher, lignes: d.lignes };
+}
+
 async function main() {
   const app = await demarrerApplication();
   const { driver } = app;
@@ -85,41 +156,7 @@ async function main() {
           liste.hidden = false;
         }
 
-        // Scrolling to the end: each frame asks for the bottom until every row is drawn.
-        async function defilerJusquAuBout(conteneur, fini) {
-          let pire = 0, derniere = performance.now(), images = 0;
-          while (!fini() && images < 5000) {
-            conteneur.scrollTop = conteneur.scrollHeight;
-            // A position already at the bottom sends no scroll event of its own.
-            if (conteneur.dispatchEvent) conteneur.dispatchEvent(new Event("scroll"));
-            await new Promise((r) => requestAnimationFrame(r));
-            const maintenant = performance.now();
-            pire = Math.max(pire, maintenant - derniere);
-            derniere = maintenant;
-            images++;
-          }
-          return { pire, images };
-        }
-        document.querySelector('[data-onglet-musiques="morceaux"]').click();
-        await image();
-        const conteneur = document.getElementById("lecteur-liste-morceaux").parentElement;
-        const liste = document.getElementById("lecteur-liste-morceaux");
-        const defilement = await defilerJusquAuBout(conteneur, () => liste.children.length >= N);
-        const lignes = liste.children.length;
-        const hauteur = conteneur.scrollHeight;
-        // Floor: the same container scrolled over a plain element of the same height.
-        liste.hidden = true;
-        const plein = document.createElement("div");
-        plein.style.height = hauteur + "px";
-        conteneur.appendChild(plein);
-        conteneur.scrollTop = 0;
-        await image();
-        let pas = 0;
-        const plancherDefilement = await defilerJusquAuBout({ set scrollTop(v) { conteneur.scrollTop = Math.min(v, (++pas) * 4000); }, get scrollHeight() { return hauteur; } },
-          () => conteneur.scrollTop + conteneur.clientHeight >= hauteur - 1 || pas > defilement.images);
-        plein.remove();
-        liste.hidden = false;
-        fini({ modele, plancherModele, premierePage, plancherPage, defilement, plancherDefilement, lignes });
+        fini({ modele, plancherModele, premierePage, plancherPage });
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
@@ -130,6 +167,7 @@ async function main() {
     for (const [onglet, v] of Object.entries(r.premierePage)) {
       console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))}; floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)}`);
     }
+    Object.assign(r, await defilement(driver));
     console.log(`scrolling the tracks list to its end (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}; ` +
       `floor (plain element of the same height, ${r.plancherDefilement.images} frames): ${ms(r.plancherDefilement.pire)}; ratio ${rapport(r.defilement.pire, r.plancherDefilement.pire)}`);
   } finally {

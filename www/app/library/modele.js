@@ -72,7 +72,7 @@ function filtrerGroupes(groupes, minimum) {
 }
 
 function trierGroupes(groupes, cle) {
-  return new Map([...groupes].sort(comparateurTriGroupes(cle)));
+  return new Map(trierSelon([...groupes], cle, valeurTriGroupe));
 }
 
 function texteSansAlbum() { return texteTraduit("musiques.sans_album", "Sans album"); }
@@ -127,13 +127,10 @@ function fichiersAudioEtVideo() {
   return bibliothequeReelle.filter(function (f) { return f && (f.typeMedia === "audio" || f.typeMedia === "video"); });
 }
 
-// Record -> its artist key, over the whole library.
+// The artist key of every audio and video record of the library, index for index.
 function calculerCleArtistePourBibliotheque() {
   const fichiers = fichiersAudioEtVideo();
-  const cles = calculerCleArtistePourFichiers(fichiers);
-  const parFichier = new Map();
-  fichiers.forEach(function (f, i) { parFichier.set(f, cles[i]); });
-  return { fichiers: fichiers, cles: cles, parFichier: parFichier };
+  return { fichiers: fichiers, cles: calculerCleArtistePourFichiers(fichiers) };
 }
 
 function commenceParMinuscule(texte) { return /^[a-z]/.test(texte); }
@@ -163,14 +160,23 @@ function groupesAlbums() {
   return regrouperParCle(fichiersAudio(), function (f) { return f.album; }, texteSansAlbum());
 }
 
-function nomDossierParent(f) { return nomDossier(dossierParent(f.chemin)); }
+// Many files share a folder: each folder's name is worked out once per grouping.
+function nomDossierParentMemorise() {
+  const noms = new Map();
+  return function (f) {
+    const parent = dossierParent(f.chemin);
+    let nom = noms.get(parent);
+    if (nom === undefined) noms.set(parent, (nom = nomDossier(parent)));
+    return nom;
+  };
+}
 
 function groupesDossiersMusiques() {
-  return regrouperParCle(fichiersAudio(), nomDossierParent, texteSansDossier());
+  return regrouperParCle(fichiersAudio(), nomDossierParentMemorise(), texteSansDossier());
 }
 
 function groupesDossiersVideos() {
-  return regrouperParCle(fichiersVideo(), nomDossierParent, texteSansDossier());
+  return regrouperParCle(fichiersVideo(), nomDossierParentMemorise(), texteSansDossier());
 }
 
 // -- thresholds -------------------------------------------------------------------------
@@ -196,17 +202,24 @@ function fichiersPourAlbum(nom) {
 }
 
 function fichiersPourDossierMusiques(nom) {
-  return fichiersAudio().filter(function (f) { return nomDossierParent(f) === nom; });
+  const nomDe = nomDossierParentMemorise();
+  return fichiersAudio().filter(function (f) { return nomDe(f) === nom; });
 }
 
 function fichiersPourDossierVideos(nom) {
-  return fichiersVideo().filter(function (f) { return nomDossierParent(f) === nom; });
+  const nomDe = nomDossierParentMemorise();
+  return fichiersVideo().filter(function (f) { return nomDe(f) === nom; });
 }
 
 function fichiersPourArtiste(nom) {
   const cherche = String(nom).toLowerCase();
   const { fichiers, cles } = calculerCleArtistePourBibliotheque();
-  return fichiers.filter(function (f, i) { return cles[i].toLowerCase() === cherche; });
+  const minuscules = new Map();
+  return fichiers.filter(function (f, i) {
+    let bas = minuscules.get(cles[i]);
+    if (bas === undefined) minuscules.set(cles[i], (bas = cles[i].toLowerCase()));
+    return bas === cherche;
+  });
 }
 
 // -- formatting -------------------------------------------------------------------------

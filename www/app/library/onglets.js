@@ -92,43 +92,13 @@ enregistrerReconstructeurVue("lecteur", reconstruireVueLecteur);
 document.querySelectorAll("[data-onglet-musiques]").forEach(function (carte) {
   carte.addEventListener("click", function () {
     appliquerSousOngletMusiques(carte.dataset.ongletMusiques);
-    // The section menu of the player tab: entering Musiques or Videos redraws the sub-tab shown.
-document.querySelectorAll("[data-lecteur-section]").forEach(function (entree) {
-  entree.addEventListener("click", function () {
-    const section = entree.dataset.lecteurSection;
-    fermerToutesLesPagesDetail();
-    appliquerSectionLecteur(section);
-    if (section === "musiques") reinitialiserContenuMusiquesActif(sousOngletActif("data-onglet-musiques", "morceaux"));
-    if (section === "videos") {
-      reinitialiserEnteteVideos();
-      reinitialiserContenuVideosActif(sousOngletActif("data-onglet-videos", "videos"));
-    }
     remplacerVueRacine("lecteur", etatRacineActuel());
-  });
-});
-
-remplacerVueRacine("lecteur", etatRacineActuel());
   });
 });
 document.querySelectorAll("[data-onglet-videos]").forEach(function (carte) {
   carte.addEventListener("click", function () {
     appliquerSousOngletVideos(carte.dataset.ongletVideos);
-    // The section menu of the player tab: entering Musiques or Videos redraws the sub-tab shown.
-document.querySelectorAll("[data-lecteur-section]").forEach(function (entree) {
-  entree.addEventListener("click", function () {
-    const section = entree.dataset.lecteurSection;
-    fermerToutesLesPagesDetail();
-    appliquerSectionLecteur(section);
-    if (section === "musiques") reinitialiserContenuMusiquesActif(sousOngletActif("data-onglet-musiques", "morceaux"));
-    if (section === "videos") {
-      reinitialiserEnteteVideos();
-      reinitialiserContenuVideosActif(sousOngletActif("data-onglet-videos", "videos"));
-    }
     remplacerVueRacine("lecteur", etatRacineActuel());
-  });
-});
-
-remplacerVueRacine("lecteur", etatRacineActuel());
   });
 });
 

@@ -37,47 +37,79 @@ function comparerValeurs(a, b) {
   return COLLATEUR_TRI.compare(String(a), String(b));
 }
 
-function comparateurSur(cle, valeur) {
-  const [champ, sens] = decouperCleTri(cle);
+function comparerSelonSens(sens) {
   const signe = sens === "desc" ? -1 : 1;
-  return function (x, y) {
-    const r = comparerValeurs(valeur(champ, x), valeur(champ, y));
+  return function (a, b) {
+    const r = comparerValeurs(a, b);
     // Infinity - Infinity is NaN: two undated groups are equal.
     return Number.isNaN(r) || r === 0 ? 0 : signe * r;
   };
 }
 
-function nombreOu0(v) { return typeof v === "number" && Number.isFinite(v) ? v : 0; }
-
-function rangDernieresEcoutes(chemin) {
-  if (typeof dernieresEcoutes === "undefined" || !dernieresEcoutes) return -1;
-  return Array.from(dernieresEcoutes).indexOf(chemin);
+function comparateurSur(cle, valeur) {
+  const [champ, sens] = decouperCleTri(cle);
+  const comparer = comparerSelonSens(sens);
+  return function (x, y) { return comparer(valeur(champ, x), valeur(champ, y)); };
 }
 
-function comparateurTriFichiers(cle) {
-  return comparateurSur(cle, function (champ, f) {
+// The same order as sorting with comparateurSur, but each item's value is read once
+// rather than at every comparison, for values that cost: a group's date walks its files.
+function trierSelon(items, cle, valeur) {
+  const [champ, sens] = decouperCleTri(cle);
+  const comparer = comparerSelonSens(sens);
+  const valeurs = items.map(function (x) { return valeur(champ, x); });
+  const ordre = items.map(function (_, i) { return i; });
+  // Array.prototype.sort is stable: equal items keep the order the caller built.
+  ordre.sort(function (i, j) { return comparer(valeurs[i], valeurs[j]); });
+  return ordre.map(function (i) { return items[i]; });
+}
+
+function nombreOu0(v) { return typeof v === "number" && Number.isFinite(v) ? v : 0; }
+
+// Path -> its place in the recent plays (the first index, as indexOf gives it), built once
+// per sort.
+function rangsDernieresEcoutes() {
+  const rangs = new Map();
+  if (typeof dernieresEcoutes === "undefined" || !dernieresEcoutes) return rangs;
+  Array.from(dernieresEcoutes).forEach(function (chemin, i) { if (!rangs.has(chemin)) rangs.set(chemin, i); });
+  return rangs;
+}
+
+function valeurTriFichier() {
+  let rangs = null;
+  return function (champ, f) {
     switch (champ) {
       case "artiste": return f.artiste || "";
       case "duree": return nombreOu0(f.duree);
       case "date": return nombreOu0(f.dateAjout);
       case "ecoutes": return nombreEcoutesDe(f.chemin);
-      case "recence": return rangDernieresEcoutes(f.chemin);
+      case "recence": {
+        if (!rangs) rangs = rangsDernieresEcoutes();
+        const rang = rangs.get(f.chemin);
+        return rang === undefined ? -1 : rang;
+      }
       default: return f.nom || "";
     }
-  });
+  };
+}
+
+function comparateurTriFichiers(cle) {
+  return comparateurSur(cle, valeurTriFichier());
 }
 
 // Items are [name, files] pairs; a group's date is that of its oldest file.
+function valeurTriGroupe(champ, [nom, fichiers]) {
+  if (champ === "nombre") return fichiers.length;
+  if (champ === "date") {
+    let plusAncien = Infinity;
+    for (const f of fichiers) if (typeof f.dateAjout === "number" && f.dateAjout < plusAncien) plusAncien = f.dateAjout;
+    return plusAncien;
+  }
+  return nom;
+}
+
 function comparateurTriGroupes(cle) {
-  return comparateurSur(cle, function (champ, [nom, fichiers]) {
-    if (champ === "nombre") return fichiers.length;
-    if (champ === "date") {
-      let plusAncien = Infinity;
-      for (const f of fichiers) if (typeof f.dateAjout === "number" && f.dateAjout < plusAncien) plusAncien = f.dateAjout;
-      return plusAncien;
-    }
-    return nom;
-  });
+  return comparateurSur(cle, valeurTriGroupe);
 }
 
 function comparateurTriPlaylistes(cle) {
