@@ -15,7 +15,14 @@ const FIXTURES = path.join(RACINE, "tests/fixtures/navigateur");
 // The pages' background (tests/fixtures/navigateur/commun.css), and the button's colour in
 // the light mode the application starts in.
 const FOND_PAGE = [0, 128, 96];
-const ACCENT = [0xf4, 0x43, 0x36];
+// The button takes the theme's accent, which the first theme finds in its wallpaper after
+// start: it is read again at each look at the screen.
+let ACCENT = [0xf4, 0x43, 0x36];
+async function lireAccent(driver) {
+  const hex = await driver.executeScript("return getComputedStyle(document.documentElement).getPropertyValue('--accent-primary').trim()");
+  const m = /^#([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(hex || "");
+  if (m) ACCENT = m.slice(1).map((h) => parseInt(h, 16));
+}
 
 // The pages, and two looping videos made for the run.
 async function demarrerServeur(t) {
@@ -92,6 +99,7 @@ async function attendreEcran(driver, condition, message, delai = 45000) {
   try {
     await driver.wait(async () => {
       const r = await rect(driver);
+      await lireAccent(driver);
       dernier = { r, e: ecran() };
       return condition(dernier.e, r);
     }, delai);

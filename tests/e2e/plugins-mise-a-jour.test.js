@@ -76,6 +76,12 @@ test("mise a jour signee et requetes HTTP dans leur portee", async (t) => {
   const manifeste = (version, signature) => ({ version, notes: "Corrections", pub_date: "2026-12-01T00:00:00Z",
     platforms: { "linux-x86_64": { url: base + "/paquet", signature } } });
 
+  // The application checks once by itself shortly after start: that request comes first.
+  for (const debut = Date.now(); !demandes.includes("/updates/latest.json") && Date.now() - debut < 20000;) {
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  demandes.length = 0;
+
   await t.test("la meme version n'offre rien, sans serveur la verification echoue", async () => {
     assert.match((await installer()).erreurVerification, /404/);
     offre = { manifeste: manifeste("0.5.1", signer("bonne", paquet)), octets: paquet };

@@ -64,7 +64,7 @@ const TABLE = {
 // The names in the table's order and each command's keys in reading order, from the source.
 function tableDuSource() {
   const source = fs.readFileSync(path.join(RACINE, "src/shell/commandes.cpp"), "utf8");
-  const liste = /using Toutes = Liste<([^;]*)>;/.exec(source)[1];
+  const liste = /using Toutes = Liste<([^>]*)>;/.exec(source)[1];
   const noms = [...liste.matchAll(/cmd::(\w+)/g)].map((m) => m[1]);
   // Each owner declares its commands' records in its own headers, keys in reading order.
   const cles = {};

@@ -22,7 +22,7 @@ test("services du fabricant contre le serveur de substitution", async (t) => {
     return !!f && f.isConnected && f.classList.contains("ouvert") && document.getElementById("annonce-grand-titre").textContent;`);
 
   await t.test("le signalement envoie le corps attendu, puis ses echecs", async () => {
-    await serveur.oublier();
+    // The log is kept whole: the start-up ping may already be in it, and the next step reads it.
     assert.deepStrictEqual(await invoquer(app.driver, "envoyer_signalement", { typeSignalement: "bug", email: "  ", message: " Bonjour " }), { ok: null });
     const [envoi] = (await serveur.requetes()).filter((r) => r.chemin === "/contact/envoyer");
     assert.strictEqual(envoi.methode, "POST");
