@@ -33,6 +33,13 @@ bool extension_simple(std::string_view format) {
     if (c == '/' || c == '\0') return false;
   return true;
 }
+
+// A run that failed leaves no work file behind, whether a cancel or ffmpeg ended it.
+Resultat<std::string> echec_sans_travail(const PlanConversion& p, std::string message) {
+  std::error_code ec;
+  fs::remove(p.travail, ec);
+  return erreur(std::move(message));
+}
 }  // namespace
 
 Resultat<PlanConversion> planifier_conversion(std::uint64_t id, const std::string& source, const std::string& format) {
@@ -79,7 +86,7 @@ asio::awaitable<Resultat<std::string>> convertir_fichier(RaduvevaState& etat, st
   std::string message;
   if (format == "mp3") {
     auto r = co_await lancer(arguments_extraction_mp3(source, p));
-    if (!r) co_return erreur(r.erreur());
+    if (!r) co_return echec_sans_travail(p, r.erreur());
     message = "Conversion terminee (extraction audio en MP3).";
   } else {
     auto remux = co_await lancer(arguments_remux(source, p));
@@ -97,7 +104,7 @@ asio::awaitable<Resultat<std::string>> convertir_fichier(RaduvevaState& etat, st
       }
       fs::remove(p.travail, ec);
       auto r = co_await lancer(arguments_reencodage(source, format, p));
-      if (!r) co_return erreur(r.erreur());
+      if (!r) co_return echec_sans_travail(p, r.erreur());
       message = "Conversion terminee (reencodage necessaire, les codecs d'origine n'etaient pas compatibles avec ce conteneur).";
     }
   }
