@@ -34,10 +34,12 @@ bool extension_simple(std::string_view format) {
   return true;
 }
 
-// A run that failed leaves no work file behind, whether a cancel or ffmpeg ended it.
-Resultat<std::string> echec_sans_travail(const PlanConversion& p, std::string message) {
-  std::error_code ec;
-  fs::remove(p.travail, ec);
+// A run that a cancel killed leaves no work file behind; any other failure keeps it.
+Resultat<std::string> echec(const PlanConversion& p, std::string message) {
+  if (message == texte_quitte_en_erreur(CODE_TUE)) {
+    std::error_code ec;
+    fs::remove(p.travail, ec);
+  }
   return erreur(std::move(message));
 }
 }  // namespace
@@ -86,7 +88,7 @@ asio::awaitable<Resultat<std::string>> convertir_fichier(RaduvevaState& etat, st
   std::string message;
   if (format == "mp3") {
     auto r = co_await lancer(arguments_extraction_mp3(source, p));
-    if (!r) co_return echec_sans_travail(p, r.erreur());
+    if (!r) co_return echec(p, r.erreur());
     message = "Conversion terminee (extraction audio en MP3).";
   } else {
     auto remux = co_await lancer(arguments_remux(source, p));
@@ -104,7 +106,7 @@ asio::awaitable<Resultat<std::string>> convertir_fichier(RaduvevaState& etat, st
       }
       fs::remove(p.travail, ec);
       auto r = co_await lancer(arguments_reencodage(source, format, p));
-      if (!r) co_return echec_sans_travail(p, r.erreur());
+      if (!r) co_return echec(p, r.erreur());
       message = "Conversion terminee (reencodage necessaire, les codecs d'origine n'etaient pas compatibles avec ce conteneur).";
     }
   }
