@@ -44,9 +44,11 @@ test("les valeurs par defaut que l'interface declare sont celles de l'hote", asy
   t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
   const app = await demarrerApplication({ dossiers });
   t.after(() => app.fermer());
-  // A first start may save already (the first theme's accent, found in its wallpaper): the
-  // host's defaults are what it reads when no record is stored.
-  await new Promise((r) => setTimeout(r, 3000));
+  // A first start saves the first theme's accent once it is found in its wallpaper: the
+  // host's defaults are what it reads when no record is stored, after that save.
+  await app.driver.executeAsyncScript(function (fini) {
+    derniereAnalyseTheme.then(function () { return chaineSauvegardePreferences; }).then(function () { fini(); });
+  });
   fs.rmSync(path.join(dossiers.donnees, "rev.irorererovizirov.eru", "preferences.json"), { force: true });
   const [defauts, hote] = await app.driver.executeAsyncScript(function (fini) {
     window.__CADRE__.core.invoke("charger_preferences").then(function (p) { fini([defautsPreferences(), p]); });

@@ -31,6 +31,26 @@ function posterServeur(chemin, corps) {
   });
 }
 
+// Statistics are best effort: no answer is read and no failure is shown.
+function envoyerStatistique(chemin, corps) {
+  if (!URL_SERVEUR) return;
+  try {
+    posterServeur(chemin, corps).catch(function () {});
+  } catch (_) { /* a body that cannot be written is not sent */ }
+}
+
+async function demarrerStatistiques() {
+  let empreinte = "";
+  try { empreinte = await obtenirEmpreinteMachine(); } catch (_) { return; }
+  if (!empreinte) return;
+  const [os, versionApp] = await Promise.all([
+    invoke("version_windows").catch(function () { return null; }),
+    Promise.resolve().then(function () { return window.__CADRE__.app.getVersion(); }).catch(function () { return null; }),
+  ]);
+  envoyerStatistique("/stats/ping", { empreinte: empreinte, os: os, versionApp: versionApp });
+  setInterval(function () { envoyerStatistique("/stats/heartbeat", { empreinte: empreinte }); }, 300000 * ECHELLE_MINUTERIES);
+}
+
 async function signalerTelechargementReussi() {
   let empreinte = "";
   try { empreinte = await obtenirEmpreinteMachine(); } catch (_) { return; }

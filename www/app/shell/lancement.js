@@ -17,27 +17,6 @@ function fichiersDemarrageTraites() {
     || (typeof unAjoutSeulTraite !== "undefined" && unAjoutSeulTraite);
 }
 
-function envoyerStatistique(chemin, corps) {
-  if (typeof URL_SERVEUR === "undefined" || !URL_SERVEUR) return;
-  try {
-    fetch(URL_SERVEUR + chemin, {
-      method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(corps),
-    }).catch(function () {});
-  } catch (_) { /* statistics are best effort */ }
-}
-
-async function demarrerStatistiques() {
-  let empreinte = "";
-  try { empreinte = await obtenirEmpreinteMachine(); } catch (_) { return; }
-  if (!empreinte) return;
-  const [os, versionApp] = await Promise.all([
-    invoke("version_windows").catch(function () { return null; }),
-    Promise.resolve().then(function () { return window.__CADRE__.app.getVersion(); }).catch(function () { return null; }),
-  ]);
-  envoyerStatistique("/stats/ping", { empreinte: empreinte, os: os, versionApp: versionApp });
-  setInterval(function () { envoyerStatistique("/stats/heartbeat", { empreinte: empreinte }); }, 300000 * ECHELLE_MINUTERIES);
-}
-
 function demarrerServicesDifferes() {
   demarrerStatistiques().catch(function () {});
   verifierAnnonce();

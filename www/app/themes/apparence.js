@@ -119,10 +119,13 @@ function bloqueSiPochetteFondAppActive() {
   return true;
 }
 
+// The latest analysis as applied: it settles once its accent and mode are in place.
+let derniereAnalyseTheme = Promise.resolve();
+
 // The accent and mode found in a picture, unless another choice came since.
 function appliquerAnalyseTheme(promesse, options) {
   const jeton = jetonChoixTheme;
-  promesse.then(function (r) {
+  derniereAnalyseTheme = promesse.then(function (r) {
     if (jeton !== jetonChoixTheme || !r || !Array.isArray(r.candidats) || r.candidats.length === 0) return;
     etatTheme.couleurPerso = r.candidats[0];
     appliquerCouleurAccent(r.candidats[0]);
