@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/texte.hpp"
+#include "toolbox/noms_fichiers.hpp"
 #include "tools/chemins.hpp"
 #include "tools/conteneurs.hpp"
 #include "tools/processus.hpp"
@@ -11,13 +12,6 @@ namespace fs = std::filesystem;
 namespace asio = boost::asio;
 
 namespace {
-std::string minuscules(std::string_view t) {
-  std::string r(t);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 // The text after the last "." of the file name, empty without one or when not UTF-8.
 std::string extension_de(const fs::path& chemin) {
   std::string nom = chemin.filename().native();
