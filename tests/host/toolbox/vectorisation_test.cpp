@@ -56,6 +56,8 @@ TEST(Vectorisation, un_logo_trace_puis_redessine) {
   }
   EXPECT_GE(pareils * 100, 95 * image.pixels.size() / 4) << pareils;
 
+  if (const char* garder = std::getenv("GARDER_IMAGES")) fs::copy_file(svg, fs::path(garder) / "logo.svg", fs::copy_options::overwrite_existing);
+
   // The same stem from another format replaces it.
   const fs::path jpeg = bac.racine() / "logo.jpg";
   ASSERT_EQ(boite::generer({"-i", source.string(), "-frames:v", "1"}, jpeg), "");
