@@ -23,6 +23,7 @@
 #include "state/commandes_etat.hpp"
 #include "themes/commandes_themes.hpp"
 #include "toolbox/commandes_conversion.hpp"
+#include "toolbox/commandes_images.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
 
@@ -66,7 +67,7 @@ using Toutes = Liste<
     // player (player/commandes_lecteur.hpp), widget (shell/attentes.hpp until it lands)
     cmd::remuxer_pour_lecture, cmd::detecter_sous_titres, cmd::capturer_image_video, cmd::dossier_captures,
     cmd::taille_cache_disque, cmd::vider_cache_disque, cmd::activer_widget, cmd::quitter_widget,
-    // toolbox (toolbox/commandes_conversion.hpp, commandes_miniatures.hpp, the rest in shell/attentes.hpp)
+    // toolbox (toolbox/commandes_conversion.hpp, commandes_miniatures.hpp, commandes_images.hpp)
     cmd::duree_fichier, cmd::convertir_fichier, cmd::traiter_fichier_local, cmd::generer_miniature,
     cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image, cmd::detourer_image,
     cmd::convertir_image_svg, cmd::compresser_image,

@@ -39,6 +39,7 @@
 #include "state/commandes_etat.hpp"
 #include "themes/commandes_themes.hpp"
 #include "toolbox/commandes_conversion.hpp"
+#include "toolbox/commandes_images.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
 #include "tools/processus.hpp"
@@ -182,6 +183,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_conversion();
   enregistrer_commandes_lecteur();
   enregistrer_commandes_miniatures();
+  enregistrer_commandes_images();
   enregistrer_commandes_navigateur(navigateur);
   enregistrer_commandes_themes();
   enregistrer_commandes_services();

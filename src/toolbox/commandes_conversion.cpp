@@ -1,14 +1,8 @@
 #include "toolbox/commandes_conversion.hpp"
 
 #include "toolbox/conversion.hpp"
+#include "toolbox/reponse_texte.hpp"
 #include "toolbox/traitement.hpp"
-
-namespace {
-Resultat<Json> en_json(Resultat<std::string> r) {
-  if (!r) return erreur(r.erreur());
-  return Json(std::move(*r));
-}
-}  // namespace
 
 void enregistrer_commandes_conversion() {
   using namespace commandes;

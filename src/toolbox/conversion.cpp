@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/texte.hpp"
+#include "toolbox/noms_fichiers.hpp"
 #include "tools/chemins.hpp"
 #include "tools/conteneurs.hpp"
 #include "tools/processus.hpp"
@@ -11,13 +12,6 @@ namespace fs = std::filesystem;
 namespace asio = boost::asio;
 
 namespace {
-std::string minuscules(std::string_view t) {
-  std::string r(t);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
-}
-
 // The text after the last "." of the file name, empty without one or when not UTF-8.
 std::string extension_de(const fs::path& chemin) {
   std::string nom = chemin.filename().native();
@@ -34,14 +28,6 @@ bool extension_simple(std::string_view format) {
   return true;
 }
 
-// A run that a cancel killed leaves no work file behind; any other failure keeps it.
-Resultat<std::string> echec(const PlanConversion& p, std::string message) {
-  if (message == texte_quitte_en_erreur(CODE_TUE)) {
-    std::error_code ec;
-    fs::remove(p.travail, ec);
-  }
-  return erreur(std::move(message));
-}
 }  // namespace
 
 Resultat<PlanConversion> planifier_conversion(std::uint64_t id, const std::string& source, const std::string& format) {
@@ -82,31 +68,28 @@ asio::awaitable<Resultat<std::string>> convertir_fichier(RaduvevaState& etat, st
   if (!plan) co_return erreur(plan.erreur());
   const PlanConversion& p = *plan;
   auto lancer = [&](std::vector<std::string> arguments) {
-    return executer_processus(etat, id, chemin_ffmpeg(), std::move(arguments), p.dossier, p.tag, std::nullopt);
+    return executer_processus(etat, id, chemin_ffmpeg(), std::move(arguments), p.dossier, p.tag, std::nullopt,
+                              fs::path(p.travail));
   };
 
   std::string message;
   if (format == "mp3") {
     auto r = co_await lancer(arguments_extraction_mp3(source, p));
-    if (!r) co_return echec(p, r.erreur());
+    if (!r) co_return erreur(r.erreur());
     message = "Conversion terminee (extraction audio en MP3).";
   } else {
     auto remux = co_await lancer(arguments_remux(source, p));
     if (remux) {
       message = "Conversion terminee (remux rapide, sans reencodage, aucune perte de qualite).";
     } else {
-      // A killed remux was cancelled: the cancel deletes the work file only once its wait
-      // is over, by when the re-encode would already run. No work file after a failed remux:
-      // a cancel took it, or ffmpeg never wrote one.
+      // A killed remux was cancelled (the run removed its work file): no re-encode then.
+      // No work file after a failed remux means ffmpeg never wrote one.
       std::error_code ec;
       const bool tue = remux.erreur() == texte_quitte_en_erreur(CODE_TUE);
-      if (tue || !fs::exists(fs::symlink_status(p.travail, ec))) {
-        fs::remove(p.travail, ec);
-        co_return erreur("Conversion annulee.");
-      }
+      if (tue || !fs::exists(fs::symlink_status(p.travail, ec))) co_return erreur("Conversion annulee.");
       fs::remove(p.travail, ec);
       auto r = co_await lancer(arguments_reencodage(source, format, p));
-      if (!r) co_return echec(p, r.erreur());
+      if (!r) co_return erreur(r.erreur());
       message = "Conversion terminee (reencodage necessaire, les codecs d'origine n'etaient pas compatibles avec ce conteneur).";
     }
   }

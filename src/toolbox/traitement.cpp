@@ -120,7 +120,8 @@ asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat
   }
 
   auto lancer = [&](std::vector<std::string> arguments) {
-    return executer_processus(etat, d.id, chemin_ffmpeg(), std::move(arguments), p.dossier, p.tag, std::nullopt);
+    return executer_processus(etat, d.id, chemin_ffmpeg(), std::move(arguments), p.dossier, p.tag, std::nullopt,
+                              fs::path(p.travail));
   };
   std::vector<std::string> commande;
   std::optional<std::string> journal;

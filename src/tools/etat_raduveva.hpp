@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,9 @@ struct ProcessusEnCours {
   std::filesystem::path dossier;  // the job's output folder
   std::string nom;                // the tag every partial file of the job carries
   std::optional<pid_t> pid;       // also the process group; none once a pause cleared it
+  // Set by a cancel's kill, read by the run once its process has exited: a cancelled run
+  // removes its work file, a paused one keeps it for the resume.
+  std::shared_ptr<std::atomic<bool>> annule = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct RaduvevaState {

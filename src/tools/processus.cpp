@@ -348,17 +348,24 @@ asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vec
   });
 }
 
-std::optional<ProcessusEnCours> tuer_arbre(RaduvevaState& etat, std::uint64_t id) {
+namespace {
+std::optional<ProcessusEnCours> tuer_entree(RaduvevaState& etat, std::uint64_t id, bool annulation) {
   return etat.processus.avec([&](auto& table) -> std::optional<ProcessusEnCours> {
     auto it = table.find(id);
     if (it == table.end()) return std::nullopt;
-    if (it->second.pid) tuer_groupe(*it->second.pid);
+    if (it->second.pid) {
+      if (annulation) *it->second.annule = true;
+      tuer_groupe(*it->second.pid);
+    }
     return it->second;
   });
 }
+}  // namespace
+
+std::optional<ProcessusEnCours> tuer_arbre(RaduvevaState& etat, std::uint64_t id) { return tuer_entree(etat, id, false); }
 
 asio::awaitable<std::optional<std::pair<fs::path, std::string>>> tuer_processus(RaduvevaState& etat, std::uint64_t id) {
-  auto entree = tuer_arbre(etat, id);
+  auto entree = tuer_entree(etat, id, true);
   if (!entree) co_return std::nullopt;
   if (entree->pid) co_await attendre(std::chrono::milliseconds(300));
   co_return std::pair{std::move(entree->dossier), std::move(entree->nom)};
@@ -366,7 +373,8 @@ asio::awaitable<std::optional<std::pair<fs::path, std::string>>> tuer_processus(
 
 asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& etat, std::uint64_t id, fs::path programme,
                                                               std::vector<std::string> arguments, std::string dossier,
-                                                              std::string nom, std::optional<fs::path> impression) {
+                                                              std::string nom, std::optional<fs::path> impression,
+                                                              std::optional<fs::path> travail) {
   journaliser_diagnostic(programme, arguments);
   // A line left by an earlier run would be taken for this run's file.
   if (impression) {
@@ -377,7 +385,9 @@ asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& eta
   if (!enfant) co_return erreur("Impossible de lancer le process : " + enfant.erreur());
   const pid_t pid = enfant->pid;
 
-  etat.processus.avec([&](auto& table) { table.insert_or_assign(id, ProcessusEnCours{fs::path(dossier), nom, pid}); });
+  ProcessusEnCours entree{fs::path(dossier), nom, pid};
+  const auto annule_par_cancel = entree.annule;
+  etat.processus.avec([&](auto& table) { table.insert_or_assign(id, std::move(entree)); });
   bool annule = etat.annulations_anticipees.avec([&](auto& ids) { return ids.erase(id) > 0; });
 
   auto retirer_si_sienne = [&etat, id, pid] {
@@ -402,6 +412,10 @@ asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& eta
 
   // The entry goes before the reap: until then its number cannot name another process.
   auto code = co_await attendre_sortie(pid, std::move(enfant->pidfd), retirer_si_sienne);
+  if (travail && *annule_par_cancel) {
+    std::error_code ec;
+    fs::remove(*travail, ec);
+  }
   if (!code) co_return erreur("Erreur d'execution : " + code.erreur());
   if (*code != 0) co_return erreur(texte_quitte_en_erreur(*code));
   SuccesProcessus succes{"Telechargement termine.", std::nullopt};

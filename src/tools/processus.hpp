@@ -41,13 +41,16 @@ struct SuccesProcessus {
 // under `id`, output streamed as events, answered at the exit. A child killed by a signal
 // answers the exit-code failure with 128 + the signal (137 for a kill), as shells write it.
 // A print file left by an earlier run under the same id is removed before the start.
+// `travail`, the run's declared work file, is removed once the process has exited when a
+// cancel (tuer_processus) killed it; a pause or a failure leaves it.
 // The runner's answer for an exit code; its answer for a killed child (a cancel, a pause,
 // the quit) is the one for CODE_TUE.
 std::string texte_quitte_en_erreur(int code);
 inline constexpr int CODE_TUE = 128 + 9;
 boost::asio::awaitable<Resultat<SuccesProcessus>> executer_processus(
     RaduvevaState& etat, std::uint64_t id, std::filesystem::path programme, std::vector<std::string> arguments,
-    std::string dossier, std::string nom, std::optional<std::filesystem::path> fichier_impression);
+    std::string dossier, std::string nom, std::optional<std::filesystem::path> fichier_impression,
+    std::optional<std::filesystem::path> travail = std::nullopt);
 
 // A run that is not kept in the process table (a playlist video): the caller reads the
 // standard output line by line (lines split as the standard reader splits them, the
@@ -84,7 +87,8 @@ void arreter_tous_les_enfants();
 // Answers a copy of the entry, left in the table; none without one. Does not wait.
 std::optional<ProcessusEnCours> tuer_arbre(RaduvevaState& etat, std::uint64_t id);
 
-// tuer_arbre, then 300 ms when something was killed, so that files are let go before the
-// caller touches them. Answers the entry's (dossier, nom).
+// The cancel's kill: tuer_arbre with the entry marked cancelled, then 300 ms when something
+// was killed, so that files are let go before the caller touches them. Answers the entry's
+// (dossier, nom).
 boost::asio::awaitable<std::optional<std::pair<std::filesystem::path, std::string>>> tuer_processus(
     RaduvevaState& etat, std::uint64_t id);

@@ -223,6 +223,26 @@ TEST(Processus, tuer_emporte_les_enfants_de_l_outil) {
   EXPECT_TRUE(disparu(petit_enfant));
 }
 
+// The declared work file goes with a cancelled run only, and only once the child is gone:
+// a killed writer could otherwise recreate it. A pause's kill keeps it for the resume.
+TEST(Processus, le_cancel_retire_le_fichier_de_travail_declare) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
+  const fs::path travail = bac.racine() / "x [n].part";
+  for (bool annulation : {false, true}) {
+    const std::string pret = annulation ? "pret-cancel" : "pret-pause";
+    bac.scenario("yt-dlp", ": > '" + travail.string() + "'; echo " + pret + "; sleep 60\n");
+    auto futur = aide::lancer(
+        executer_processus(etat, 8, dossier_bin() / "yt-dlp", {}, bac.racine().string(), "[n]", std::nullopt, travail));
+    ASSERT_TRUE(ev.attendre_journal("\"" + pret + "\""));
+    if (annulation) aide::executer(tuer_processus(etat, 8));
+    else tuer_arbre(etat, 8);
+    EXPECT_EQ(futur.get()->erreur(), texte_quitte_en_erreur(CODE_TUE));
+    EXPECT_EQ(fs::exists(travail), !annulation) << annulation;
+  }
+}
+
 TEST(Processus, tuer_sans_entree_ou_sans_pid) {
   aide::Bac bac;
   RaduvevaState etat;

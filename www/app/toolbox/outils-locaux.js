@@ -219,23 +219,24 @@ document.querySelectorAll("[data-categorie-locale]").forEach(function (b) {
 // could not open (logged).
 const EXTENSIONS_DIALOGUE_MEDIAS = ["mp4", "mkv", "webm", "avi", "mov", "flv", "mp3", "m4a", "wav", "flac", "aac", "ogg"];
 
-async function choisirFichiersMedias(plusieurs) {
+async function choisirFichiers(plusieurs, filtres) {
   try {
     const dialogue = window.__CADRE__.dialog;
     if (!dialogue || typeof dialogue.open !== "function") throw new Error("selecteur de fichier indisponible");
-    const choix = await dialogue.open({
-      multiple: plusieurs,
-      filters: [
-        { name: texteTraduit("outils.filtre_videos_audio", "Vidéos et audio"), extensions: EXTENSIONS_DIALOGUE_MEDIAS },
-        { name: texteTraduit("outils.filtre_tous_fichiers", "Tous les fichiers"), extensions: ["*"] },
-      ],
-    });
+    const choix = await dialogue.open({ multiple: plusieurs, filters: filtres });
     const liste = (Array.isArray(choix) ? choix : [choix]).filter(function (c) { return typeof c === "string" && c !== ""; });
     return liste;
   } catch (e) {
     log("Impossible d'ouvrir le selecteur de fichier : " + e);
     return [];
   }
+}
+
+function choisirFichiersMedias(plusieurs) {
+  return choisirFichiers(plusieurs, [
+    { name: texteTraduit("outils.filtre_videos_audio", "Vidéos et audio"), extensions: EXTENSIONS_DIALOGUE_MEDIAS },
+    { name: texteTraduit("outils.filtre_tous_fichiers", "Tous les fichiers"), extensions: ["*"] },
+  ]);
 }
 
 // A card's cancel: the batch stops after its current file, whose job is stopped now.

@@ -1,0 +1,257 @@
+#include "toolbox/images.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include "common/texte.hpp"
+#include "toolbox/noms_fichiers.hpp"
+#include "tools/chemins.hpp"
+#include "tools/processus.hpp"
+
+namespace fs = std::filesystem;
+namespace asio = boost::asio;
+
+namespace {
+bool existe_sur_disque(const std::string& chemin) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(chemin, ec));
+}
+
+void supprimer(const std::string& chemin) {
+  std::error_code ec;
+  fs::remove(chemin, ec);
+}
+
+std::optional<std::uint32_t> lire_u32(std::string_view t) {
+  auto n = lire_entier_non_signe(t);
+  if (!n || *n > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  return static_cast<std::uint32_t>(*n);
+}
+
+asio::awaitable<Resultat<SortieCapturee>> ffmpeg(std::vector<std::string> arguments) {
+  co_return co_await executer_capture_ou_cause(chemin_ffmpeg(), std::move(arguments), EnvironnementEnfant::herite);
+}
+
+std::optional<std::uint64_t> taille_de(const std::string& chemin) {
+  std::error_code ec;
+  auto n = fs::file_size(chemin, ec);
+  if (ec) return std::nullopt;
+  return n;
+}
+
+std::string en_mo(std::uint64_t octets) {
+  char tampon[64];
+  std::snprintf(tampon, sizeof tampon, "%.2f", static_cast<double>(octets) / 1048576.0);
+  return tampon;
+}
+
+// The shortest text that reads back as the same double, never in exponent form.
+std::string decimal_court(double v) {
+  char tampon[400];
+  auto [fin, ec] = std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::fixed);
+  return std::string(tampon, ec == std::errc() ? fin : tampon);
+}
+
+bool hexadecimal(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+}  // namespace
+
+std::optional<DimensionsImage> lire_dimensions(std::string_view sortie) {
+  auto texte = rogner(sortie);
+  auto x = texte.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  auto reste = texte.substr(x + 1);
+  auto largeur = lire_u32(texte.substr(0, x));
+  auto hauteur = lire_u32(reste.substr(0, reste.find('x')));
+  if (!largeur || !hauteur) return std::nullopt;
+  return DimensionsImage{*largeur, *hauteur};
+}
+
+asio::awaitable<std::optional<DimensionsImage>> dimensions_image(std::string chemin) {
+  std::vector<std::string> arguments{"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
+                                     "-of", "csv=s=x:p=0", std::move(chemin)};
+  auto r = co_await executer_capture(chemin_ffprobe(), std::move(arguments), EnvironnementEnfant::herite);
+  if (!r) co_return std::nullopt;
+  co_return lire_dimensions(decoder_utf8_tolerant(r->sortie));
+}
+
+Resultat<NomsImage> noms_image(const std::string& source) {
+  const fs::path chemin(source);
+  // A relative source would put its results at the root of the file system.
+  if (!chemin.is_absolute() || !chemin.has_filename()) return erreur("Chemin source invalide : " + source);
+  NomsImage n;
+  n.dossier = texte_chemin(chemin.parent_path());
+  const std::string nom = chemin.filename().native();
+  const auto point = nom.rfind('.');
+  if (point != std::string::npos && point > 0) {
+    n.base = nom.substr(0, point);
+    std::string ext = nom.substr(point + 1);
+    if (est_utf8_valide(ext)) n.extension = minuscules(ext);
+  } else {
+    n.base = nom;
+  }
+  if (n.base.empty() || !est_utf8_valide(n.base)) n.base = "sortie";
+  return n;
+}
+
+Resultat<PlanImage> planifier_image(const DemandeImage& d, bool (*existe)(const std::string&)) {
+  auto noms = noms_image(d.source);
+  if (!noms) return erreur(noms.erreur());
+  const bool rognage = d.largeur && d.hauteur;
+  std::string cible;
+  if (d.format) {
+    cible = minuscules(*d.format);
+    if (cible == noms->extension && !rognage)
+      return erreur("Choisissez un rognage et/ou un format different du format actuel.");
+    // The format becomes part of a path: it may not lead out of the folder.
+    if (cible.find('/') != std::string::npos || cible.find('\0') != std::string::npos)
+      return erreur("Format cible invalide : " + *d.format);
+  } else {
+    if (!rognage) return erreur("Choisissez un rognage et/ou un format cible avant de traiter.");
+    cible = noms->extension;
+  }
+  const std::string suffixe = rognage ? " (rogne)" : "";
+  PlanImage p;
+  const std::string tete = noms->dossier + "/" + noms->base + suffixe;
+  p.final = tete + "." + cible;
+  for (int n = 2; existe(p.final); ++n) p.final = tete + " (" + std::to_string(n) + ")." + cible;
+  p.temporaire = noms->dossier + "/~tmp-" + noms->base + suffixe + "." + cible;
+  p.arguments = {"-y", "-i", d.source};
+  if (rognage) {
+    p.arguments.push_back("-vf");
+    p.arguments.push_back("crop=" + std::to_string(*d.largeur) + ":" + std::to_string(*d.hauteur) + ":" +
+                          std::to_string(d.x.value_or(0)) + ":" + std::to_string(d.y.value_or(0)));
+  }
+  if (cible == "jpg" || cible == "jpeg") {
+    p.arguments.push_back("-q:v");
+    p.arguments.push_back("2");
+  }
+  p.arguments.push_back(p.temporaire);
+  return p;
+}
+
+asio::awaitable<Resultat<std::string>> traiter_image(DemandeImage d) {
+  auto plan = planifier_image(d, existe_sur_disque);
+  if (!plan) co_return erreur(plan.erreur());
+  auto r = co_await ffmpeg(plan->arguments);
+  if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
+  if (r->code != 0) {
+    supprimer(plan->temporaire);
+    co_return erreur("Echec du traitement de l'image : " + decoder_utf8_tolerant(r->erreur));
+  }
+  std::error_code ec;
+  fs::rename(plan->temporaire, plan->final, ec);
+  if (ec) co_return erreur("Traitement termine mais impossible de renommer le fichier final : " + texte_erreur_systeme(ec.value()));
+  co_return "Image traitee : " + plan->final;
+}
+
+std::vector<int> echelle_qualites(std::string_view extension) {
+  if (extension == "jpg") return {2, 6, 10, 14, 18, 24, 31};
+  if (extension == "webp") return {90, 80, 70, 60, 50, 40, 30};
+  return {};
+}
+
+std::vector<std::string> arguments_encodage(const std::string& source, const std::string& temporaire,
+                                            DimensionsImage d, double echelle, std::optional<int> qualite) {
+  std::vector<std::string> a{"-y", "-i", source};
+  if (echelle < 1.0) {
+    auto cote = [echelle](std::uint32_t n) {
+      double v = std::round(static_cast<double>(n) * echelle);
+      v = std::clamp(v, 1.0, static_cast<double>(std::numeric_limits<std::uint32_t>::max()));
+      return std::to_string(static_cast<std::uint32_t>(v));
+    };
+    a.push_back("-vf");
+    a.push_back("scale=" + cote(d.largeur) + ":" + cote(d.hauteur));
+  }
+  if (qualite) {
+    a.push_back("-q:v");
+    a.push_back(std::to_string(*qualite));
+  }
+  a.push_back(temporaire);
+  return a;
+}
+
+asio::awaitable<Resultat<std::string>> compresser_image(std::string source, double taille_visee_mo) {
+  auto noms = noms_image(source);
+  if (!noms) co_return erreur(noms.erreur());
+  std::string extension = noms->extension == "jpeg" ? "jpg" : noms->extension;
+  const std::uint64_t taille = taille_de(source).value_or(0);
+  const double octets = taille_visee_mo * 1024.0 * 1024.0;
+  std::uint64_t cible = 0;
+  if (octets >= 18446744073709551616.0) cible = std::numeric_limits<std::uint64_t>::max();
+  else if (octets > 0) cible = static_cast<std::uint64_t>(octets);
+  if (cible >= taille) co_return erreur("Choisissez une taille visee inferieure a la taille actuelle du fichier.");
+
+  const std::string final = noms->dossier + "/" + noms->base + " (compresse)." + extension;
+  const std::string temporaire = noms->dossier + "/~tmp-" + noms->base + " (compresse)." + extension;
+  auto dimensions = co_await dimensions_image(source);
+  if (!dimensions) co_return erreur("Impossible de lire les dimensions de cette image.");
+
+  const auto qualites = echelle_qualites(extension);
+  std::uint64_t mesure = std::numeric_limits<std::uint64_t>::max();
+  // One attempt: the error text when it fails, and whether the ladder stops there.
+  auto essayer = [&](double echelle, std::optional<int> qualite) -> asio::awaitable<Resultat<bool>> {
+    auto arguments = arguments_encodage(source, temporaire, *dimensions, echelle, qualite);
+    auto r = co_await ffmpeg(std::move(arguments));
+    if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
+    if (r->code != 0) {
+      supprimer(temporaire);
+      co_return erreur("Echec de la compression : " + decoder_utf8_tolerant(r->erreur));
+    }
+    mesure = taille_de(temporaire).value_or(std::numeric_limits<std::uint64_t>::max());
+    co_return mesure <= cible;
+  };
+  bool atteint = false;
+  for (int q : qualites) {
+    auto r = co_await essayer(1.0, q);
+    if (!r) co_return erreur(r.erreur());
+    if ((atteint = *r)) break;
+  }
+  const std::optional<int> qualite_reduite =
+      qualites.empty() ? std::nullopt : std::optional<int>(qualites.back());
+  for (std::size_t i = 0; !atteint && i < std::size(ECHELLES_COMPRESSION); ++i) {
+    auto r = co_await essayer(ECHELLES_COMPRESSION[i], qualite_reduite);
+    if (!r) co_return erreur(r.erreur());
+    atteint = *r;
+  }
+  std::error_code ec;
+  fs::rename(temporaire, final, ec);
+  if (ec) co_return erreur("Compression terminee mais impossible de renommer le fichier final : " + texte_erreur_systeme(ec.value()));
+  co_return "Image compressee : " + final + " (~" + en_mo(mesure) + " Mo obtenus)";
+}
+
+Resultat<std::string> filtre_detourage(std::string_view couleur, double tolerance) {
+  const std::string_view saisie = couleur;
+  while (couleur.starts_with('#')) couleur.remove_prefix(1);
+  if (couleur.size() != 6 || !std::all_of(couleur.begin(), couleur.end(), hexadecimal))
+    return erreur("Couleur invalide : " + std::string(saisie));
+  double similarite = tolerance / 100.0;
+  if (!(similarite > 0)) similarite = 0;  // NaN too
+  if (similarite > 1) similarite = 1;
+  return "colorkey=0x" + std::string(couleur) + ":" + decimal_court(similarite) + ":0.1";
+}
+
+asio::awaitable<Resultat<std::string>> detourer_image(std::string source, std::string couleur, double tolerance) {
+  auto noms = noms_image(source);
+  if (!noms) co_return erreur(noms.erreur());
+  auto filtre = filtre_detourage(couleur, tolerance);
+  if (!filtre) co_return erreur(filtre.erreur());
+  const std::string final = noms->dossier + "/" + noms->base + " (detoure).png";
+  const std::string temporaire = noms->dossier + "/~tmp-" + noms->base + " (detoure).png";
+  // Built apart: g++ 12 mishandles string literals inside a co_await expression.
+  std::vector<std::string> arguments{"-y", "-i", source, "-vf", *filtre, temporaire};
+  auto r = co_await ffmpeg(std::move(arguments));
+  if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
+  if (r->code != 0) {
+    supprimer(temporaire);
+    co_return erreur("Echec du detourage : " + decoder_utf8_tolerant(r->erreur));
+  }
+  std::error_code ec;
+  fs::rename(temporaire, final, ec);
+  if (ec) co_return erreur("Detourage termine mais impossible de renommer le fichier final : " + texte_erreur_systeme(ec.value()));
+  co_return "Image detouree : " + final;
+}
