@@ -32,11 +32,14 @@ test("230 videos: 100 cartes, puis 100 et 30 en approchant du bas; la carte 150 
   defiler(p, scroll);
   assert.strictEqual(grille.children.length, 100);
   p.page("appliquerSousOngletVideos('videos')");
+  // Thumbnails are asked for once the batch is on screen, and only for cards still there.
+  await p.horloge.avancer(20);
   const avant = miniatures();
   defiler(p, scroll);
   defiler(p, scroll);
   defiler(p, scroll);
   assert.strictEqual(grille.children.length, 230);
+  await p.horloge.avancer(20);
   assert.strictEqual(miniatures() - avant, 130, "a thumbnail only for a drawn card");
 
   grille.children[150].click();
