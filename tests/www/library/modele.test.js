@@ -75,6 +75,21 @@ test("albums, dossiers et doublons suivent la liste entiere, les seuils filtrent
   assert.strictEqual(p.page("fichiersPourArtiste('z').length"), 6, "an album under the threshold still counts for its artist");
 });
 
+test("les groupes sont gardes entre deux rendus et refaits des que les enregistrements changent", async () => {
+  const p = await bibliotheque({ "/b": [fichier("/b/1.mp3", { album: "A" }), fichier("/b/2.mp3", { album: "A" })] });
+  assert.ok(p.page("groupesAlbums() === groupesAlbums() && fichiersAudio() === fichiersAudio()"), "kept between two calls");
+  const albums = () => groupes(p, "groupesAlbums()");
+  // A scan batch of a folder shown progressively goes through the merge.
+  p.page("fichiersParDossier.get('/b').push(" + JSON.stringify(fichier("/b/3.mp3", { album: "B" })) + "); fusionnerBibliothequeReelle()");
+  assert.deepStrictEqual(albums(), [["A", ["1", "2"]], ["B", ["3"]]]);
+  // Code that extends or replaces the list without the merge is seen too.
+  p.page("bibliothequeReelle.push(" + JSON.stringify(fichier("/b/4.mp3", { album: "B" })) + ")");
+  assert.deepStrictEqual(albums(), [["A", ["1", "2"]], ["B", ["3", "4"]]]);
+  p.page("bibliothequeReelle = bibliothequeReelle.slice(0, 1)");
+  assert.deepStrictEqual(albums(), [["A", ["1"]]]);
+  assert.deepStrictEqual(groupes(p, "calculerGroupesArtistesBibliotheque()"), [["Artiste inconnu", ["1"]]]);
+});
+
 test("champs de seuil: un chiffre jamais sous le plancher; quitte, borne, enregistre et redessine la vue et l'accueil", async () => {
   const accueil = ["choisirEtRendreAlbumsAleatoiresAccueil", "choisirEtRendreDossiersAleatoiresAccueil", "choisirEtRendreArtistesSimilairesAccueil"];
   const p = await bibliotheque({

@@ -47,27 +47,65 @@ function boutonIcone(classe, titre, icone) {
 
 // A thumbnail is asked for once its element has stayed near the visible part a moment: the
 // rows that a fast scroll carries past ask for nothing, and the frame that shows a batch
-// does not also carry its requests. Where the web view has no intersection observer, the
+// does not also carry its requests. Only the elements in view stay observed (the observer
+// works over all its targets at every frame): the others wait aside, and are looked at
+// again once a scroll has settled. Where the web view has no intersection observer, the
 // batch's requests leave once it is painted, for the elements still in the page.
 const DELAI_MINIATURE_VISIBLE_MS = 120;
+const DELAI_FIN_DEFILEMENT_MS = 150;
 const miniaturesSuivies = new WeakMap();
+const miniaturesHorsVue = new Set();
+let minuterieFinDefilement = null;
 const observateurMiniatures = typeof window.IntersectionObserver === "function" ? new window.IntersectionObserver(function (entrees) {
   for (const entree of entrees) {
     const element = entree.target;
     const suivi = miniaturesSuivies.get(element);
     if (!suivi) continue;
-    if (entree.isIntersecting && suivi.minuterie === null) {
-      suivi.minuterie = setTimeout(function () {
-        observateurMiniatures.unobserve(element);
-        miniaturesSuivies.delete(element);
-        if (element.isConnected) chargerMiniatureReelle(element, suivi.fichier);
-      }, DELAI_MINIATURE_VISIBLE_MS);
-    } else if (!entree.isIntersecting && suivi.minuterie !== null) {
-      clearTimeout(suivi.minuterie);
+    if (entree.isIntersecting) {
+      if (suivi.minuterie === null) {
+        suivi.minuterie = setTimeout(function () {
+          observateurMiniatures.unobserve(element);
+          miniaturesSuivies.delete(element);
+          if (element.isConnected) chargerMiniatureReelle(element, suivi.fichier);
+        }, DELAI_MINIATURE_VISIBLE_MS);
+      }
+    } else {
+      if (suivi.minuterie !== null) clearTimeout(suivi.minuterie);
       suivi.minuterie = null;
+      observateurMiniatures.unobserve(element);
+      miniaturesHorsVue.add(element);
     }
   }
 }, { rootMargin: "200px 0px" }) : null;
+
+// A thousand a frame: the frame that follows a long scroll stays short. The elements found
+// out of view again go back aside for the next settled scroll.
+const MINIATURES_OBSERVEES_PAR_IMAGE = 1000;
+
+function observerMiniaturesHorsVue() {
+  minuterieFinDefilement = null;
+  const elements = [...miniaturesHorsVue];
+  miniaturesHorsVue.clear();
+  (function tranche(debut) {
+    const fin = Math.min(elements.length, debut + MINIATURES_OBSERVEES_PAR_IMAGE);
+    for (let i = debut; i < fin; i++) {
+      const element = elements[i];
+      if (element.isConnected && miniaturesSuivies.has(element)) observateurMiniatures.observe(element);
+      else miniaturesSuivies.delete(element);
+    }
+    if (fin < elements.length) requestAnimationFrame(function () { tranche(fin); });
+  })(0);
+}
+
+if (observateurMiniatures) {
+  // Scroll events do not bubble: the capture on the document sees those of every container.
+  document.addEventListener("scroll", function () {
+    if (miniaturesHorsVue.size === 0) return;
+    if (minuterieFinDefilement !== null) clearTimeout(minuterieFinDefilement);
+    minuterieFinDefilement = setTimeout(observerMiniaturesHorsVue, DELAI_FIN_DEFILEMENT_MS);
+  }, { capture: true, passive: true });
+}
+
 let miniaturesApresAffichage = [];
 
 function demanderMiniatureApresAffichage(element, fichier) {
