@@ -149,11 +149,15 @@ async function main() {
         await image();
         const premierePage = {};
         const plancherPage = [];
-        for (const onglet of ["morceaux", "album", "dossiers", "artiste"]) premierePage[onglet] = [];
+        const scriptPage = {};
+        for (const onglet of ["morceaux", "album", "dossiers", "artiste"]) { premierePage[onglet] = []; scriptPage[onglet] = []; }
         for (let k = 0; k < repetitions; k++) {
           for (const onglet of ["album", "dossiers", "artiste", "morceaux"]) {
             const t0 = performance.now();
             document.querySelector('[data-onglet-musiques="' + onglet + '"]').click();
+            // The click's own script (grouping, sorting, building the page, its forced layout);
+            // the rest up to the painted frame is the web view's style, layout and paint.
+            scriptPage[onglet].push(performance.now() - t0);
             await image();
             premierePage[onglet].push(performance.now() - t0);
           }
@@ -170,7 +174,7 @@ async function main() {
           liste.hidden = false;
         }
 
-        fini({ modele, plancherModele, premierePage, plancherPage });
+        fini({ modele, plancherModele, premierePage, scriptPage, plancherPage });
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
@@ -180,8 +184,9 @@ async function main() {
     const plancher = mediane(r.plancherPage);
     // The first click of a sub-tab works the grouping out; later clicks reuse it.
     for (const [onglet, v] of Object.entries(r.premierePage)) {
-      console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))} (first click ${ms(v[0])}); floor (100 bare rows on screen): ${ms(plancher)}; ` +
-        `ratio ${rapport(mediane(v), plancher)} (first click ${rapport(v[0], plancher)})`);
+      const script = r.scriptPage[onglet];
+      console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))} (first click ${ms(v[0])}; script of the click ${ms(mediane(script))}, first ${ms(script[0])}); ` +
+        `floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)} (first click ${rapport(v[0], plancher)})`);
     }
     Object.assign(r, await defilement(driver));
     const tache = r.defilement.observateur ? `; longest task ${ms(r.defilement.pireTache)}` : " (no long-task observer in this web view)";

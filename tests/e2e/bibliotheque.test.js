@@ -74,6 +74,9 @@ test("la bibliotheque dans la vraie fenetre", async (t) => {
     await cliquer(driver, '[data-lecteur-section="videos"]');
     const cartes = await driver.executeScript(`return [...document.querySelectorAll("#lecteur-grille-videos .lecteur-carte-album-titre")].map((e) => e.textContent)`);
     assert.deepStrictEqual(cartes.sort(), ["Clip deux", "Clip un"]);
+    // The cards on screen get their thumbnail once they have stayed in view.
+    await driver.wait(() => driver.executeScript(`return [...document.querySelectorAll("#lecteur-grille-videos .lecteur-carte-video-photo")]
+      .every((e) => e.style.backgroundImage.startsWith("url("))`), 60000);
   });
 
   await t.test("un seuil tape garde un chiffre, s'enregistre en quittant le champ et regroupe les albums", async () => {
