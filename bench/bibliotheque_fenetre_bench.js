@@ -43,7 +43,7 @@ const LANCER_DEFILEMENT = function (N) {
     await image();
     let derniere = performance.now();
     // Each frame asks for the bottom until every row is drawn.
-    while (liste.children.length < N && d.images < 5000) {
+    while (liste.children.length < N && d.images < 5000 && !d.arrete) {
       conteneur.scrollTop = conteneur.scrollHeight;
       // A position already at the bottom sends no scroll event of its own.
       conteneur.dispatchEvent(new Event("scroll"));
@@ -99,9 +99,19 @@ async function attendreDansLaPage(driver, nom, delaiMs) {
   }
 }
 
+// A loaded machine may not reach the end in the time given (BANC_DEFILEMENT_S, 20 minutes
+// by default): the scroll then stops where it is and its figures so far are reported.
+const DUREE_DEFILEMENT_MS = Number(process.env.BANC_DEFILEMENT_S || 1200) * 1000;
+
 async function defilement(driver) {
   await driver.executeScript(LANCER_DEFILEMENT, 20000);
-  const d = await attendreDansLaPage(driver, "__bancDefilement", 1800000);
+  let d;
+  try {
+    d = await attendreDansLaPage(driver, "__bancDefilement", DUREE_DEFILEMENT_MS);
+  } catch (e) {
+    if (!/not done within/.test(e.message)) throw e;
+    d = await driver.executeScript("const d = window.__bancDefilement; d.arrete = true; return d;");
+  }
   await driver.executeScript(PLANCHER_DEFILEMENT, d.images);
   const plancher = await attendreDansLaPage(driver, "__bancPlancher", 600000);
   return { defilement: d, plancherDefilement: plancher, lignes: d.lignes };
@@ -190,7 +200,8 @@ async function main() {
     }
     Object.assign(r, await defilement(driver));
     const tache = r.defilement.observateur ? `; longest task ${ms(r.defilement.pireTache)}` : " (no long-task observer in this web view)";
-    console.log(`scrolling the tracks list to its end (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}${tache}; ` +
+    const jusqua = r.defilement.arrete ? `stopped after ${DUREE_DEFILEMENT_MS / 1000} s` : "to its end";
+    console.log(`scrolling the tracks list ${jusqua} (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}${tache}; ` +
       `floor (plain element of the same height, ${r.plancherDefilement.images} frames): ${ms(r.plancherDefilement.pire)}; ratio ${rapport(r.defilement.pire, r.plancherDefilement.pire)}`);
   } finally {
     await app.fermer();
