@@ -22,37 +22,46 @@ function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floo
 const ms = (x) => x.toFixed(1) + " ms";
 const rapport = (x, plancher) => (plancher > 0 ? (x / plancher).toFixed(1) + "x" : "-");
 
-// The web driver drops a script that runs for minutes: the scroll goes by slices of a few
-// seconds, its state kept in the page between them.
-const DEFILER = function (N, secondes, fini) {
+// The scroll runs in the page on its own, a batch a frame, while the driver only reads its
+// state with short calls: a driver call that waits for minutes drops the session. The
+// longest task comes from the long-task observer where the web view has one, else from the
+// longest gap between two frames.
+const LANCER_DEFILEMENT = function (N) {
+  const d = window.__bancDefilement = { pire: 0, pireTache: 0, images: 0, lignes: 0, fin: false, erreur: null, observateur: false };
+  try {
+    if (typeof PerformanceObserver === "function" && (PerformanceObserver.supportedEntryTypes || []).includes("longtask")) {
+      d.observateur = true;
+      new PerformanceObserver(function (l) { for (const e of l.getEntries()) d.pireTache = Math.max(d.pireTache, e.duration); }).observe({ entryTypes: ["longtask"] });
+    }
+  } catch (_) { d.observateur = false; }
   (async function () {
-    const d = window.__bancDefilement || (window.__bancDefilement = { pire: 0, images: 0, derniere: 0 });
     const liste = document.getElementById("lecteur-liste-morceaux");
     const conteneur = liste.parentElement;
-    if (d.images === 0) {
-      document.querySelector('[data-onglet-musiques="morceaux"]').click();
-      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-      d.derniere = performance.now();
-    }
-    const fin = performance.now() + secondes * 1000;
+    const image = () => new Promise((r) => requestAnimationFrame(r));
+    document.querySelector('[data-onglet-musiques="morceaux"]').click();
+    await image();
+    await image();
+    let derniere = performance.now();
     // Each frame asks for the bottom until every row is drawn.
-    while (liste.children.length < N && d.images < 5000 && performance.now() < fin) {
+    while (liste.children.length < N && d.images < 5000 && !d.arrete) {
       conteneur.scrollTop = conteneur.scrollHeight;
       // A position already at the bottom sends no scroll event of its own.
       conteneur.dispatchEvent(new Event("scroll"));
-      await new Promise((r) => requestAnimationFrame(r));
+      await image();
       const maintenant = performance.now();
-      d.pire = Math.max(d.pire, maintenant - d.derniere);
-      d.derniere = maintenant;
+      d.pire = Math.max(d.pire, maintenant - derniere);
+      derniere = maintenant;
       d.images++;
+      d.lignes = liste.children.length;
     }
-    fini({ pire: d.pire, images: d.images, lignes: liste.children.length, fin: liste.children.length >= N || d.images >= 5000 });
-  })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
+    d.fin = true;
+  })().catch((e) => { d.erreur = String(e && e.stack || e); d.fin = true; });
 };
 
 // Floor: the same container scrolled over a plain element of the same height, as many
 // frames as the list took.
-const PLANCHER_DEFILEMENT = function (images, fini) {
+const PLANCHER_DEFILEMENT = function (images) {
+  const d = window.__bancPlancher = { pire: 0, images: 0, fin: false, erreur: null };
   (async function () {
     const liste = document.getElementById("lecteur-liste-morceaux");
     const conteneur = liste.parentElement;
@@ -63,33 +72,48 @@ const PLANCHER_DEFILEMENT = function (images, fini) {
     conteneur.appendChild(plein);
     conteneur.scrollTop = 0;
     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    let pire = 0, derniere = performance.now(), n = 0;
-    while (conteneur.scrollTop + conteneur.clientHeight < hauteur - 1 && n <= images) {
-      n++;
-      conteneur.scrollTop = Math.min(hauteur, n * 4000);
+    let derniere = performance.now();
+    const pas = Math.max(1, Math.ceil(hauteur / Math.max(1, images)));
+    while (conteneur.scrollTop + conteneur.clientHeight < hauteur - 1 && d.images <= images) {
+      d.images++;
+      conteneur.scrollTop = Math.min(hauteur, d.images * pas);
       await new Promise((r) => requestAnimationFrame(r));
       const maintenant = performance.now();
-      pire = Math.max(pire, maintenant - derniere);
+      d.pire = Math.max(d.pire, maintenant - derniere);
       derniere = maintenant;
     }
     plein.remove();
     liste.hidden = false;
-    fini({ pire, images: n });
-  })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
+    d.fin = true;
+  })().catch((e) => { d.erreur = String(e && e.stack || e); d.fin = true; });
 };
 
+async function attendreDansLaPage(driver, nom, delaiMs) {
+  const fin = Date.now() + delaiMs;
+  for (;;) {
+    const d = await driver.executeScript("return window[arguments[0]];", nom);
+    if (d && d.erreur) throw new Error(d.erreur);
+    if (d && d.fin) return d;
+    if (Date.now() > fin) throw new Error(`${nom} not done within ${delaiMs} ms: ${JSON.stringify(d)}`);
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+}
+
+// A loaded machine may not reach the end in the time given (BANC_DEFILEMENT_S, 20 minutes
+// by default): the scroll then stops where it is and its figures so far are reported.
+const DUREE_DEFILEMENT_MS = Number(process.env.BANC_DEFILEMENT_S || 1200) * 1000;
+
 async function defilement(driver) {
-  let d = { pire: 0, images: 0, lignes: 0 };
-  do {
-    try {
-      d = await driver.executeAsyncScript(DEFILER, 20000, 5);
-    } catch (e) {
-      throw new Error(`scrolling stopped after ${d.images} frames and ${d.lignes} rows (longest gap so far ${d.pire} ms): ${e.name} ${e.message}`);
-    }
-    if (d.erreur) throw new Error(d.erreur);
-  } while (!d.fin);
-  const plancher = await driver.executeAsyncScript(PLANCHER_DEFILEMENT, d.images);
-  if (plancher.erreur) throw new Error(plancher.erreur);
+  await driver.executeScript(LANCER_DEFILEMENT, 20000);
+  let d;
+  try {
+    d = await attendreDansLaPage(driver, "__bancDefilement", DUREE_DEFILEMENT_MS);
+  } catch (e) {
+    if (!/not done within/.test(e.message)) throw e;
+    d = await driver.executeScript("const d = window.__bancDefilement; d.arrete = true; return d;");
+  }
+  await driver.executeScript(PLANCHER_DEFILEMENT, d.images);
+  const plancher = await attendreDansLaPage(driver, "__bancPlancher", 600000);
   return { defilement: d, plancherDefilement: plancher, lignes: d.lignes };
 }
 
@@ -135,11 +159,15 @@ async function main() {
         await image();
         const premierePage = {};
         const plancherPage = [];
-        for (const onglet of ["morceaux", "album", "dossiers", "artiste"]) premierePage[onglet] = [];
+        const scriptPage = {};
+        for (const onglet of ["morceaux", "album", "dossiers", "artiste"]) { premierePage[onglet] = []; scriptPage[onglet] = []; }
         for (let k = 0; k < repetitions; k++) {
           for (const onglet of ["album", "dossiers", "artiste", "morceaux"]) {
             const t0 = performance.now();
             document.querySelector('[data-onglet-musiques="' + onglet + '"]').click();
+            // The click's own script (grouping, sorting, building the page, its forced layout);
+            // the rest up to the painted frame is the web view's style, layout and paint.
+            scriptPage[onglet].push(performance.now() - t0);
             await image();
             premierePage[onglet].push(performance.now() - t0);
           }
@@ -156,7 +184,7 @@ async function main() {
           liste.hidden = false;
         }
 
-        fini({ modele, plancherModele, premierePage, plancherPage });
+        fini({ modele, plancherModele, premierePage, scriptPage, plancherPage });
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
@@ -164,11 +192,16 @@ async function main() {
     console.log(`library of 20000 tracks (2000 albums, 800 artists), median of ${REPETITIONS} runs`);
     console.log(`model build (list + album, artist and folder groups): ${ms(mediane(r.modele))}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio ${rapport(mediane(r.modele), mediane(r.plancherModele))}`);
     const plancher = mediane(r.plancherPage);
+    // The first click of a sub-tab works the grouping out; later clicks reuse it.
     for (const [onglet, v] of Object.entries(r.premierePage)) {
-      console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))}; floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)}`);
+      const script = r.scriptPage[onglet];
+      console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))} (first click ${ms(v[0])}; script of the click ${ms(mediane(script))}, first ${ms(script[0])}); ` +
+        `floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)} (first click ${rapport(v[0], plancher)})`);
     }
     Object.assign(r, await defilement(driver));
-    console.log(`scrolling the tracks list to its end (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}; ` +
+    const tache = r.defilement.observateur ? `; longest task ${ms(r.defilement.pireTache)}` : " (no long-task observer in this web view)";
+    const jusqua = r.defilement.arrete ? `stopped after ${DUREE_DEFILEMENT_MS / 1000} s` : "to its end";
+    console.log(`scrolling the tracks list ${jusqua} (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}${tache}; ` +
       `floor (plain element of the same height, ${r.plancherDefilement.images} frames): ${ms(r.plancherDefilement.pire)}; ratio ${rapport(r.defilement.pire, r.plancherDefilement.pire)}`);
   } finally {
     await app.fermer();

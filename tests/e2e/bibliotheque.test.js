@@ -7,6 +7,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
+const { By, Key } = require("selenium-webdriver");
 const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
@@ -70,9 +71,34 @@ test("la bibliotheque dans la vraie fenetre", async (t) => {
     await cliquer(driver, '[data-onglet-musiques="dossiers"]');
     assert.deepStrictEqual(await titres(driver, "lecteur-grille-dossiers-musiques"), ["Music"]);
     assert.strictEqual(await texte(driver, "lecteur-compte-dossiers-musiques"), "1 dossier");
+    // Thumbnails are asked for by the cards that stay on screen (a one-second clip may have no
+    // frame to make one of, so the request is what is watched).
+    await driver.executeScript(`window.miniaturesDemandees = []; const charger = chargerMiniatureReelle;
+      window.chargerMiniatureReelle = function (element, fichier) { miniaturesDemandees.push(fichier.chemin); return charger.apply(this, arguments); };`);
     await cliquer(driver, '[data-lecteur-section="videos"]');
     const cartes = await driver.executeScript(`return [...document.querySelectorAll("#lecteur-grille-videos .lecteur-carte-album-titre")].map((e) => e.textContent)`);
     assert.deepStrictEqual(cartes.sort(), ["Clip deux", "Clip un"]);
+    await driver.wait(async () => (await driver.executeScript("return miniaturesDemandees.filter((c) => c.endsWith('.mp4')).length")) === 2, 30000);
+  });
+
+  await t.test("un seuil tape garde un chiffre, s'enregistre en quittant le champ et regroupe les albums", async () => {
+    const preferences = () => JSON.parse(fs.readFileSync(path.join(dossiers.donnees, "rev.irorererovizirov.eru", "preferences.json"), "utf8"));
+    const valeur = () => driver.executeScript("return document.getElementById('parametres-album-min-titres').value");
+    await cliquer(driver, '[data-lecteur-section="parametres"]');
+    const champ = await driver.findElement(By.id("parametres-album-min-titres"));
+    await driver.executeScript("arguments[0].select()", champ);
+    await champ.sendKeys("5", "7");
+    assert.strictEqual(await valeur(), "5", "a second digit is not taken");
+    await champ.sendKeys(Key.BACK_SPACE, "3", Key.TAB);
+    await driver.wait(async () => preferences().albumMinTitres === 3, 10000);
+    await cliquer(driver, '[data-lecteur-section="musiques"]');
+    await cliquer(driver, '[data-onglet-musiques="album"]');
+    assert.deepStrictEqual(await titres(driver, "lecteur-grille-albums"), ["Lumiere"], "the album of two tracks leaves");
+    await cliquer(driver, '[data-lecteur-section="parametres"]');
+    await driver.executeScript("arguments[0].select()", champ);
+    await champ.sendKeys(Key.BACK_SPACE, Key.TAB);
+    assert.strictEqual(await valeur(), "2", "an empty field reads as its floor");
+    await driver.wait(async () => preferences().albumMinTitres === 2, 10000);
   });
 
   await t.test("un tri choisi au menu de la carte survit a un redemarrage", async () => {

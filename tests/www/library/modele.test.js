@@ -75,6 +75,61 @@ test("albums, dossiers et doublons suivent la liste entiere, les seuils filtrent
   assert.strictEqual(p.page("fichiersPourArtiste('z').length"), 6, "an album under the threshold still counts for its artist");
 });
 
+test("les groupes sont gardes entre deux rendus et refaits des que les enregistrements changent", async () => {
+  const p = await bibliotheque({ "/b": [fichier("/b/1.mp3", { album: "A" }), fichier("/b/2.mp3", { album: "A" })] });
+  assert.ok(p.page("groupesAlbums() === groupesAlbums() && fichiersAudio() === fichiersAudio()"), "kept between two calls");
+  const albums = () => groupes(p, "groupesAlbums()");
+  // A scan batch of a folder shown progressively goes through the merge.
+  p.page("fichiersParDossier.get('/b').push(" + JSON.stringify(fichier("/b/3.mp3", { album: "B" })) + "); fusionnerBibliothequeReelle()");
+  assert.deepStrictEqual(albums(), [["A", ["1", "2"]], ["B", ["3"]]]);
+  // Code that extends or replaces the list without the merge is seen too.
+  p.page("bibliothequeReelle.push(" + JSON.stringify(fichier("/b/4.mp3", { album: "B" })) + ")");
+  assert.deepStrictEqual(albums(), [["A", ["1", "2"]], ["B", ["3", "4"]]]);
+  p.page("bibliothequeReelle = bibliothequeReelle.slice(0, 1)");
+  assert.deepStrictEqual(albums(), [["A", ["1"]]]);
+  assert.deepStrictEqual(groupes(p, "calculerGroupesArtistesBibliotheque()"), [["Artiste inconnu", ["1"]]]);
+});
+
+test("champs de seuil: un chiffre jamais sous le plancher; quitte, borne, enregistre et redessine la vue et l'accueil", async () => {
+  const accueil = ["choisirEtRendreAlbumsAleatoiresAccueil", "choisirEtRendreDossiersAleatoiresAccueil", "choisirEtRendreArtistesSimilairesAccueil"];
+  const p = await bibliotheque({
+    "/b": [1, 2, 3].map((i) => fichier(`/b/T/${i}.mp3`, { album: "Trois", artiste: "Ann" }))
+      .concat([fichier("/b/D/4.mp3", { album: "Deux", artiste: "Bob" }), fichier("/b/D/5.mp3", { album: "Deux", artiste: "Bob" })]),
+  }, { apres: accueil.map((n) => `window.${n} = () => window.appels.push(["${n}"]);`).join("\n") });
+  const champ = (id) => p.document.getElementById(id);
+  const saisir = (id, texte, evenement = "input") => {
+    champ(id).value = texte;
+    champ(id).dispatchEvent(new p.window.Event(evenement));
+    return champ(id).value;
+  };
+  // Typing 5 then 7 gives "57" before the filter; a paste brings letters around its digit.
+  for (const [id, texte, montre] of [["parametres-album-min-titres", "57", "5"], ["parametres-album-min-titres", "a7b", "7"],
+    ["parametres-dossier-musiques-min", "1", "2"], ["parametres-dossier-videos-min", "0", "2"], ["parametres-artiste-min-titres", "0", "1"],
+    ["parametres-artiste-min-titres", "x", ""]]) {
+    assert.strictEqual(saisir(id, texte), montre, `${id} ${texte}`);
+  }
+  for (const [id, texte, garde] of [["parametres-album-min-titres", "", "2"], ["parametres-artiste-min-titres", "", "1"],
+    ["parametres-dossier-musiques-min", "0", "2"], ["parametres-dossier-videos-min", "12", "9"]]) {
+    assert.strictEqual(saisir(id, texte, "change"), garde, `${id} ${JSON.stringify(texte)} on leaving`);
+  }
+
+  const titres = (id) => [...p.document.querySelectorAll(`#${id} .lecteur-carte-album-titre`)].map((e) => e.textContent).sort();
+  const derniereSauvegarde = async () => {
+    await p.horloge.avancer(0);
+    return p.appels.filter((a) => a[0] === "sauvegarder_preferences").at(-1)[1].preferences;
+  };
+  p.window.appels.length = 0;
+  saisir("parametres-album-min-titres", "3", "change");
+  assert.deepStrictEqual(titres("lecteur-grille-albums"), ["Trois"]);
+  assert.strictEqual((await derniereSauvegarde()).albumMinTitres, 3);
+  saisir("parametres-artiste-min-titres", "3", "change");
+  assert.deepStrictEqual(titres("lecteur-grille-artistes"), ["Ann"]);
+  assert.strictEqual((await derniereSauvegarde()).artisteMinTitres, 3);
+  saisir("parametres-dossier-musiques-min", "3", "change");
+  assert.deepStrictEqual(titres("lecteur-grille-dossiers-musiques"), ["T"]);
+  assert.deepStrictEqual(Array.from(p.window.appels, (a) => a[0]).filter((n) => accueil.includes(n)), [accueil[0], accueil[2], accueil[1]]);
+});
+
 test("durees d'un element et d'un ensemble", async () => {
   const p = await bibliotheque({});
   const duree = p.page("formaterDuree");

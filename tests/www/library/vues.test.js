@@ -32,11 +32,14 @@ test("230 videos: 100 cartes, puis 100 et 30 en approchant du bas; la carte 150 
   defiler(p, scroll);
   assert.strictEqual(grille.children.length, 100);
   p.page("appliquerSousOngletVideos('videos')");
+  // Thumbnails are asked for once the batch is on screen, and only for cards still there.
+  await p.horloge.avancer(20);
   const avant = miniatures();
   defiler(p, scroll);
   defiler(p, scroll);
   defiler(p, scroll);
   assert.strictEqual(grille.children.length, 230);
+  await p.horloge.avancer(20);
   assert.strictEqual(miniatures() - avant, 130, "a thumbnail only for a drawn card");
 
   grille.children[150].click();
@@ -182,12 +185,28 @@ test("selection: lecture des cartes cochees, Tout cocher seulement dans la vue a
   assert.deepStrictEqual(cases.map((c) => c.checked), [true, true, true]);
   assert.strictEqual(p.document.querySelectorAll("#lecteur-liste-morceaux input:checked").length, 0, "the hidden tracks list is left alone");
   assert.strictEqual(p.page("fichiersCochesVisibles")(racine).length, 6);
-  const [cocher, decocher] = [p.document.createElement("button"), p.document.createElement("button")];
-  p.page("rafraichirEtatToutCocherDecocher")(racine, cocher, decocher);
-  assert.ok(cocher.classList.contains("etat-selection-globale-actif") && !decocher.classList.contains("etat-selection-globale-actif"));
+  // Both buttons draw a box; a third has an icon without one.
+  const bouton = (forme) => {
+    const b = p.document.createElement("button");
+    b.innerHTML = `<svg viewBox="0 0 24 24">${forme}</svg>`;
+    return b;
+  };
+  const [cocher, decocher, sansBoite] = [bouton("<rect/>"), bouton("<rect/>"), bouton("<circle/>")];
+  const etat = (b) => [b.classList.contains("etat-selection-globale-actif"), b.querySelectorAll('path[d="M8 12l3 3 5-6"]').length];
+  const rafraichir = () => p.page("rafraichirEtatToutCocherDecocher")(racine, cocher, decocher);
+  rafraichir();
+  rafraichir();
+  assert.deepStrictEqual([etat(cocher), etat(decocher)], [[true, 1], [false, 0]], "all checked: one tick, not one per refresh");
   cases[1].checked = false;
-  p.page("rafraichirEtatToutCocherDecocher")(racine, cocher, decocher);
-  assert.ok(!cocher.classList.contains("etat-selection-globale-actif") && !decocher.classList.contains("etat-selection-globale-actif"));
+  rafraichir();
+  assert.deepStrictEqual([etat(cocher), etat(decocher)], [[false, 0], [false, 0]], "a partial selection leaves both plain");
+  p.page("toutCocherVisibles")(racine, false);
+  rafraichir();
+  assert.deepStrictEqual([etat(cocher), etat(decocher)], [[false, 0], [true, 1]]);
+  p.page("appliquerEtatVisuelToutCocherDecocher")(sansBoite, null, 3, 3);
+  assert.deepStrictEqual(etat(sansBoite), [true, 0], "an icon without a box keeps its drawing");
+  p.page("appliquerEtatVisuelToutCocherDecocher")(cocher, decocher, 0, 0);
+  assert.deepStrictEqual([etat(cocher), etat(decocher)], [[false, 0], [false, 0]], "no box at all: neither state");
 });
 
 test("une ligne: --:--, Artiste inconnu, degrade stable par album, badge video, clic sur la miniature de la ligne en cours", async () => {

@@ -60,8 +60,29 @@ function cablerClic(id, action) {
   if (el) el.addEventListener("click", action);
 }
 
-// The "check all" and "uncheck all" buttons of a list of boxes show which of them holds.
+const TRACE_COCHE_BOITE = "M8 12l3 3 5-6";
+
+// The tick inside a button's box icon follows its state; an icon without a box is left alone.
+function poserCocheBoite(bouton, coche) {
+  const icone = bouton.querySelector("svg");
+  if (!icone || !icone.querySelector("rect")) return;
+  const presente = icone.querySelector('path[d="' + TRACE_COCHE_BOITE + '"]');
+  if (coche && !presente) {
+    const trace = document.createElementNS("http://www.w3.org/2000/svg", "path");
+    trace.setAttribute("d", TRACE_COCHE_BOITE);
+    icone.appendChild(trace);
+  } else if (!coche && presente) {
+    presente.remove();
+  }
+}
+
+// The "check all" and "uncheck all" buttons of a list of boxes show which of them holds:
+// the accent and a ticked box. A partial selection leaves both plain.
 function appliquerEtatVisuelToutCocherDecocher(btnToutCocher, btnToutDecocher, total, cochees) {
-  if (btnToutCocher) btnToutCocher.classList.toggle("etat-selection-globale-actif", total > 0 && cochees === total);
-  if (btnToutDecocher) btnToutDecocher.classList.toggle("etat-selection-globale-actif", total > 0 && cochees === 0);
+  const etats = [[btnToutCocher, total > 0 && cochees === total], [btnToutDecocher, total > 0 && cochees === 0]];
+  for (const [bouton, actif] of etats) {
+    if (!bouton) continue;
+    bouton.classList.toggle("etat-selection-globale-actif", actif);
+    poserCocheBoite(bouton, actif);
+  }
 }

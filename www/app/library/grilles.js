@@ -28,12 +28,102 @@ const SVG_RETIRER_LIGNE = '<svg viewBox="0 0 24 24" width="14" height="14" fill=
 
 const ICONES_BIBLIOTHEQUE = { menu: SVG_MENU_POINTS, coeur: SVG_COEUR, retirer: SVG_RETIRER_LIGNE, lecture: SVG_LECTURE };
 
+// Each icon is parsed once; a button is a copy of its model, not a new parse per row.
+const MODELES_BOUTON_ICONE = new Map();
+
 function boutonIcone(classe, titre, icone) {
-  const b = nouvelElement("button", classe);
-  b.type = "button";
+  let modele = MODELES_BOUTON_ICONE.get(icone);
+  if (!modele) {
+    modele = document.createElement("button");
+    modele.type = "button";
+    modele.innerHTML = ICONES_BIBLIOTHEQUE[icone];
+    MODELES_BOUTON_ICONE.set(icone, modele);
+  }
+  const b = modele.cloneNode(true);
+  b.className = classe;
   b.title = titre;
-  b.innerHTML = ICONES_BIBLIOTHEQUE[icone];
   return b;
+}
+
+// A thumbnail is asked for once its element has stayed near the visible part a moment: the
+// rows that a fast scroll carries past ask for nothing, and the frame that shows a batch
+// does not also carry its requests. Only the elements in view stay observed (the observer
+// works over all its targets at every frame): the others wait aside, and are looked at
+// again once a scroll has settled. Where the web view has no intersection observer, the
+// batch's requests leave once it is painted, for the elements still in the page.
+const DELAI_MINIATURE_VISIBLE_MS = 120;
+const DELAI_FIN_DEFILEMENT_MS = 150;
+const miniaturesSuivies = new WeakMap();
+const miniaturesHorsVue = new Set();
+let minuterieFinDefilement = null;
+const observateurMiniatures = typeof window.IntersectionObserver === "function" ? new window.IntersectionObserver(function (entrees) {
+  for (const entree of entrees) {
+    const element = entree.target;
+    const suivi = miniaturesSuivies.get(element);
+    if (!suivi) continue;
+    if (entree.isIntersecting) {
+      if (suivi.minuterie === null) {
+        suivi.minuterie = setTimeout(function () {
+          observateurMiniatures.unobserve(element);
+          miniaturesSuivies.delete(element);
+          if (element.isConnected) chargerMiniatureReelle(element, suivi.fichier);
+        }, DELAI_MINIATURE_VISIBLE_MS);
+      }
+    } else {
+      if (suivi.minuterie !== null) clearTimeout(suivi.minuterie);
+      suivi.minuterie = null;
+      observateurMiniatures.unobserve(element);
+      miniaturesHorsVue.add(element);
+    }
+  }
+}, { rootMargin: "200px 0px" }) : null;
+
+// A thousand a frame: the frame that follows a long scroll stays short. The elements found
+// out of view again go back aside for the next settled scroll.
+const MINIATURES_OBSERVEES_PAR_IMAGE = 1000;
+
+function observerMiniaturesHorsVue() {
+  minuterieFinDefilement = null;
+  const elements = [...miniaturesHorsVue];
+  miniaturesHorsVue.clear();
+  (function tranche(debut) {
+    const fin = Math.min(elements.length, debut + MINIATURES_OBSERVEES_PAR_IMAGE);
+    for (let i = debut; i < fin; i++) {
+      const element = elements[i];
+      if (element.isConnected && miniaturesSuivies.has(element)) observateurMiniatures.observe(element);
+      else miniaturesSuivies.delete(element);
+    }
+    if (fin < elements.length) requestAnimationFrame(function () { tranche(fin); });
+  })(0);
+}
+
+if (observateurMiniatures) {
+  // Scroll events do not bubble: the capture on the document sees those of every container.
+  document.addEventListener("scroll", function () {
+    if (miniaturesHorsVue.size === 0) return;
+    if (minuterieFinDefilement !== null) clearTimeout(minuterieFinDefilement);
+    minuterieFinDefilement = setTimeout(observerMiniaturesHorsVue, DELAI_FIN_DEFILEMENT_MS);
+  }, { capture: true, passive: true });
+}
+
+let miniaturesApresAffichage = [];
+
+function demanderMiniatureApresAffichage(element, fichier) {
+  if (observateurMiniatures) {
+    miniaturesSuivies.set(element, { fichier: fichier, minuterie: null });
+    observateurMiniatures.observe(element);
+    return;
+  }
+  if (miniaturesApresAffichage.length === 0) {
+    requestAnimationFrame(function () { setTimeout(envoyerMiniaturesApresAffichage, 0); });
+  }
+  miniaturesApresAffichage.push([element, fichier]);
+}
+
+function envoyerMiniaturesApresAffichage() {
+  const lot = miniaturesApresAffichage;
+  miniaturesApresAffichage = [];
+  for (const [element, fichier] of lot) if (element.isConnected) chargerMiniatureReelle(element, fichier);
 }
 
 function caseACocher(classeConteneur, onChange) {
@@ -116,7 +206,7 @@ function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuC
       ouvrirPageLecture();
     });
   }
-  chargerMiniatureReelle(miniature, fichier);
+  demanderMiniatureApresAffichage(miniature, fichier);
   return li;
 }
 
@@ -216,6 +306,8 @@ function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carte
     conteneurGrille.appendChild(messageBibliothequeVide(texteMessageVideGroupes()));
     return [];
   }
+  // The grid shows its boxes once one is checked, as the file lists do.
+  conteneurGrille.classList.add("liste-avec-cases");
   const look = estAlbum ? "album" : carteClasse === "" ? "simple" : "dossier";
   const cartes = [];
   for (const [nom, fichiers] of groupes) {
@@ -269,7 +361,7 @@ function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carte
     carte.addEventListener("contextmenu", ouvrirMenu);
 
     conteneurGrille.appendChild(carte);
-    chargerMiniatureReelle(photo, choisirVignette ? choisirVignette(fichiers) : fichiers[0]);
+    demanderMiniatureApresAffichage(photo, choisirVignette ? choisirVignette(fichiers) : fichiers[0]);
     cartes.push(carte);
   }
   return cartes;
@@ -329,6 +421,7 @@ function creerPaginationGrilleGroupes(elGrille, elConteneurScroll, apresLot) {
     liste = [...groupesComplets];
     options = [onOuvrir, estAlbum, carteClasse, choisirVignette, depuisPageDetailType];
     elGrille.replaceChildren();
+    elGrille.classList.remove("cases-visibles");
     if (liste.length === 0) {
       elGrille.appendChild(messageBibliothequeVide(texteMessageVideGroupes()));
       pagination.recommencer(0);
@@ -365,7 +458,7 @@ function ecrireCompte(id, cle, un, plusieurs, n) {
 
 function rendreMorceaux() {
   if (!elListeMorceaux) return;
-  morceauxListeAffichee = trierFichiers(fichiersAudio(), "musiques");
+  morceauxListeAffichee = fichiersTriesBibliotheque("audio", fichiersAudio, "musiques");
   elListeMorceaux.replaceChildren();
   elListeMorceaux.classList.remove("cases-visibles");
   if (morceauxListeAffichee.length === 0) {
@@ -397,7 +490,7 @@ const rendreGrilleArtistes = grillePaginee("lecteur-grille-artistes", function (
 
 function rendreAlbums() {
   if (!rendreGrilleAlbums) return;
-  const groupes = trierGroupes(filtrerGroupes(groupesAlbums(), seuilAlbum()), preferencesTri.album);
+  const groupes = groupesAffiches("albums", groupesAlbums, seuilAlbum(), preferencesTri.album);
   rendreGrilleAlbums(groupes, function (nom, fichiers) { ouvrirPageAlbum(nom, fichiers); }, true, "carte-album-vinyle");
   ecrireCompte("lecteur-compte-albums", "lecteur.compte_albums", "{{count}} album", "{{count}} albums", groupes.size);
 }
@@ -408,14 +501,14 @@ function vignetteArtiste(fichiers) {
 
 function rendreArtistes() {
   if (!rendreGrilleArtistes) return;
-  const groupes = trierGroupes(filtrerGroupes(calculerGroupesArtistesBibliotheque(), seuilArtiste()), preferencesTri.artiste);
+  const groupes = groupesAffiches("artistes", calculerGroupesArtistesBibliotheque, seuilArtiste(), preferencesTri.artiste);
   rendreGrilleArtistes(groupes, function (nom, fichiers) { ouvrirPageArtiste(nom, fichiers); }, false, "", vignetteArtiste);
   ecrireCompte("lecteur-compte-artistes", "commun.n_artistes", "{{count}} artiste", "{{count}} artistes", groupes.size);
 }
 
 function rendreDossiersMusiques() {
   if (!rendreGrilleDossiersMusiques) return;
-  const groupes = trierGroupes(filtrerGroupes(groupesDossiersMusiques(), seuilDossierMusiques()), preferencesTri["dossiers-musiques"]);
+  const groupes = groupesAffiches("dossiers musiques", groupesDossiersMusiques, seuilDossierMusiques(), preferencesTri["dossiers-musiques"]);
   rendreGrilleDossiersMusiques(groupes, function (nom, fichiers) { ouvrirPageDossierMusiques(nom, fichiers); }, false, "carte-dossier-modele");
   ecrireCompte("lecteur-compte-dossiers-musiques", "commun.n_dossiers", "{{count}} dossier", "{{count}} dossiers", groupes.size);
 }

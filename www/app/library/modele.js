@@ -1,9 +1,29 @@
 // The library in memory: one flat list of media records rebuilt from the scanned source
-// folders, and the groupings every view derives from it at each render. Nothing here is
-// cached: a group depends on the whole list, so it is recomputed whenever it is asked for.
+// folders, and the groupings every view derives from it. A grouping costs a pass over the
+// whole list, so it is kept until the list changes: every change of the records goes
+// through bibliothequeModifiee(), which bumps the stamp the kept values are checked against.
 "use strict";
 
 let bibliothequeReelle = [];
+let versionBibliotheque = 0;
+const valeursDeriveesBibliotheque = new Map();
+
+function bibliothequeModifiee() {
+  versionBibliotheque++;
+  valeursDeriveesBibliotheque.clear();
+}
+
+// `cle` names what the value depends on beside the records (a sort key, a translated label).
+// The list's identity and length are checked too, for code that replaces or extends it.
+// A kept value is shared: callers copy it before changing it.
+function deriveeBibliotheque(nom, cle, calcul) {
+  const gardee = valeursDeriveesBibliotheque.get(nom);
+  if (gardee && gardee.cle === cle && gardee.version === versionBibliotheque &&
+      gardee.liste === bibliothequeReelle && gardee.longueur === bibliothequeReelle.length) return gardee.valeur;
+  const valeur = calcul();
+  valeursDeriveesBibliotheque.set(nom, { cle: cle, version: versionBibliotheque, liste: bibliothequeReelle, longueur: bibliothequeReelle.length, valeur: valeur });
+  return valeur;
+}
 
 function fusionnerBibliothequeReelle() {
   const liste = [];
@@ -12,14 +32,19 @@ function fusionnerBibliothequeReelle() {
     if (Array.isArray(fichiers)) for (const f of fichiers) liste.push(f);
   }
   bibliothequeReelle = liste;
+  bibliothequeModifiee();
 }
 
 function fichiersAudio() {
-  return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "audio"; });
+  return deriveeBibliotheque("audio", "", function () {
+    return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "audio"; });
+  });
 }
 
 function fichiersVideo() {
-  return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "video"; });
+  return deriveeBibliotheque("video", "", function () {
+    return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "video"; });
+  });
 }
 
 // Named playlists may hold files from outside the source folders: they are looked up one
@@ -41,6 +66,7 @@ async function resoudreFichiersPlaylistesManquants() {
       const fichier = Array.isArray(reponse) ? reponse[0] : null;
       if (fichier && !bibliothequeReelle.some(function (f) { return f.chemin === fichier.chemin; })) {
         bibliothequeReelle.push(fichier);
+        bibliothequeModifiee();
         ajoutes++;
       }
     } catch (_) { /* the path stays absent */ }
@@ -129,8 +155,10 @@ function fichiersAudioEtVideo() {
 
 // The artist key of every audio and video record of the library, index for index.
 function calculerCleArtistePourBibliotheque() {
-  const fichiers = fichiersAudioEtVideo();
-  return { fichiers: fichiers, cles: calculerCleArtistePourFichiers(fichiers) };
+  return deriveeBibliotheque("cles artistes", texteArtisteInconnu(), function () {
+    const fichiers = fichiersAudioEtVideo();
+    return { fichiers: fichiers, cles: calculerCleArtistePourFichiers(fichiers) };
+  });
 }
 
 function commenceParMinuscule(texte) { return /^[a-z]/.test(texte); }
@@ -139,6 +167,10 @@ function commenceParMajuscule(texte) { return /^[A-Z]/.test(texte); }
 // One group per key ignoring case, named by its first form unless a later one capitalises
 // a lower-case initial.
 function calculerGroupesArtistesBibliotheque() {
+  return deriveeBibliotheque("artistes", texteArtisteInconnu(), groupesArtistesDepuisCles);
+}
+
+function groupesArtistesDepuisCles() {
   const { fichiers, cles } = calculerCleArtistePourBibliotheque();
   const parCle = new Map();
   const minuscules = new Map();
@@ -157,7 +189,10 @@ function calculerGroupesArtistesBibliotheque() {
 }
 
 function groupesAlbums() {
-  return regrouperParCle(fichiersAudio(), function (f) { return f.album; }, texteSansAlbum());
+  const sansAlbum = texteSansAlbum();
+  return deriveeBibliotheque("albums", sansAlbum, function () {
+    return regrouperParCle(fichiersAudio(), function (f) { return f.album; }, sansAlbum);
+  });
 }
 
 // Many files share a folder: each folder's name is worked out once per grouping.
@@ -172,11 +207,24 @@ function nomDossierParentMemorise() {
 }
 
 function groupesDossiersMusiques() {
-  return regrouperParCle(fichiersAudio(), nomDossierParentMemorise(), texteSansDossier());
+  const sansDossier = texteSansDossier();
+  return deriveeBibliotheque("dossiers musiques", sansDossier, function () {
+    return regrouperParCle(fichiersAudio(), nomDossierParentMemorise(), sansDossier);
+  });
 }
 
 function groupesDossiersVideos() {
-  return regrouperParCle(fichiersVideo(), nomDossierParentMemorise(), texteSansDossier());
+  const sansDossier = texteSansDossier();
+  return deriveeBibliotheque("dossiers videos", sansDossier, function () {
+    return regrouperParCle(fichiersVideo(), nomDossierParentMemorise(), sansDossier);
+  });
+}
+
+// A view's groups above its threshold, in its sort order, kept between renders.
+function groupesAffiches(nom, groupes, minimum, cleTri) {
+  return deriveeBibliotheque("vue " + nom, minimum + " " + cleTri + " " + texteSansAlbum() + " " + texteSansDossier() + " " + texteArtisteInconnu(), function () {
+    return trierGroupes(filtrerGroupes(groupes(), minimum), cleTri);
+  });
 }
 
 // -- thresholds -------------------------------------------------------------------------

@@ -125,6 +125,15 @@ function trierFichiers(fichiers, vue) {
   return fichiers.slice().sort(comparateurTriFichiers(preferencesTri[vue]));
 }
 
+// A library view's whole sorted list, kept until the records change; play counts and recent
+// plays change without them, so those two orders are worked out at each render.
+function fichiersTriesBibliotheque(nom, fichiers, vue) {
+  const cle = preferencesTri[vue];
+  const champ = decouperCleTri(cle)[0];
+  if (champ === "ecoutes" || champ === "recence") return trierFichiers(fichiers(), vue);
+  return deriveeBibliotheque("tri " + nom, cle, function () { return trierSelon(fichiers(), cle, valeurTriFichier()); });
+}
+
 // -- the card menu ----------------------------------------------------------------------
 
 const RENDUS_PAR_CARTE = {
@@ -265,7 +274,15 @@ function fichiersCochesVisibles(racine) {
 function toutCocherVisibles(racine, valeur) {
   const cases = casesSelectionnables(racine, true);
   for (const input of cases) input.checked = valeur;
-  for (const input of cases) marquerListeAvecCoches(input);
+  // One look-up per list, not per box.
+  const listes = new Set();
+  for (const input of cases) {
+    const liste = input.closest(".liste-avec-cases");
+    if (liste && !listes.has(liste)) {
+      listes.add(liste);
+      marquerListeAvecCoches(input);
+    }
+  }
 }
 
 function rafraichirEtatToutCocherDecocher(racine, elCocher, elDecocher) {

@@ -34,7 +34,7 @@ function construireCarteVideo(fichier, indexVideo, videos) {
   };
   boutons.menu.addEventListener("click", ouvrirMenu);
   carte.addEventListener("contextmenu", ouvrirMenu);
-  chargerMiniatureReelle(photo, fichier);
+  demanderMiniatureApresAffichage(photo, fichier);
   return carte;
 }
 
@@ -54,8 +54,9 @@ const paginationVideos = elGrilleVideos ? creerPagination(elGrilleVideos, elScro
 
 function rendreVideos() {
   if (!elGrilleVideos) return;
-  videosListeAffichee = trierFichiers(fichiersVideo(), "videos");
+  videosListeAffichee = fichiersTriesBibliotheque("video", fichiersVideo, "videos");
   elGrilleVideos.replaceChildren();
+  elGrilleVideos.classList.remove("cases-visibles");
   videosNombreAffiche = 0;
   if (videosListeAffichee.length === 0) {
     elGrilleVideos.appendChild(messageBibliothequeVide(
@@ -69,7 +70,7 @@ const rendreGrilleDossiersVideos = elGrilleDossiersVideos ? creerPaginationGrill
 
 function rendreDossiersVideos() {
   if (!rendreGrilleDossiersVideos) return;
-  const groupes = trierGroupes(filtrerGroupes(groupesDossiersVideos(), seuilDossierVideos()), preferencesTri["dossiers-videos"]);
+  const groupes = groupesAffiches("dossiers videos", groupesDossiersVideos, seuilDossierVideos(), preferencesTri["dossiers-videos"]);
   rendreGrilleDossiersVideos(groupes, function (nom, fichiers) { ouvrirPageDossierVideos(nom, fichiers); }, false, "carte-dossier-modele");
   ecrireCompte("lecteur-compte-dossiers-videos", "commun.n_dossiers", "{{count}} dossier", "{{count}} dossiers", groupes.size);
 }
