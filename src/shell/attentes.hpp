@@ -10,9 +10,6 @@
 
 namespace commandes::cmd {
 
-// -- player and widget (player/)
-struct activer_widget { COMMANDE(activer_widget, tache); SANS_ARGUMENTS; };
-struct quitter_widget { COMMANDE(quitter_widget, tache); SANS_ARGUMENTS; };
 // -- toolbox (toolbox/)
 struct dimensions_image {
   COMMANDE(dimensions_image, tache);
