@@ -174,7 +174,8 @@ const ECRANS_BIBLIOTHEQUE = [
 // The file manager's verb follows the interface language. The player's screen owns the
 // refresh; until it is in the page the label is sent from here.
 function envoyerLibelleVerbeAjouterFile() {
-  if (typeof estAndroid === "function" && estAndroid()) return;
+  // The page's flag is a constant; a test page may stand it in as a function.
+  if (typeof estAndroid === "function" ? estAndroid() : typeof estAndroid !== "undefined" && estAndroid === true) return;
   const cadre = window.__CADRE__;
   if (!cadre || !cadre.core || typeof cadre.core.invoke !== "function") return;
   try {

@@ -23,6 +23,7 @@ std::unique_ptr<Fenetre> Application::Impl::preparer_vue(const ConfigFenetre& c)
   webkit_settings_set_enable_write_console_messages_to_stdout(reglages, options.console_sur_sortie);
   webkit_settings_set_media_playback_requires_user_gesture(reglages, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(reglages, FALSE);
+  if (!options.agent_pages.empty()) webkit_settings_set_user_agent(reglages, options.agent_pages.c_str());
   if (c.transparent) {
     GdkRGBA transparent{0, 0, 0, 0};
     webkit_web_view_set_background_color(f->vue, &transparent);
@@ -80,8 +81,17 @@ bool Application::Impl::creer(const ConfigFenetre& c) {
   gtk_window_set_default_size(f->fenetre, static_cast<int>(c.largeur), static_cast<int>(c.hauteur));
   if (c.centre) gtk_window_set_position(f->fenetre, GTK_WIN_POS_CENTER);
   gtk_window_set_decorated(f->fenetre, c.decorations);
-  gtk_window_set_resizable(f->fenetre, c.redimensionnable);
+  // A window of fixed size keeps its given size: GTK would size a non-resizable window to
+  // its page's natural size instead, which a web view puts at 200 pixels high at least.
+  if (!c.redimensionnable) {
+    GdkGeometry g{};
+    g.min_width = g.max_width = static_cast<int>(c.largeur);
+    g.min_height = g.max_height = static_cast<int>(c.hauteur);
+    gtk_window_set_geometry_hints(f->fenetre, nullptr, &g, GdkWindowHints(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  }
   gtk_window_set_skip_taskbar_hint(f->fenetre, !c.barre_taches);
+  gtk_window_set_skip_pager_hint(f->fenetre, !c.barre_taches);
+  if (c.toujours_dessus) gtk_window_set_keep_above(f->fenetre, TRUE);
   if (c.largeur_min || c.hauteur_min) {
     GdkGeometry g{};
     g.min_width = static_cast<int>(c.largeur_min.value_or(0));
@@ -112,6 +122,13 @@ bool Application::Impl::creer(const ConfigFenetre& c) {
                      return FALSE;
                    }),
                    f.get());
+  // A close asked by the system or by the page: the application's handler may keep it.
+  g_signal_connect(w, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+                     auto* fe = static_cast<Fenetre*>(d);
+                     auto& g = fe->impl->evenements_fenetre;
+                     return g && g(fe->label, EvenementFenetre::fermeture_demandee);
+                   }),
+                   f.get());
   g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* fe = static_cast<Fenetre*>(d);
                      fe->impl->detruire_enfants_de(fe->label);
@@ -128,6 +145,8 @@ bool Application::Impl::creer(const ConfigFenetre& c) {
   else gtk_widget_realize(w);
   return true;
 }
+
+void Application::evenements_fenetre(GestionnaireFenetres g) { impl_->evenements_fenetre = std::move(g); }
 
 // ---------------------------------------------------------------------------------------
 // Window commands: "plugin:window|<name>"

@@ -66,6 +66,7 @@ struct Application::Impl {
   Gestionnaire commandes;
   std::map<std::string, Gestionnaire, std::less<>> plugins;
   ControleAcces acces;
+  GestionnaireFenetres evenements_fenetre;
   std::function<void(std::vector<std::string>, std::string)> seconde;
   std::vector<std::function<void()>> demarrage;
   bool demarree = false;

@@ -15,6 +15,7 @@
 #include "library/commandes_tags.hpp"
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "player/commandes_lecteur.hpp"
+#include "player/widget.hpp"
 #include "playlists/commandes_playlists.hpp"
 #include "services/commandes_services.hpp"
 #include "shell/attentes.hpp"
@@ -64,7 +65,7 @@ using Toutes = Liste<
     // library (library/commandes_bibliotheque.hpp, library/commandes_tags.hpp)
     cmd::scanner_dossier_source, cmd::fichiers_media_depuis_chemins, cmd::emplacement_fichier,
     cmd::supprimer_fichier_disque, cmd::taille_fichier, cmd::modifier_metadonnees_audio, cmd::photo_artiste,
-    // player (player/commandes_lecteur.hpp), widget (shell/attentes.hpp until it lands)
+    // player (player/commandes_lecteur.hpp, player/widget.hpp)
     cmd::remuxer_pour_lecture, cmd::detecter_sous_titres, cmd::capturer_image_video, cmd::dossier_captures,
     cmd::taille_cache_disque, cmd::vider_cache_disque, cmd::activer_widget, cmd::quitter_widget,
     // toolbox (toolbox/commandes_conversion.hpp, commandes_miniatures.hpp, commandes_images.hpp)

@@ -28,6 +28,7 @@
 #include "moteur-mobile/moteur_mobile.hpp"
 #include "navigateur-mobile/navigateur_mobile.hpp"
 #include "player/commandes_lecteur.hpp"
+#include "player/widget.hpp"
 #include "playlists/commandes_playlists.hpp"
 #include "services/commandes_services.hpp"
 #include "services/signalement.hpp"
@@ -158,6 +159,8 @@ int run(int argc, char** argv) {
   options.outils_developpement = std::getenv("VANTELOR_OUTILS_DEV") != nullptr;
   options.console_sur_sortie = std::getenv("VANTELOR_CONSOLE") != nullptr;
   options.agent_http = options.nom_automation;
+  // Test seam, honoured only under automation: the pages take another platform's agent.
+  if (const char* a = automation ? std::getenv("VANTELOR_TEST_AGENT_PAGES") : nullptr) options.agent_pages = a;
   options.origines_connexion = {origine_serveur()};
   cadre::Application app(std::move(*contexte), options);
   definir_puits_evenements([&app](std::string_view nom, const std::string& charge) {
@@ -182,6 +185,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_tags();
   enregistrer_commandes_conversion();
   enregistrer_commandes_lecteur();
+  enregistrer_commandes_widget(app);
   enregistrer_commandes_miniatures();
   enregistrer_commandes_images();
   enregistrer_commandes_navigateur(navigateur);

@@ -6,6 +6,7 @@ const fs = require("node:fs");
 const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
+const assert = require("node:assert");
 const { Builder } = require("selenium-webdriver");
 
 const RACINE = process.env.RADUVEVA_RACINE || path.resolve(__dirname, "../..");
@@ -136,6 +137,11 @@ async function demarrerApplication(options = {}) {
   if (!options.assistant) await fermerAssistantPremierLancement(driver);
   return {
     driver, dossiers, port,
+    // Whether the application is gone within the delay, without ending it.
+    async attendreFin(delaiMs) {
+      await attendreFinEnfants(pilote.pid, delaiMs);
+      try { return fs.readFileSync(`/proc/${pilote.pid}/task/${pilote.pid}/children`, "utf8").trim() === ""; } catch (_) { return true; }
+    },
     // Ends the session and waits for the application to be gone, so that the next start
     // is a first instance again; `garderDossiers` keeps the data for a restart.
     async fermer({ garderDossiers = false } = {}) {
@@ -232,4 +238,27 @@ async function collerLien(driver, url) {
     document.getElementById("btn-fetch").click();`);
 }
 
-module.exports = { collerLien, demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };
+// A sound server of the test file with a null sink, so that playback runs on a real clock
+// and stays silent; the applications started afterwards reach it through PULSE_SERVER. Without a
+// sink that accepts samples, the pipeline may stall at 0 and refuse every later start.
+function serveurSonMuet() {
+  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "lecture-son-"));
+  const prise = path.join(dossier, "native");
+  const serveur = spawn("setpriv", ["--pdeathsig", "TERM", "--", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+    "--use-pid-file=no", "-L", "module-null-sink sink_name=muet", "-L", `module-native-protocol-unix socket=${prise} auth-anonymous=1`],
+  { env: { ...process.env, HOME: dossier, XDG_RUNTIME_DIR: dossier }, stdio: "ignore" });
+  serveur.unref();
+  const fin = Date.now() + 15000;
+  const pause = new Int32Array(new SharedArrayBuffer(4));
+  while (!fs.existsSync(prise) && Date.now() < fin) Atomics.wait(pause, 0, 0, 20);
+  assert.ok(fs.existsSync(prise), "the sound server did not start");
+  process.env.PULSE_SERVER = "unix:" + prise;
+  // Each start has a fresh home: one plugin registry for the file spares every start its
+  // scan of the GStreamer plugins.
+  process.env.GST_REGISTRY = path.join(dossier, "registre-gstreamer.bin");
+  // Built once here, before any start: a web process that finds it cold scans the plugins
+  // while its first media loads.
+  spawnSync("gst-inspect-1.0", ["playbin"], { stdio: "ignore", env: { ...process.env, HOME: dossier } });
+  process.on("exit", () => { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); });
+}
+module.exports = { serveurSonMuet, collerLien, demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };

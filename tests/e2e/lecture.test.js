@@ -7,34 +7,11 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { spawn, spawnSync } = require("node:child_process");
-const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE, RACINE } = require("./aide");
+const { spawnSync } = require("node:child_process");
+const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, serveurSonMuet, BINAIRE, RACINE } = require("./aide");
 
 const FFMPEG = path.join(RACINE, "build/bin/ffmpeg");
 
-// A sound server of this file with a null sink, so that playback runs on a real clock and
-// stays silent; the applications started here reach it through PULSE_SERVER. Without a
-// sink that accepts samples, the pipeline may stall at 0 and refuse every later start.
-function serveurSonMuet() {
-  const dossier = fs.mkdtempSync(path.join(os.tmpdir(), "lecture-son-"));
-  const prise = path.join(dossier, "native");
-  const serveur = spawn("setpriv", ["--pdeathsig", "TERM", "--", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-    "--use-pid-file=no", "-L", "module-null-sink sink_name=muet", "-L", `module-native-protocol-unix socket=${prise} auth-anonymous=1`],
-  { env: { ...process.env, HOME: dossier, XDG_RUNTIME_DIR: dossier }, stdio: "ignore" });
-  serveur.unref();
-  const fin = Date.now() + 15000;
-  const pause = new Int32Array(new SharedArrayBuffer(4));
-  while (!fs.existsSync(prise) && Date.now() < fin) Atomics.wait(pause, 0, 0, 20);
-  assert.ok(fs.existsSync(prise), "the sound server did not start");
-  process.env.PULSE_SERVER = "unix:" + prise;
-  // Each start has a fresh home: one plugin registry for the file spares every start its
-  // scan of the GStreamer plugins.
-  process.env.GST_REGISTRY = path.join(dossier, "registre-gstreamer.bin");
-  // Built once here, before any start: a web process that finds it cold scans the plugins
-  // while its first media loads.
-  spawnSync("gst-inspect-1.0", ["playbin"], { stdio: "ignore", env: { ...process.env, HOME: dossier } });
-  process.on("exit", () => { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); });
-}
 serveurSonMuet();
 
 function generer(dossier, nom, args) {

@@ -38,6 +38,7 @@ struct ConfigFenetre {
   bool redimensionnable = true;
   bool visible = true;
   bool barre_taches = true;
+  bool toujours_dessus = false;
 };
 
 struct InfosPaquet {
@@ -85,6 +86,13 @@ using Gestionnaire = std::function<bool(Appel&)>;
 // answers the refusal text, or nothing when allowed.
 using ControleAcces = std::function<std::optional<std::string>(const Appel&)>;
 
+// What happens to a window, as the window-event handler hears it.
+enum class EvenementFenetre { fermeture_demandee };
+
+// Hears every window's events on the main thread; answers true to keep a requested close
+// from happening.
+using GestionnaireFenetres = std::function<bool(const std::string& label, EvenementFenetre)>;
+
 struct Options {
   bool automation = false;  // let WebKitWebDriver drive the application
   std::string nom_automation;
@@ -94,6 +102,7 @@ struct Options {
   bool outils_developpement = false;  // the web inspector in the application's pages
   bool console_sur_sortie = false;    // the pages' console messages on standard output
   std::string agent_http;             // User-Agent of the host's own HTTP requests
+  std::string agent_pages;            // User-Agent of the application's pages; empty: WebKit's
   // Outside servers the pages' own fetch may reach, as origins ("https://host[:port]");
   // anything else is left out of the pages' policy.
   std::vector<std::string> origines_connexion;
@@ -112,6 +121,8 @@ class Application {
   // A plugin's commands, reached as "plugin:<nom>|<commande>".
   void plugin(std::string nom, Gestionnaire g);
   void controle_acces(ControleAcces c);
+  // The one handler of window events.
+  void evenements_fenetre(GestionnaireFenetres g);
   // Arguments and working folder of a later launch, on the running instance.
   void seconde_instance(std::function<void(std::vector<std::string>, std::string)> rappel);
   // Runs once the windows of the configuration exist.

@@ -107,9 +107,11 @@ function analyser(sources, autres) {
   return { doubles, inconnus };
 }
 
+// The page's other scripts: the translation script before app.js, the device's own after it.
 function nomsAutresScripts() {
-  const i18n = acorn.parse(fs.readFileSync(path.join(WWW, "i18n.js"), "utf8"), { ecmaVersion: "latest", sourceType: "script" });
-  return [...nomsNavigateur(), ...declarationsCorps(i18n.body), "i18next", "CATALOGUES_TRADUCTION"];
+  const lire = (nom) => acorn.parse(fs.readFileSync(path.join(WWW, nom), "utf8"), { ecmaVersion: "latest", sourceType: "script" });
+  return [...nomsNavigateur(), ...declarationsCorps(lire("i18n.js").body), ...declarationsCorps(lire("android.js").body),
+    "i18next", "CATALOGUES_TRADUCTION"];
 }
 
 test("le script de la page: chaque nom declare une fois, chaque appel a sa declaration", () => {

@@ -22,6 +22,12 @@ function texteVitesse(vitesseMoS) {
   return Math.round(v * 1024) + " Ko/s";
 }
 
+// A local file's address for the web view, with its apostrophes escaped so that it can sit
+// in a quoted attribute or a quoted style URL.
+function convertFileSrcSecurise(chemin) {
+  return window.__CADRE__.core.convertFileSrc(chemin).replace(/'/g, "%27");
+}
+
 function definirFondMiniature(el, url) {
   if (!el) return;
   el.style.backgroundImage = url ? "url('" + String(url).replace(/'/g, "%27") + "')" : "none";

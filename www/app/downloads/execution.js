@@ -65,6 +65,7 @@ async function telechargerVideo(entree) {
   entree.pourcentage = null;
   entree.vitesseMoS = null;
   rendreFileAttente();
+  if (estAndroid) return telechargerVideoMobile(entree, jeton);
   log((jeton > 1 ? "Reprise" : "Telechargement demarre") + " (qualite : " + entree.reglages.quality + ")...");
   try {
     const reponse = await invoke("raduveva_video", argumentsTelechargementVideo(entree));
@@ -80,6 +81,26 @@ async function telechargerVideo(entree) {
     if (entree.jeton !== jeton) return;
     log("Erreur : " + e);
     if (entree.statut !== "pause") reinitialiserControlesVideo(entree, false);
+  }
+}
+
+// The device's engine answers once the file is complete: no progress, pause or cancel.
+async function telechargerVideoMobile(entree, jeton) {
+  log("Telechargement mobile demarre (qualite : " + entree.reglages.quality + ")...");
+  try {
+    const r = await invoke("telecharger_video_mobile_verifie", { url: entree.url, qualite: entree.reglages.quality });
+    if (entree.jeton !== jeton) return;
+    if (!r || !r.ok) throw new Error(r && r.erreur ? r.erreur : "Erreur inconnue");
+    log("Telechargement mobile termine : " + r.fichier);
+    const fichier = r.fichier || null;
+    reinitialiserControlesVideo(entree, true, fichier, null);
+    if (fichier && entree.info && entree.info.thumbnail && !estCheminAudio(fichier)) {
+      invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: fichier, urlPochette: entree.info.thumbnail });
+    }
+  } catch (e) {
+    if (entree.jeton !== jeton) return;
+    log("Erreur : " + (e instanceof Error ? e.message : e));
+    reinitialiserControlesVideo(entree, false);
   }
 }
 

@@ -161,6 +161,8 @@ function urlDejaPresenteFileAttente(url) {
   return fileAttente.some(function (e) { return e.url === url; });
 }
 
+const PLAYLIST_REFUSEE_MOBILE = "Les playlists ne sont pas encore prises en charge sur mobile - collez le lien d'une seule video.";
+
 async function ajouterAFileAttente(url, titreRepli) {
   const cookiesBrowser = valeurCookies();
   const playlist = estPlaylistPure(url);
@@ -171,7 +173,10 @@ async function ajouterAFileAttente(url, titreRepli) {
     if (statut) statut.textContent = texteTraduit("telecharger.recherche_en_cours", "Recherche en cours...");
   }
   try {
-    const info = await invoke(playlist ? "fetch_playlist_info" : "fetch_info", { url: url, cookiesBrowser: cookiesBrowser });
+    // The device's engine reads one video at a time: a playlist is refused before any request.
+    if (estAndroid && playlist) throw new Error(PLAYLIST_REFUSEE_MOBILE);
+    const info = estAndroid ? await obtenirInfosMobile(url)
+      : await invoke(playlist ? "fetch_playlist_info" : "fetch_info", { url: url, cookiesBrowser: cookiesBrowser });
     if (typeof titreRepli === "string" && titreRepli && info && info.title) info.title = titreRepli;
     const entree = construireEntreeFileAttente(playlist ? "playlist" : "video", url, info);
     if (!playlist && titreRepli && entree.titre === titreRepli) entree.titreForce = titreRepli;
@@ -181,7 +186,7 @@ async function ajouterAFileAttente(url, titreRepli) {
     if (!playlist) avancerFileAttenteSiPossible();
     return entree;
   } catch (e) {
-    log("Erreur (file d'attente) : " + e);
+    log("Erreur (file d'attente) : " + (e instanceof Error ? e.message : e));
     if (playlist) afficherNotificationTemporaire(texteTraduit("telecharger.lien_echec", "Ce lien n'a pas pu etre recupere. Reessayez plus tard."), 6000);
     return null;
   } finally {

@@ -221,7 +221,7 @@ async function decoderImage(url) {
 }
 
 function urlFichierLocal(chemin) {
-  return window.__CADRE__.core.convertFileSrc(chemin).replace(/'/g, "%27");
+  return convertFileSrcSecurise(chemin);
 }
 
 function poserFond(el, url) {

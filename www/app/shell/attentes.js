@@ -49,5 +49,3 @@ function topMenuFlottant(ancre, hauteur, ecart) { return Math.max(8, ancre.botto
 function leftMenuFlottant(ancre, largeur, ecart) { return Math.max(8, Math.min(ancre.left, innerWidth - largeur - ecart)); }
 // Shows one section of the player tab, as the player's own menu will.
 function appliquerSectionLecteur(s) { document.querySelectorAll("[data-lecteur-contenu]").forEach(function (el) { el.hidden = el.dataset.lecteurContenu !== s; }); document.querySelectorAll("[data-lecteur-section]").forEach(function (el) { el.classList.toggle("actif", el.dataset.lecteurSection === s); }); }
-// Maker services
-preferencesEnAttente("profilPseudo", "profilProfession", "profilPhoto");

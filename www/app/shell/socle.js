@@ -37,5 +37,4 @@ function masquerEcranChargement() {
 const modeDemarrage = document.documentElement.getAttribute("data-mode-demarrage");
 if (modeDemarrage) appliquerFondEcranChargement(modeDemarrage);
 
-const estAndroid = /android/i.test(navigator.userAgent);
 if (!estAndroid) document.body.classList.add("coquille-desktop");
