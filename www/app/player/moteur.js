@@ -57,8 +57,8 @@ async function chargerFichierCourant(autoplay = true) {
   if (!entree) {
     ecouteEnAttente = null;
     elLecteurMedia.pause();
-    elLecteurMedia.removeAttribute("src");
     liberterSourceMedia(elLecteurMedia);
+    poserSourceMedia(elLecteurMedia, null);
     return;
   }
   // A video never lands on the secondary element, whichever road asked for the load.
@@ -84,17 +84,19 @@ async function chargerFichierCourant(autoplay = true) {
     return;
   }
   if (entreeCourante() !== entree || elLecteurMedia !== el) return;
-  el.src = url;
-  el.loop = modeRepetition === "piste";
-  el.playbackRate = vitesseLecture;
-  el.defaultPlaybackRate = vitesseLecture;
-  appliquerSousTitresPisteCourante(cheminSource);
-  if (!autoplay) {
-    ecouteEnAttente = null;
-    return;
-  }
-  ecouteEnAttente = entree;
-  demarrerLecture(el);
+  poserSourceMedia(el, url, function () {
+    if (entreeCourante() !== entree || elLecteurMedia !== el) return;
+    el.loop = modeRepetition === "piste";
+    el.playbackRate = vitesseLecture;
+    el.defaultPlaybackRate = vitesseLecture;
+    appliquerSousTitresPisteCourante(cheminSource);
+    if (!autoplay) {
+      ecouteEnAttente = null;
+      return;
+    }
+    ecouteEnAttente = entree;
+    demarrerLecture(el);
+  });
 }
 
 function demarrerLecture(el) {
