@@ -285,9 +285,15 @@ function etatLectureMediaSession(etat) {
   }
 }
 
+// Each state waits for its cover: one that a later call overtook is dropped, so that a
+// slow cover never brings back the previous track.
+let jetonEtatWidget = 0;
+
 async function emettreEtatWidget() {
+  const jeton = ++jetonEtatWidget;
   const actuel = fichierCourant();
   const pochette = actuel ? await pochetteUrlPourWidget(actuel) : null;
+  if (jeton !== jetonEtatWidget) return;
   const accent = getComputedStyle(document.documentElement).getPropertyValue("--accent-primary").trim();
   const etat = {
     titre: actuel ? actuel.nom : texteTraduit("lecteur.aucune_lecture", "Aucune lecture en cours"),
