@@ -193,6 +193,9 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
 
   await t.test("une file de 250 entrees rend 100, 200 puis 250 lignes au defilement", async () => {
     const lignes = await dansLaPage(driver, function (chemin, fini) {
+      // A track change renders the queue anew from its first page: on a loaded machine the
+      // scroll outlasts a 12-second track, so the queue holds still while it is measured.
+      elLecteurMedia.pause();
       window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
         ajouterALaFile(Array.from({ length: 250 - fileDattente.length }, function () { return Object.assign({}, f[0]); }));
         document.querySelector(".lecteur-barre-file").click();
