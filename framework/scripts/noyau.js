@@ -4,6 +4,7 @@
   if (window.__CADRE__ || !window.webkit || !window.webkit.messageHandlers || !window.webkit.messageHandlers.cadre) return;
   const CLE = "@CLE@";
   const LABEL = "@LABEL@";
+  const BASE_MEDIA = "@MEDIA@";
   const canal = window.webkit.messageHandlers.cadre;
   const poster = canal.postMessage.bind(canal);
 
@@ -59,6 +60,13 @@
     return (protocole || "asset") + "://asset.localhost/" + encodeURIComponent(chemin);
   }
 
+  // A local file for a media element, streamed with ranges by the loopback server;
+  // null when that server did not start.
+  function convertMediaSrc(chemin) {
+    if (!BASE_MEDIA) return null;
+    return BASE_MEDIA + String(chemin).split("/").map(encodeURIComponent).join("/").replace(/^\//, "");
+  }
+
   function fenetre(label) {
     const w = function (cmd, valeur) { return invoke("plugin:window|" + cmd, valeur === undefined ? { label: label } : { label: label, value: valeur }); };
     const ecoute = function (nom, g) {
@@ -110,7 +118,7 @@
       getVersion: function () { return invoke("plugin:app|version"); },
       getIdentifier: function () { return invoke("plugin:app|identifier"); },
     },
-    core: { invoke: invoke, convertFileSrc: convertFileSrc, transformCallback: function () { return 0; } },
+    core: { invoke: invoke, convertFileSrc: convertFileSrc, convertMediaSrc: convertMediaSrc, transformCallback: function () { return 0; } },
     dpi: { LogicalSize: LogicalSize, PhysicalSize: PhysicalSize },
     event: { listen: listen, once: once, emit: emit, emitTo: emitTo },
     image: {},

@@ -13,6 +13,8 @@ namespace {
 
 Application* g_courante = nullptr;
 
+}  // namespace
+
 std::string cle_aleatoire() {
   std::random_device rd;
   std::string cle;
@@ -20,8 +22,6 @@ std::string cle_aleatoire() {
   for (int i = 0; i < 32; ++i) cle += HEX[rd() % 16];
   return cle;
 }
-
-}  // namespace
 
 void sur_thread_principal(std::function<void()> f) {
   auto* boite = new std::function<void()>(std::move(f));

@@ -3,12 +3,14 @@
 // state. Each concern (bridge, schemes, windows, automation, child views) adds its part in
 // a file of its own.
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,6 +25,13 @@ namespace cadre {
 
 using detail::Possede;
 using detail::posseder;
+
+// 128 random bits in hexadecimal: the bridge's key, the media server's.
+std::string cle_aleatoire();
+
+// The rule of both roads to a local file, the local-file scheme and the media server: an
+// absolute path to a regular file. Its size, or none.
+std::optional<std::uint64_t> taille_fichier_local(const std::string& chemin);
 
 struct Fenetre {
   std::string label;
@@ -71,6 +80,9 @@ struct Application::Impl {
   std::vector<std::function<void()>> demarrage;
   bool demarree = false;
   std::string csp;
+  // The loopback media server, its key and the base of its addresses ("" when it did not start).
+  Possede<SoupServer> serveur_media;
+  std::string jeton_media, origine_media, base_media;
   CacheDecode decodes;
   // The first window's view, made before the application's start-up (see executer).
   std::unique_ptr<Fenetre> vue_avancee;
@@ -99,6 +111,10 @@ struct Application::Impl {
   void enregistrer_schemas();
   void servir_app(WebKitURISchemeRequest* requete);
   void servir_fichier(WebKitURISchemeRequest* requete);
+
+  // serveur_media.cpp
+  void demarrer_serveur_media();
+  void servir_media(SoupServerMessage* m);
 
   // fenetre.cpp
   std::unique_ptr<Fenetre> preparer_vue(const ConfigFenetre& c);

@@ -101,6 +101,7 @@ void Application::Impl::brancher_pont(WebKitUserContentManager* gestion, Fenetre
                    f);
   static const char* const PAGES_APP[] = {"app://*/*", nullptr};
   std::string tout = remplacer(remplacer(std::string(SCRIPT_NOYAU), "@CLE@", cle), "@LABEL@", c.label);
+  tout = remplacer(tout, "@MEDIA@", base_media);
   for (auto s : contexte.scripts_page) {
     tout += "\n;";
     tout += s;

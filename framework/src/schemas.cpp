@@ -61,6 +61,12 @@ void repondre_texte(WebKitURISchemeRequest* requete, int statut, const char* rai
 
 }  // namespace
 
+std::optional<std::uint64_t> taille_fichier_local(const std::string& chemin) {
+  struct stat st {};
+  if (chemin.empty() || chemin[0] != '/' || ::stat(chemin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::string url_fichier_local(std::string_view chemin) {
   char* e = g_uri_escape_string(std::string(chemin).c_str(), nullptr, FALSE);
   std::string r = std::string("asset://asset.localhost/") + e;
@@ -128,11 +134,13 @@ void Application::Impl::enregistrer_schemas() {
       web.get(), "asset", [](WebKitURISchemeRequest* r, gpointer d) { static_cast<Impl*>(d)->servir_fichier(r); }, this,
       nullptr);
 
+  demarrer_serveur_media();
   csp = "default-src 'self'; script-src 'self'";
   if (contexte.ressources)
     for (auto& h : contexte.ressources->empreintes_scripts("/index.html")) csp += " " + h;
   csp += "; style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob: https: http:; "
-         "media-src 'self' asset: data: blob:; font-src 'self' asset: data:; connect-src 'self' asset: app:";
+         "media-src 'self' asset: data: blob:" +
+         (origine_media.empty() ? std::string() : " " + origine_media) + "; font-src 'self' asset: data:; connect-src 'self' asset: app:";
   for (const auto& o : options.origines_connexion)
     if (est_origine_web(o)) csp += " " + o;
   csp += "; object-src 'none'; base-uri 'self'; form-action 'none'; frame-src 'none'";
@@ -168,8 +176,8 @@ void Application::Impl::servir_fichier(WebKitURISchemeRequest* requete) {
   }
   std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
   if (chemin.size() > 1 && chemin[0] == '/' && chemin[1] == '/') chemin.erase(0, 1);
-  struct stat st {};
-  if (chemin.empty() || ::stat(chemin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  const auto taille_lue = taille_fichier_local(chemin);
+  if (!taille_lue) {
     repondre_texte(requete, 404, "Not Found", "Not Found", Cors::application);
     return;
   }
@@ -179,7 +187,7 @@ void Application::Impl::servir_fichier(WebKitURISchemeRequest* requete) {
     repondre_texte(requete, 403, "Forbidden", "Forbidden", Cors::application);
     return;
   }
-  const std::uint64_t taille = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t taille = *taille_lue;
   const char* entete = nullptr;
   if (auto* h = webkit_uri_scheme_request_get_http_headers(requete)) entete = soup_message_headers_get_one(h, "Range");
   const PlageHttp plage = decider_plage(entete ? entete : "", taille);

@@ -76,11 +76,7 @@ function mpris() {
   return { noms: nom, metadonnees: r.stdout + r.stderr };
 }
 
-// The web process can lock in a media state change here (its main thread waiting in
-// gst_pad_set_active while a streaming thread holds the pad), and the page hangs: the album
-// waits until that lock is found.
-test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, controles du systeme",
-  { skip: "the web process's media pipeline can lock on a state change" }, async (t) => {
+test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, controles du systeme", async (t) => {
   const d = dossierMedias(t);
   const pistes = album(d, 4, 12);
   const app = await demarrerApplication();
@@ -174,17 +170,20 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
 
   await t.test("une file de 250 entrees rend 100, 200 puis 250 lignes au defilement", async () => {
     const lignes = await dansLaPage(driver, function (chemin, fini) {
+      // A track change renders the queue anew from its first page: on a loaded machine the
+      // scroll outlasts a 12-second track, so the queue holds still while it is measured.
+      elLecteurMedia.pause();
       window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
         ajouterALaFile(Array.from({ length: 250 - fileDattente.length }, function () { return Object.assign({}, f[0]); }));
         document.querySelector(".lecteur-barre-file").click();
         const liste = document.getElementById("lecteur-file-liste");
         const comptes = [liste.querySelectorAll(".ligne-video-playlist").length];
-        // Each scroll to the end renders the next page once its event is delivered; the
-        // last one finds nothing more to render.
+        // Each scroll to the end renders the next page once its event is delivered, which a
+        // loaded machine delays by seconds; the last one finds nothing more to render.
         const defiler = function () {
           const avant = liste.querySelectorAll(".ligne-video-playlist").length;
           liste.scrollTop = liste.scrollHeight;
-          const limite = Date.now() + (avant === 250 ? 1000 : 10000);
+          const limite = Date.now() + (avant === 250 ? 1000 : 60000);
           const attendre = function () {
             const n = liste.querySelectorAll(".ligne-video-playlist").length;
             if (n === avant && Date.now() < limite) { setTimeout(attendre, 50); return; }
@@ -303,4 +302,52 @@ test("un MKV joue par sa copie et se parcourt, un WebM montre ses sous-titres fr
     attendre();
   });
   assert.deepStrictEqual(vu, { langue: "fr", mode: "showing", texte: "Bonjour a tous" });
+});
+
+// A long file streams from the host with ranges: a seek to its last minute plays at once,
+// and the page never holds the whole file.
+test("un long fichier se lit en flux : un saut a la derniere minute joue sans lire tout le fichier", async (t) => {
+  const d = dossierMedias(t);
+  const long = generer(d, "long 100% écoute.mp3", ["-f", "lavfi", "-i", "sine=frequency=440:duration=600", "-b:a", "32k"]);
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const { driver } = app;
+  assert.deepStrictEqual(await jouerFile(driver, [long]), { ok: true });
+  const src = await driver.executeScript("return elLecteurMedia.src");
+  assert.match(src, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\//);
+  const vu = await dansLaPage(driver, function (fini) {
+    elLecteurMedia.currentTime = 560;
+    const limite = Date.now() + 30000;
+    const attendre = function () {
+      if (!elLecteurMedia.paused && elLecteurMedia.currentTime > 561) fini({ ok: true, blobs: urlsBlobParElement.size });
+      else if (Date.now() > limite) fini({ t: elLecteurMedia.currentTime, paused: elLecteurMedia.paused, erreur: elLecteurMedia.error && elLecteurMedia.error.code });
+      else setTimeout(attendre, 50);
+    };
+    attendre();
+  });
+  assert.deepStrictEqual(vu, { ok: true, blobs: 0 });
+
+  await t.test("le serveur du lecteur sert des plages, et rien sans sa cle", async () => {
+    const octets = fs.readFileSync(long);
+    const plage = await fetch(src, { headers: { Range: "bytes=2000000-2000099" } });
+    assert.strictEqual(plage.status, 206);
+    assert.strictEqual(plage.headers.get("content-range"), `bytes 2000000-2000099/${octets.length}`);
+    assert.strictEqual(plage.headers.get("content-type"), "audio/mpeg");
+    assert.deepStrictEqual(Buffer.from(await plage.arrayBuffer()), octets.subarray(2000000, 2000100));
+    const fin = await fetch(src, { headers: { Range: "bytes=-10" } });
+    assert.deepStrictEqual(Buffer.from(await fin.arrayBuffer()), octets.subarray(octets.length - 10));
+    const tete = await fetch(src, { method: "HEAD" });
+    assert.strictEqual(tete.status, 200);
+    assert.strictEqual(tete.headers.get("content-length"), String(octets.length));
+    assert.strictEqual(tete.headers.get("accept-ranges"), "bytes");
+    assert.strictEqual((await fetch(src, { headers: { Range: `bytes=${octets.length}-` } })).status, 416);
+    const url = new URL(src);
+    const [, cle, ...reste] = url.pathname.split("/");
+    for (const autre of [cle.replace(/./, (c) => (c === "0" ? "1" : "0")), cle.slice(0, -1), ""]) {
+      const r = await fetch(`${url.origin}/${[autre, ...reste].join("/")}`);
+      assert.strictEqual(r.status, 403, autre);
+    }
+    assert.strictEqual((await fetch(`${url.origin}/${cle}${d}/absent.mp3`)).status, 404);
+    assert.strictEqual((await fetch(src, { method: "POST" })).status, 405);
+  });
 });

@@ -117,3 +117,22 @@ test("sans lecture, le widget et les commandes du systeme n'ont rien", async () 
   assert.equal(etat.enLecture, true);
   assert.ok(etat.pochette.includes("%27") && !etat.pochette.includes("'"), etat.pochette);
 });
+
+test("l'etat des controles du systeme suit la derniere piste, meme quand la pochette de la precedente arrive apres", async () => {
+  const enAttente = new Map();
+  const p = pageLecteur({ reponses: {
+    generer_miniature: (a) => new Promise((r) => enAttente.set(a.chemin, [...(enAttente.get(a.chemin) || []), r])),
+  } });
+  await p.horloge.avancer(0);
+  p.window.album = [fichier("/m/a.mp3"), fichier("/m/b.mp3")];
+  p.page("lireGroupeFichiers(window.album, 0)");
+  await p.horloge.avancer(0);
+  p.page("allerAIndex(1); emettreEtatWidget();");
+  await p.horloge.avancer(0);
+  enAttente.get("/m/b.mp3").forEach((r) => r("/c/b.jpg"));
+  await p.horloge.avancer(0);
+  enAttente.get("/m/a.mp3").forEach((r) => r("/c/a.jpg"));
+  await p.horloge.avancer(0);
+  const etats = p.appels.filter((a) => a[0] === "plugin:event|emit" && a[1].event === "widget-etat").map((a) => a[1].payload.titre);
+  assert.equal(etats.at(-1), "b.mp3", JSON.stringify(etats));
+});

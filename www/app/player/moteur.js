@@ -57,8 +57,8 @@ async function chargerFichierCourant(autoplay = true) {
   if (!entree) {
     ecouteEnAttente = null;
     elLecteurMedia.pause();
-    elLecteurMedia.removeAttribute("src");
     liberterSourceMedia(elLecteurMedia);
+    poserSourceMedia(elLecteurMedia, null);
     return;
   }
   // A video never lands on the secondary element, whichever road asked for the load.
@@ -84,17 +84,19 @@ async function chargerFichierCourant(autoplay = true) {
     return;
   }
   if (entreeCourante() !== entree || elLecteurMedia !== el) return;
-  el.src = url;
-  el.loop = modeRepetition === "piste";
-  el.playbackRate = vitesseLecture;
-  el.defaultPlaybackRate = vitesseLecture;
-  appliquerSousTitresPisteCourante(cheminSource);
-  if (!autoplay) {
-    ecouteEnAttente = null;
-    return;
-  }
-  ecouteEnAttente = entree;
-  demarrerLecture(el);
+  poserSourceMedia(el, url, function () {
+    if (entreeCourante() !== entree || elLecteurMedia !== el) return;
+    el.loop = modeRepetition === "piste";
+    el.playbackRate = vitesseLecture;
+    el.defaultPlaybackRate = vitesseLecture;
+    appliquerSousTitresPisteCourante(cheminSource);
+    if (!autoplay) {
+      ecouteEnAttente = null;
+      return;
+    }
+    ecouteEnAttente = entree;
+    demarrerLecture(el);
+  });
 }
 
 function demarrerLecture(el) {
@@ -283,9 +285,15 @@ function etatLectureMediaSession(etat) {
   }
 }
 
+// Each state waits for its cover: one that a later call overtook is dropped, so that a
+// slow cover never brings back the previous track.
+let jetonEtatWidget = 0;
+
 async function emettreEtatWidget() {
+  const jeton = ++jetonEtatWidget;
   const actuel = fichierCourant();
   const pochette = actuel ? await pochetteUrlPourWidget(actuel) : null;
+  if (jeton !== jetonEtatWidget) return;
   const accent = getComputedStyle(document.documentElement).getPropertyValue("--accent-primary").trim();
   const etat = {
     titre: actuel ? actuel.nom : texteTraduit("lecteur.aucune_lecture", "Aucune lecture en cours"),
