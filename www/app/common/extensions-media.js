@@ -3,6 +3,8 @@
 const EXTENSIONS_AUDIO = ["mp3", "m4a", "wav", "aac", "ogg", "wma", "flac", "opus"];
 const EXTENSIONS_VIDEO = ["mp4", "mov", "avi", "mkv", "webm"];
 const EXTENSIONS_MEDIA = EXTENSIONS_AUDIO.concat(EXTENSIONS_VIDEO);
+// The pictures the image tools and the profile photo accept.
+const EXTENSIONS_IMAGE = ["png", "jpg", "jpeg", "webp", "bmp"];
 
 // "audio", "video" or null, by the extension after lower-casing.
 function typeMediaParExtension(chemin) {

@@ -4,7 +4,6 @@
 
 const etatProfil = { pseudo: "", profession: "", photo: null };
 
-const EXTENSIONS_IMAGE = ["png", "jpg", "jpeg", "webp", "bmp"];
 const ICONE_AVATAR = '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"><circle cx="12" cy="8" r="4"/><path d="M4 21c1.5-4 4.5-6 8-6s6.5 2 8 6"/></svg>';
 
 const elProfilCardNom = document.getElementById("profil-card-nom");

@@ -2,7 +2,6 @@
 // the other), Rogner, Détourer and Vectoriser en SVG (one image each).
 "use strict";
 
-const EXTENSIONS_IMAGE = ["png", "jpg", "jpeg", "webp", "bmp"];
 const FORMATS_CIBLE_IMAGE = [
   { valeur: "png", libelle: "PNG" },
   { valeur: "jpg", libelle: "JPEG" },
