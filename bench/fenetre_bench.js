@@ -17,12 +17,11 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawn, spawnSync, execFileSync } = require("node:child_process");
 const { demarrerApplication } = require("../tests/e2e/aide");
+const { TICKS_PAR_S, attendre, lireStat, mesurerRepos, pidApplication, gestionnaireFenetres } = require("./processus");
 
 const LANCEMENTS = Number(process.env.BANC_LANCEMENTS || 5);
 const REPOS_S = Number(process.env.BANC_REPOS_S || 8);
 const COMMANDE_TACHE = process.env.BANC_COMMANDE_TACHE || "version_windows";
-const TICKS_PAR_S = 100;  // USER_HZ on Linux
-const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Wall clock minus the boot-time clock, in ms: a process's start (field 22 of its stat) is
 // counted on the latter, the page's timings on the former. /proc/stat's btime is whole
@@ -33,43 +32,6 @@ function decalageHorlogeBoot() {
   { encoding: "utf8" });
   if (r.status !== 0) throw new Error("python3 is needed to read the boot-time clock");
   return Number(r.stdout.trim());
-}
-
-function lireStat(pid) {
-  try {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
-    const fin = stat.lastIndexOf(")");
-    const c = stat.slice(fin + 2).split(" ");
-    // Fields 4, 14, 15 and 22 of proc(5): ppid, utime, stime, start time.
-    return { pid: Number(pid), nom: stat.slice(stat.indexOf("(") + 1, fin), ppid: Number(c[1]),
-      ticks: Number(c[11]) + Number(c[12]), debut: Number(c[19]) };
-  } catch (_) {
-    return null;
-  }
-}
-
-// The process and every descendant of it.
-function arbre(racine) {
-  const tous = fs.readdirSync("/proc").filter((p) => /^\d+$/.test(p)).map(lireStat).filter(Boolean);
-  const r = tous.filter((p) => p.pid === Number(racine));
-  for (let i = 0; i < r.length; i++) r.push(...tous.filter((p) => p.ppid === r[i].pid));
-  return r;
-}
-
-function pssKo(pid) {
-  try { return Number(/^Pss:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]); } catch (_) { return 0; }
-}
-
-// CPU % of one core of the tree over `secondes`, and its PSS in MB at the end.
-async function repos(racine, secondes) {
-  const t0 = process.hrtime.bigint();
-  const avant = new Map(arbre(racine).map((p) => [p.pid, p.ticks]));
-  await attendre(secondes * 1000);
-  const apres = arbre(racine);
-  const duree = Number(process.hrtime.bigint() - t0) / 1e9;
-  const ticks = apres.reduce((s, p) => s + p.ticks - (avant.get(p.pid) || 0), 0);
-  return { cpu: (100 * ticks) / TICKS_PAR_S / duree, pssMo: apres.reduce((s, p) => s + pssKo(p.pid), 0) / 1024,
-    processus: apres.map((p) => p.nom).join(", ") };
 }
 
 function construirePlancher() {
@@ -110,17 +72,6 @@ function lancerPlancher(binaire, garder) {
   });
 }
 
-// The application is the child of this session's WebKitWebDriver: other sessions may run
-// on the same machine with the same command line.
-function pidApplication(portPilote) {
-  const tous = fs.readdirSync("/proc").filter((x) => /^\d+$/.test(x)).map(lireStat).filter(Boolean);
-  const pilote = tous.find((p) => {
-    try { return fs.readFileSync(`/proc/${p.pid}/cmdline`, "utf8").split("\0").includes(`--port=${portPilote}`); } catch (_) { return false; }
-  });
-  const hote = pilote && tous.find((p) => p.ppid === pilote.pid && p.nom.startsWith("vantelor"));
-  return hote && hote.pid;
-}
-
 function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
 
 // Median of 20 batch means of 100 sequential calls: the page's clock is coarse (about 1 ms).
@@ -138,11 +89,6 @@ function allerRetour(driver, commande) {
   }, commande).then(mediane);
 }
 
-function gestionnaireFenetres() {
-  if (spawnSync("sh", ["-c", "command -v openbox"]).status !== 0) return null;
-  return spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
-}
-
 async function main() {
   const wm = gestionnaireFenetres();
   try {
@@ -158,7 +104,7 @@ async function main() {
       p.allerRetour.push(rp.allerRetour);
       if (dernier) {
         await attendre(3000);
-        pRepos = await repos(rp.processus.pid, REPOS_S);
+        pRepos = await mesurerRepos(rp.processus.pid, REPOS_S);
         rp.processus.kill("SIGTERM");
       }
 
@@ -166,11 +112,9 @@ async function main() {
       const pid = pidApplication(app.port);
       const t = await app.driver.executeScript(
         "return [performance.timing.navigationStart, performance.timing.domContentLoadedEventStart]");
-      if (pid) {
-        const debut = decalage + (lireStat(pid).debut * 1000) / TICKS_PAR_S;
-        a.dcl.push(t[1] - debut);
-        a.avantNavigation.push(t[0] - debut);
-      }
+      const debut = decalage + (lireStat(pid).debut * 1000) / TICKS_PAR_S;
+      a.dcl.push(t[1] - debut);
+      a.avantNavigation.push(t[0] - debut);
       if (dernier) {
         // The page's own start (preferences, library scan) would share the main thread.
         await attendre(3000);
@@ -178,7 +122,7 @@ async function main() {
         aTache = await allerRetour(app.driver, COMMANDE_TACHE);
         await attendre(2000);
         auRepos = await app.driver.executeScript("return document.documentElement.hasAttribute('data-au-repos')");
-        aRepos = await repos(pid, REPOS_S);
+        aRepos = await mesurerRepos(pid, REPOS_S);
       }
       await app.fermer();
     }
