@@ -11,7 +11,7 @@
 //   ("plugin:app|version") and through a task of the pool (BANC_COMMANDE_TACHE);
 // - CPU at rest (host and web processes, % of one core over BANC_REPOS_S seconds, 8 by
 //   default) with the window shown and focused under a window manager when one is installed;
-// - the process tree's PSS at rest.
+// - the process tree's PSS at rest, and its private memory.
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
@@ -96,7 +96,7 @@ async function main() {
     const plancher = construirePlancher();
     const decalage = decalageHorlogeBoot();
     const p = { dcl: [], allerRetour: [] }, a = { dcl: [], avantNavigation: [] };
-    let pRepos, aRepos, aPrincipal, aTache, auRepos;
+    let pRepos, aRepos, aPrincipal, aTache, aPrincipalRepos, aTacheRepos, auRepos;
     for (let i = 0; i < LANCEMENTS; i++) {
       const dernier = i === LANCEMENTS - 1;
       const rp = await lancerPlancher(plancher, dernier);
@@ -120,6 +120,12 @@ async function main() {
         await attendre(3000);
         aPrincipal = await allerRetour(app.driver, "plugin:app|version");
         aTache = await allerRetour(app.driver, COMMANDE_TACHE);
+        // The same with the page's endless animations paused, as while the window is not
+        // looked at: their frames share both main threads with the bridge.
+        await app.driver.executeScript("document.documentElement.setAttribute('data-au-repos', '')");
+        aPrincipalRepos = await allerRetour(app.driver, "plugin:app|version");
+        aTacheRepos = await allerRetour(app.driver, COMMANDE_TACHE);
+        await app.driver.executeScript("document.documentElement.removeAttribute('data-au-repos')");
         await attendre(2000);
         auRepos = await app.driver.executeScript("return document.documentElement.hasAttribute('data-au-repos')");
         aRepos = await mesurerRepos(pid, REPOS_S);
@@ -135,8 +141,11 @@ async function main() {
     console.log(`  bare view: ${liste(p.dcl)} ms`);
     ligne("round trip, main thread (plugin:app|version)", aPrincipal, mediane(p.allerRetour), "ms", 3);
     ligne(`round trip, task of the pool (${COMMANDE_TACHE})`, aTache, mediane(p.allerRetour), "ms", 3);
+    ligne("  the same, main thread, animations paused", aPrincipalRepos, mediane(p.allerRetour), "ms", 3);
+    ligne("  the same, task of the pool, animations paused", aTacheRepos, mediane(p.allerRetour), "ms", 3);
     ligne(`CPU at rest, window shown${auRepos ? " (page at rest: unfocused)" : ""}`, aRepos.cpu, pRepos.cpu, "% of a core", 2);
     ligne("PSS at rest, process tree", aRepos.pssMo, pRepos.pssMo, "MB", 0);
+    ligne("  private memory (USS) at rest, process tree", aRepos.ussMo, pRepos.ussMo, "MB", 0);
     console.log(`  application's tree: ${aRepos.processus}; bare view's: ${pRepos.processus}`);
   } finally {
     if (wm) wm.kill("SIGTERM");

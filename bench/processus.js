@@ -30,12 +30,20 @@ function arbre(racine) {
   return r;
 }
 
-function pssKo(pid) {
-  try { return Number(/^Pss:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"))[1]); } catch (_) { return 0; }
+// PSS and private memory (USS) in kB: the PSS of shared libraries falls as other
+// processes of the machine map them too, the private part does not.
+function memoireKo(pid) {
+  try {
+    const t = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    const champ = (nom) => Number((new RegExp(`^${nom}:\\s+(\\d+)`, "m").exec(t) || [0, 0])[1]);
+    return { pss: champ("Pss"), uss: champ("Private_Clean") + champ("Private_Dirty") };
+  } catch (_) {
+    return { pss: 0, uss: 0 };
+  }
 }
 
 // CPU % of one core of the tree over `secondes` (a process started meanwhile counts from
-// zero), and its PSS in MB at the end.
+// zero), and its PSS and private memory in MB at the end.
 async function mesurerRepos(racine, secondes) {
   const t0 = process.hrtime.bigint();
   const avant = new Map(arbre(racine).map((p) => [p.pid, p.ticks]));
@@ -43,8 +51,9 @@ async function mesurerRepos(racine, secondes) {
   const apres = arbre(racine);
   const duree = Number(process.hrtime.bigint() - t0) / 1e9;
   const ticks = apres.reduce((s, p) => s + p.ticks - (avant.get(p.pid) || 0), 0);
-  return { cpu: (100 * ticks) / TICKS_PAR_S / duree, pssMo: apres.reduce((s, p) => s + pssKo(p.pid), 0) / 1024,
-    processus: apres.map((p) => p.nom).join(", ") };
+  const memoire = apres.map((p) => memoireKo(p.pid));
+  return { cpu: (100 * ticks) / TICKS_PAR_S / duree, pssMo: memoire.reduce((s, m) => s + m.pss, 0) / 1024,
+    ussMo: memoire.reduce((s, m) => s + m.uss, 0) / 1024, processus: apres.map((p) => p.nom).join(", ") };
 }
 
 // The application is the child of this session's WebKitWebDriver, found by its port: other
