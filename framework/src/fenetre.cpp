@@ -72,6 +72,32 @@ std::unique_ptr<Fenetre> Application::Impl::preparer_vue(const ConfigFenetre& c)
   return f;
 }
 
+namespace {
+
+// Tells the page, at each change, whether anyone can be looking at its window: focused,
+// minimised, shown. Its endless motion rests while not, which keeps WebKit from redrawing
+// the whole window for every frame of it.
+void signaler_etat(Fenetre* f) {
+  const bool actif = gtk_window_is_active(f->fenetre);
+  const bool reduite = (f->etat & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  const bool visible = gtk_widget_get_visible(GTK_WIDGET(f->fenetre)) && !(f->etat & GDK_WINDOW_STATE_WITHDRAWN);
+  const int code = (actif ? 1 : 0) | (reduite ? 2 : 0) | (visible ? 4 : 0);
+  auto* signale = static_cast<int*>(g_object_get_data(G_OBJECT(f->fenetre), "cadre-etat-signale"));
+  if (!signale) {
+    signale = new int(-1);
+    g_object_set_data_full(G_OBJECT(f->fenetre), "cadre-etat-signale", signale, [](gpointer d) { delete static_cast<int*>(d); });
+  }
+  if (*signale == code) return;
+  *signale = code;
+  auto booleen = [](bool v) { return v ? "true" : "false"; };
+  f->impl->emettre("cadre://etat-fenetre",
+                   "{\"label\":" + texte_json(f->label) + ",\"focused\":" + booleen(actif) + ",\"minimized\":" +
+                       booleen(reduite) + ",\"visible\":" + booleen(visible) + "}",
+                   f->label);
+}
+
+}  // namespace
+
 bool Application::Impl::creer(const ConfigFenetre& c) {
   if (trouver(c.label)) return false;
   auto f = vue_avancee && vue_avancee->label == c.label ? std::move(vue_avancee) : preparer_vue(c);
@@ -104,10 +130,19 @@ bool Application::Impl::creer(const ConfigFenetre& c) {
   }
 
   g_signal_connect(w, "window-state-event", G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* e, gpointer d) -> gboolean {
-                     static_cast<Fenetre*>(d)->etat = e->new_window_state;
+                     auto* fe = static_cast<Fenetre*>(d);
+                     fe->etat = e->new_window_state;
+                     signaler_etat(fe);
                      return FALSE;
                    }),
                    f.get());
+  g_signal_connect(w, "notify::is-active", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer d) {
+                     signaler_etat(static_cast<Fenetre*>(d));
+                   }),
+                   f.get());
+  for (const char* s : {"show", "hide"})
+    g_signal_connect_after(w, s, G_CALLBACK(+[](GtkWidget*, gpointer d) { signaler_etat(static_cast<Fenetre*>(d)); }),
+                           f.get());
   g_signal_connect(w, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure* e, gpointer d) -> gboolean {
                      auto* fe = static_cast<Fenetre*>(d);
                      if (e->width != fe->largeur || e->height != fe->hauteur) {

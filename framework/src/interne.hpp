@@ -49,9 +49,10 @@ struct Fenetre {
   int largeur = 0, hauteur = 0;
 };
 
-// The packaged files once decoded, kept for the process's life: a page load asks for the
-// same few files again, and decoding them each time would sit on the main thread's path.
-// Every file is decoded on a thread of its own at start, while GTK and WebKit start up.
+// The page's own text files once decoded, kept for the process's life: a page load asks for
+// the same few files again, and decoding them each time would sit on the main thread's
+// path. They are decoded on a thread of its own at start, while GTK and WebKit start up;
+// any other file is decoded when asked for, and not kept.
 class CacheDecode {
  public:
   ~CacheDecode();

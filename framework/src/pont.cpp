@@ -32,17 +32,20 @@ struct Reponse::Etat {
   JSCContext* contexte = nullptr;
   std::atomic<bool> utilisee{false};
 
+  static void rendre(WebKitScriptMessageReply* r, JSCContext* ctx, const std::string& texte) {
+    JSCValue* v = jsc_value_new_string(ctx, texte.c_str());
+    webkit_script_message_reply_return_value(r, v);
+    g_object_unref(v);
+    webkit_script_message_reply_unref(r);
+    g_object_unref(ctx);
+  }
   void envoyer(std::string texte) {
     if (utilisee.exchange(true)) return;
     auto* r = std::exchange(reponse, nullptr);
     auto* ctx = std::exchange(contexte, nullptr);
-    sur_thread_principal([r, ctx, texte = std::move(texte)] {
-      JSCValue* v = jsc_value_new_string(ctx, texte.c_str());
-      webkit_script_message_reply_return_value(r, v);
-      g_object_unref(v);
-      webkit_script_message_reply_unref(r);
-      g_object_unref(ctx);
-    });
+    // A main-thread command answers within the message's own dispatch: no closure to box.
+    if (g_main_context_is_owner(g_main_context_default())) return rendre(r, ctx, texte);
+    sur_thread_principal([r, ctx, texte = std::move(texte)] { rendre(r, ctx, texte); });
   }
   ~Etat() {
     if (utilisee.exchange(true) || !reponse) return;

@@ -81,20 +81,40 @@ CacheDecode::~CacheDecode() {
   if (prechauffage_.joinable()) prechauffage_.join();
 }
 
+namespace {
+
+// The page's markup, style sheets and scripts: what every load parses before its first
+// paint. Pictures (the themes' wallpapers and their previews make most of the package) are
+// decoded when a page asks for one and not kept: WebKit keeps what it shows.
+bool texte_de_page(std::string_view cle) {
+  auto type = type_mime(cle);
+  return type.starts_with("text/html") || type.starts_with("text/css") || type.starts_with("text/javascript");
+}
+
+}  // namespace
+
 void CacheDecode::prechauffer(const FournisseurRessources* ressources) {
   if (!ressources || prechauffage_.joinable()) return;
   prechauffage_ = std::thread([this, ressources] {
-    ressources->iterer([&](std::string_view cle, std::span<const std::uint8_t>) { obtenir(*ressources, std::string(cle)); });
+    ressources->iterer([&](std::string_view cle, std::span<const std::uint8_t>) {
+      if (texte_de_page(cle)) obtenir(*ressources, std::string(cle));
+    });
   });
 }
 
 Possede<GBytes, g_bytes_unref> CacheDecode::obtenir(const FournisseurRessources& ressources, const std::string& cle) {
-  {
+  const bool garder = texte_de_page(cle);
+  if (garder) {
     std::lock_guard verrou(mutex_);
     if (auto it = octets_.find(cle); it != octets_.end()) return Possede<GBytes, g_bytes_unref>(g_bytes_ref(it->second.get()));
   }
   auto corps = ressources.get(cle);
   if (!corps) return nullptr;
+  if (!garder) {
+    auto* tas = new std::string(std::move(*corps));
+    return Possede<GBytes, g_bytes_unref>(g_bytes_new_with_free_func(
+        tas->data(), tas->size(), [](gpointer d) { delete static_cast<std::string*>(d); }, tas));
+  }
   Possede<GBytes, g_bytes_unref> nouveau(g_bytes_new(corps->data(), corps->size()));
   std::lock_guard verrou(mutex_);
   // When the other thread decoded it meanwhile, its copy stays and this one goes.

@@ -2,7 +2,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { spawn, spawnSync } = require("node:child_process");
+const { execFileSync, spawn, spawnSync } = require("node:child_process");
 const { By } = require("selenium-webdriver");
 const { demarrerApplication, dansLaPage } = require("./aide");
 
@@ -49,6 +49,31 @@ test("la coquille de la page principale", async (t) => {
     await driver.findElement(By.id("btn-fenetre-agrandir")).click();
     await attendre(driver, "return !document.body.classList.contains('fenetre-maximisee')");
     assert.deepStrictEqual(await driver.executeScript(etat), [false, "24px", "block", "4px"]);
+  });
+
+  await t.test("reduite ou masquee, la fenetre met ses animations au repos", { skip: !wm && "no window manager" }, async () => {
+    // Handled from outside, as the desktop does: the page's own window commands stop at
+    // what its capabilities grant.
+    const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+    const id = xdotool("search", "--name", "^Vantelor 4K Raduveva$").split("\n")[0];
+    const etat = "return [document.documentElement.hasAttribute('data-au-repos'), fenetreAuRepos(), " +
+      "getComputedStyle(document.querySelector('.nav-item-lecteur .nav-icone')).animationPlayState]";
+    const attendreEtat = async (attendu) => {
+      await driver.wait(async () => JSON.stringify(await driver.executeScript(etat)) === JSON.stringify(attendu), 15000)
+        .catch(async () => assert.deepStrictEqual(await driver.executeScript(etat), attendu));
+    };
+    const enMouvement = [false, false, "running"], auRepos = [true, true, "paused"];
+    xdotool("windowactivate", "--sync", id);
+    await attendreEtat(enMouvement);
+    await driver.findElement(By.id("btn-fenetre-reduire")).click();
+    await attendreEtat(auRepos);
+    xdotool("windowactivate", "--sync", id);
+    await attendreEtat(enMouvement);
+    xdotool("windowunmap", "--sync", id);
+    await attendreEtat(auRepos);
+    xdotool("windowmap", "--sync", id);
+    xdotool("windowactivate", "--sync", id);
+    await attendreEtat(enMouvement);
   });
 
   await t.test("un clic de menu change d'onglet, et precedent et suivant rejouent les vues poussees", async () => {

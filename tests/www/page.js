@@ -77,7 +77,7 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
   const horloge = horlogeFactice(window);
   const appels = [];
   const ecouteurs = new Map();
-  const etatFenetre = { maximisee: false, ...fenetre };
+  const etatFenetre = { maximisee: false, active: true, reduite: false, visible: true, ...fenetre };
   const fenetreFactice = {
     appels: [],
     close() { this.appels.push(["close"]); return Promise.resolve(); },
@@ -87,6 +87,10 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
     startDragging() { this.appels.push(["startDragging"]); return Promise.resolve(); },
     startResizeDragging(d) { this.appels.push(["startResizeDragging", d]); return Promise.resolve(); },
     onResized(g) { return window.__CADRE__.event.listen("cadre://resize", g); },
+    listen(nom, g) { return window.__CADRE__.event.listen(nom, g); },
+    isFocused() { return Promise.resolve(etatFenetre.active); },
+    isMinimized() { return Promise.resolve(etatFenetre.reduite); },
+    isVisible() { return Promise.resolve(etatFenetre.visible); },
   };
   window.__CADRE__ = {
     core: {
