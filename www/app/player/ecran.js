@@ -10,6 +10,7 @@ const LARGEUR_MIN_FENETRE_MENU_MASQUE = 868;
 const HAUTEUR_MIN_FENETRE = 615;
 const DUREE_CONTROLES_VIDEO_MS = 2500;
 const DUREE_FERMETURE_PAGES_DETAIL_MS = 220;
+const DELAI_REMAXIMISER_MS = 800;
 
 const elLecteurAppCadre = document.getElementById("lecteur-app");
 const elMenuLecteur = document.getElementById("lecteur-menu");
@@ -200,7 +201,17 @@ function surChangementPleinEcran() {
   if (elBarreLecture && elBarreLecture.classList.contains("lecteur-barre-lecture-video")) {
     appliquerModeAffichageVideo(plein || elBarreLecture.classList.contains("lecteur-mode-fenetre-actif") ? "ajuster" : "couvert");
   }
-  sansRetour(fenetreCourante.setFullscreen(!!plein));
+  const natif = Promise.resolve(fenetreCourante.setFullscreen(!!plein));
+  sansRetour(natif);
+  if (!plein && maximiseeAvantPleinEcran) {
+    // A maximise sent with the leaving of full screen is lost in it, and the window's own
+    // maximised flag lags behind: the request waits until the window has left that state
+    // and goes through the toggle, which reads the state the window manager reported.
+    maximiseeAvantPleinEcran = false;
+    sansRetour(natif.then(function () {
+      return new Promise(function (fin) { setTimeout(fin, DELAI_REMAXIMISER_MS); });
+    }).then(function () { return fenetreCourante.toggleMaximize(); }));
+  }
   rafraichirTitrePleinEcran();
   for (const id of FLOTTANTS_PLEIN_ECRAN) {
     const el = document.getElementById(id);
@@ -208,10 +219,6 @@ function surChangementPleinEcran() {
   }
   const pageFile = document.getElementById("lecteur-page-file-attente");
   if (pageFile && !pageFile.hidden) (plein || elLecteurAppCadre).appendChild(pageFile);
-  if (!plein && maximiseeAvantPleinEcran) {
-    maximiseeAvantPleinEcran = false;
-    sansRetour(fenetreCourante.maximize());
-  }
 }
 
 // -- window mode and the main menu --------------------------------------------------------------

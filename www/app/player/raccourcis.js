@@ -285,16 +285,19 @@ function basculerMuet() {
   synchroniserVolumeInactif();
 }
 
+// Through the names, so that a screen that lands later replaces what a key does.
 const ACTIONS_LETTRES = {
   m: basculerMuet,
   e: function () { basculerPleinEcran(); },
   r: basculerModeFenetre,
   c: function () { capturerImageVideo(); },
-  f: basculerFavoriPisteActuelle,
-  w: function () {
-    invoke("activer_widget").catch(function (e) { log("Widget flottant impossible : " + e); });
-  },
+  f: function () { basculerFavoriPisteActuelle(); },
+  w: function () { activerWidgetFlottant(); },
 };
+
+function activerWidgetFlottant() {
+  invoke("activer_widget").catch(function (e) { log("Widget flottant impossible : " + e); });
+}
 
 function gererRaccourciClavier(e) {
   if (cibleSaisie(e.target)) return;
