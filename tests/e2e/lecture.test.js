@@ -228,7 +228,7 @@ test("quitter a 2:35 puis relancer : la piste revient en pause a 2:35", async (t
   assert.strictEqual(reprise.reglee, true);
   assert.strictEqual(reprise.enPause, true);
   assert.ok(Math.abs(reprise.temps - 155) < 1.5, JSON.stringify(reprise));
-  assert.match(reprise.affiche, /^2:3[45] \//);
+  assert.match(reprise.affiche, /^2:3[45]$/);
   await driver.executeScript("basculerLecturePause()");
   await attendreEtat(driver, (s) => !s.enPause && s.temps > 155);
 });

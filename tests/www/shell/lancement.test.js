@@ -26,7 +26,7 @@ test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async 
   assert.strictEqual(p.page("initialisationTerminee"), false);
   await p.horloge.avancer(0);
   assert.deepStrictEqual(p.commandes(), ["fichiers_demarrage", "fichiers_ajouter_file_demarrage", "default_raduveva_dir",
-    "charger_preferences", "navigateur_masquer", "mode_developpement"]);
+    "charger_preferences", "navigateur_masquer", "ajuster_taille_min_fenetre", "mode_developpement"]);
   assert.strictEqual(p.page("dossierSortie"), "/home/u/Raduvevas");
   assert.deepStrictEqual(plat(p.window.traces.slice(0, 2)), [["preferences", { themeMode: "sombre" }, false], ["sponsorblock", true]]);
   assert.strictEqual(p.page("initialisationTerminee"), true);

@@ -102,19 +102,4 @@ document.querySelectorAll("[data-onglet-videos]").forEach(function (carte) {
   });
 });
 
-// The section menu of the player tab: entering Musiques or Videos redraws the sub-tab shown.
-document.querySelectorAll("[data-lecteur-section]").forEach(function (entree) {
-  entree.addEventListener("click", function () {
-    const section = entree.dataset.lecteurSection;
-    fermerToutesLesPagesDetail();
-    appliquerSectionLecteur(section);
-    if (section === "musiques") reinitialiserContenuMusiquesActif(sousOngletActif("data-onglet-musiques", "morceaux"));
-    if (section === "videos") {
-      reinitialiserEnteteVideos();
-      reinitialiserContenuVideosActif(sousOngletActif("data-onglet-videos", "videos"));
-    }
-    remplacerVueRacine("lecteur", etatRacineActuel());
-  });
-});
-
 remplacerVueRacine("lecteur", etatRacineActuel());

@@ -37,15 +37,6 @@ function enregistrerEcoute() {}
 function remplirContenuVueFileAttente() { rendreFileDattenteDansConteneur(document.getElementById("lecteur-file-liste")); }
 function chargerFondPageDetail() {}
 function promouvoirAuPremierPlan() {}
+function sourceDetailPlaylist() { return []; }
 // Player and widget
-preferencesEnAttente("menuLecteurPersistantActif", "indiceMenuLecteurVu", "bandesEgaliseur", "boostVolumePourcentage");
-function fermerTiroirLecteur() {}
-function rafraichirIndicateursLecture() {}
-function ouvrirPageLecture() {}
-function basculerModeFenetre() {}
-function appliquerVisibiliteMenuPrincipal() {}
-function rafraichirIndiceMenuLecteur() {}
-function topMenuFlottant(ancre, hauteur, ecart) { return Math.max(8, ancre.bottom + ecart); }
-function leftMenuFlottant(ancre, largeur, ecart) { return Math.max(8, Math.min(ancre.left, innerWidth - largeur - ecart)); }
-// Shows one section of the player tab, as the player's own menu will.
-function appliquerSectionLecteur(s) { document.querySelectorAll("[data-lecteur-contenu]").forEach(function (el) { el.hidden = el.dataset.lecteurContenu !== s; }); document.querySelectorAll("[data-lecteur-section]").forEach(function (el) { el.classList.toggle("actif", el.dataset.lecteurSection === s); }); }
+preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
