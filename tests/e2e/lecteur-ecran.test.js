@@ -92,7 +92,7 @@ test("l'ecran du lecteur dans la vraie fenetre", async (t) => {
   await driver.findElement(By.css('.lecteur-menu-item[data-lecteur-section="musiques"]')).click();
   await attendre(driver, "return document.querySelectorAll('#lecteur-liste-morceaux .ligne-video-playlist').length === 3");
   // The widget window itself is another screen: its opening is counted.
-  await driver.executeScript(`window.activerWidgetFlottant = function () { window.__widgets.push(1); };
+  await driver.executeScript(`window.activerWidget = function () { window.__widgets.push(1); };
     lireGroupeFichiers(bibliothequeReelle.filter(estFichierAudio).sort((a, b) => a.chemin.localeCompare(b.chemin)), 0);`);
   await attendre(driver, "return !elLecteurMedia.paused && elLecteurMedia.currentTime > 0.3 && elLecteurMedia.duration > 80");
   await driver.findElement(By.css("#lecteur-barre-lecture .lecteur-barre-play")).click();

@@ -298,42 +298,6 @@ if (elBtnPremierLancementAutre) {
 const elBtnPremierLancementContinuer = elementParId("btn-premier-lancement-continuer");
 if (elBtnPremierLancementContinuer) elBtnPremierLancementContinuer.addEventListener("click", terminerPremierLancement);
 
-// -- display thresholds of the player's settings ----------------------------------------
-
-// One digit only, never below the floor while typing; on leaving, bounded to floor..9,
-// an empty field or a 0 reading as the floor, then saved and the matching views redrawn.
-function cablerSeuilMinimum(elInput, plancher, rafraichir) {
-  if (!elInput) return;
-  elInput.addEventListener("input", function () {
-    const chiffre = String(elInput.value).replace(/\D/g, "").slice(0, 1);
-    const texte = chiffre === "" ? "" : String(Math.max(plancher, Number(chiffre)));
-    if (elInput.value !== texte) elInput.value = texte;
-  });
-  elInput.addEventListener("change", function () {
-    const n = Math.trunc(Number(elInput.value));
-    elInput.value = String(Math.min(9, Math.max(plancher, Number.isFinite(n) && n !== 0 ? n : plancher)));
-    sauvegarderPreferences();
-    rafraichir();
-  });
-}
-
-cablerSeuilMinimum(elementParId("parametres-album-min-titres"), 2, function () {
-  rendreAlbums();
-  choisirEtRendreAlbumsAleatoiresAccueil();
-});
-cablerSeuilMinimum(elementParId("parametres-dossier-musiques-min"), 2, function () {
-  rendreDossiersMusiques();
-  choisirEtRendreDossiersAleatoiresAccueil();
-});
-cablerSeuilMinimum(elementParId("parametres-dossier-videos-min"), 2, function () {
-  rendreDossiersVideos();
-  choisirEtRendreDossiersAleatoiresAccueil();
-});
-cablerSeuilMinimum(elementParId("parametres-artiste-min-titres"), 1, function () {
-  rendreArtistes();
-  choisirEtRendreArtistesSimilairesAccueil();
-});
-
 declarerPreferences({
   nom: "dossiers sources",
   cles: {

@@ -2,17 +2,18 @@
 // acting at once and saved with the preferences.
 "use strict";
 
-// One digit only, never below the floor, so that two digits can never be typed or pasted.
+// One digit only, never below the floor while typing; on leaving, bounded to floor..9,
+// an empty field or a 0 reading as the floor, then saved and the matching views redrawn.
 function cablerSeuilMinimum(elInput, plancher, rafraichir) {
   if (!elInput) return;
   elInput.addEventListener("input", function () {
     const chiffre = String(elInput.value).replace(/\D/g, "").slice(0, 1);
-    if (chiffre === "") elInput.value = "";
-    else elInput.value = String(Math.max(plancher, Number(chiffre)));
+    const texte = chiffre === "" ? "" : String(Math.max(plancher, Number(chiffre)));
+    if (elInput.value !== texte) elInput.value = texte;
   });
   elInput.addEventListener("change", function () {
-    const n = Number(elInput.value) || plancher;
-    elInput.value = String(Math.min(9, Math.max(plancher, n)));
+    const n = Math.trunc(Number(elInput.value));
+    elInput.value = String(Math.min(9, Math.max(plancher, Number.isFinite(n) && n !== 0 ? n : plancher)));
     sauvegarderPreferences();
     rafraichir();
   });

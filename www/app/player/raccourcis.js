@@ -292,12 +292,8 @@ const ACTIONS_LETTRES = {
   r: basculerModeFenetre,
   c: function () { capturerImageVideo(); },
   f: function () { basculerFavoriPisteActuelle(); },
-  w: function () { activerWidgetFlottant(); },
+  w: function () { activerWidget(); },
 };
-
-function activerWidgetFlottant() {
-  invoke("activer_widget").catch(function (e) { log("Widget flottant impossible : " + e); });
-}
 
 function gererRaccourciClavier(e) {
   if (cibleSaisie(e.target)) return;
