@@ -3,8 +3,11 @@
 // element through this server, with ranges, instead of as a blob of the whole file.
 // It listens on 127.0.0.1 alone, on a port of the system's choice, and answers only
 // requests whose path starts with the key the application's page was given.
+#include <fcntl.h>
 #include <libsoup/soup.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "interne.hpp"
@@ -21,6 +24,35 @@ bool egaux_en_temps_constant(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i) d |= static_cast<unsigned char>(a[i] ^ b[i]);
   return d == 0;
 }
+
+// One answer's body, handed to libsoup a piece at a time: the next piece is read when the
+// previous one is written.
+struct EnvoiMedia {
+  static constexpr std::uint64_t morceau = 256 * 1024;
+  int fd;
+  std::uint64_t position, fin;
+  ~EnvoiMedia() { ::close(fd); }
+
+  void suivant(SoupServerMessage* m) {
+    SoupMessageBody* corps = soup_server_message_get_response_body(m);
+    if (position >= fin) {
+      soup_message_body_complete(corps);
+      return;
+    }
+    const std::size_t voulu = static_cast<std::size_t>(std::min(morceau, fin - position));
+    auto* tampon = static_cast<char*>(g_malloc(voulu));
+    const ssize_t lu = ::pread(fd, tampon, voulu, static_cast<off_t>(position));
+    if (lu <= 0) {
+      // Shortened or unreadable since the answer began: what is sent so far is all there is.
+      g_free(tampon);
+      position = fin;
+      soup_message_body_complete(corps);
+      return;
+    }
+    position += static_cast<std::uint64_t>(lu);
+    soup_message_body_append(corps, SOUP_MEMORY_TAKE, tampon, static_cast<gsize>(lu));
+  }
+};
 
 void refuser(SoupServerMessage* m, guint statut) {
   soup_server_message_set_status(m, statut, nullptr);
@@ -77,26 +109,30 @@ void Application::Impl::servir_media(SoupServerMessage* m) {
     soup_message_headers_replace(sortie, "Content-Range", ("bytes */" + std::to_string(taille)).c_str());
     return refuser(m, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE);
   }
+  const bool entete_seule = std::string_view(methode) == "HEAD" || plage.longueur == 0;
+  const int fd = entete_seule ? -1 : ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!entete_seule && fd < 0) return refuser(m, SOUP_STATUS_FORBIDDEN);
   const bool partiel = plage.genre == PlageHttp::Genre::partiel;
+  soup_message_headers_set_content_length(sortie, static_cast<goffset>(plage.longueur));
   soup_message_headers_set_content_type(sortie, std::string(type_mime(chemin)).c_str(), nullptr);
   if (partiel) soup_message_headers_set_content_range(sortie, static_cast<goffset>(plage.debut),
                                                       static_cast<goffset>(plage.fin()), static_cast<goffset>(taille));
   soup_server_message_set_status(m, partiel ? SOUP_STATUS_PARTIAL_CONTENT : SOUP_STATUS_OK, nullptr);
-  // Mapped, not read: only the pages the client takes are loaded (a HEAD takes none).
-  GError* erreur = nullptr;
-  GMappedFile* carte = taille ? g_mapped_file_new(chemin.c_str(), FALSE, &erreur) : nullptr;
-  if (taille && !carte) {
-    g_clear_error(&erreur);
-    return refuser(m, SOUP_STATUS_FORBIDDEN);
-  }
   SoupMessageBody* corps = soup_server_message_get_response_body(m);
-  if (carte) {
-    Possede<GBytes, g_bytes_unref> tout(g_mapped_file_get_bytes(carte));
-    g_mapped_file_unref(carte);
-    Possede<GBytes, g_bytes_unref> morceau(g_bytes_new_from_bytes(tout.get(), plage.debut, plage.longueur));
-    soup_message_body_append_bytes(corps, morceau.get());
+  if (entete_seule) {
+    soup_message_body_complete(corps);
+    return;
   }
-  soup_message_body_complete(corps);
+  // Read piece by piece as the client takes them, never mapped: a file shortened while it
+  // is served only ends its answer early.
+  soup_message_body_set_accumulate(corps, FALSE);
+  auto* envoi = new EnvoiMedia{fd, plage.debut, plage.debut + plage.longueur};
+  g_object_set_data_full(G_OBJECT(m), "vantelor-envoi-media", envoi,
+                         [](gpointer e) { delete static_cast<EnvoiMedia*>(e); });
+  g_signal_connect(m, "wrote-chunk", G_CALLBACK(+[](SoupServerMessage* msg, gpointer e) {
+                     static_cast<EnvoiMedia*>(e)->suivant(msg);
+                   }), envoi);
+  envoi->suivant(m);
 }
 
 }  // namespace cadre

@@ -5,6 +5,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
+const crypto = require("node:crypto");
 const os = require("node:os");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
@@ -349,5 +350,28 @@ test("un long fichier se lit en flux : un saut a la derniere minute joue sans li
     }
     assert.strictEqual((await fetch(`${url.origin}/${cle}${d}/absent.mp3`)).status, 404);
     assert.strictEqual((await fetch(src, { method: "POST" })).status, 405);
+  });
+
+  await t.test("un fichier servi entier arrive intact, et un fichier raccourci pendant l'envoi n'arrete pas l'application", async () => {
+    const entier = await fetch(src);
+    assert.strictEqual(entier.status, 200);
+    assert.deepStrictEqual(Buffer.from(await entier.arrayBuffer()), fs.readFileSync(long));
+
+    const gros = path.join(d, "raccourci.mp3");
+    fs.writeFileSync(gros, crypto.randomBytes(24 * 1024 * 1024));
+    const url = new URL(src);
+    const cle = url.pathname.split("/")[1];
+    const reponse = await fetch(`${url.origin}/${cle}${encodeURI(gros)}`);
+    assert.strictEqual(reponse.status, 200);
+    const lecteur = reponse.body.getReader();
+    await lecteur.read();
+    fs.truncateSync(gros, 1024 * 1024);
+    let recus = 0;
+    try {
+      for (;;) { const { done, value } = await lecteur.read(); if (done) break; recus += value.length; }
+    } catch (_) { /* the answer ends short: the file is shorter than announced */ }
+    assert.ok(recus < 24 * 1024 * 1024);
+    assert.strictEqual((await fetch(src, { method: "HEAD" })).status, 200);
+    assert.strictEqual(await driver.executeScript("return typeof elLecteurMedia"), "object");
   });
 });
