@@ -146,19 +146,26 @@ test("l'ecran du lecteur dans la vraie fenetre", async (t) => {
   await t.test("aucun raccourci n'agit quand un champ ou un bouton a le focus", async () => {
     await driver.findElement(By.css('.lecteur-menu-item[data-lecteur-section="parametres"]')).click();
     const champ = await driver.findElement(By.id("parametres-album-min-titres"));
-    await driver.executeScript("elLecteurMedia.currentTime = 10; elLecteurMedia.volume = 0.5");
-    const avant = await script(driver, ETAT);
-    await champ.click();
-    await taper(driver, Key.ARROW_RIGHT, Key.ARROW_UP, "m", "r", "e", "w", "f", "c", Key.SPACE);
-    const bouton = await driver.findElement(By.css('.lecteur-menu-item[data-lecteur-section="parametres"]'));
-    await driver.executeScript("arguments[0].focus()", bouton);
-    await taper(driver, Key.ARROW_LEFT, Key.ARROW_DOWN, "m", "r", "w", "f");
-    const apres = await script(driver, ETAT);
-    for (const cle of ["index", "pause", "volume", "muet", "fenetre", "plein", "widget", "favoris", "captures"]) {
-      assert.deepStrictEqual(apres[cle], avant[cle], cle);
+    // Paused, so that the time moves only if a key seeks, however slow the typing; Space
+    // acting would show in the pause state.
+    await driver.executeScript("elLecteurMedia.pause(); elLecteurMedia.currentTime = 10; elLecteurMedia.volume = 0.5");
+    await attendre(driver, "return elLecteurMedia.paused && !elLecteurMedia.seeking");
+    try {
+      const avant = await script(driver, ETAT);
+      await champ.click();
+      await taper(driver, Key.ARROW_RIGHT, Key.ARROW_UP, "m", "r", "e", "w", "f", "c", Key.SPACE);
+      const bouton = await driver.findElement(By.css('.lecteur-menu-item[data-lecteur-section="parametres"]'));
+      await driver.executeScript("arguments[0].focus()", bouton);
+      await taper(driver, Key.ARROW_LEFT, Key.ARROW_DOWN, "m", "r", "w", "f");
+      const apres = await script(driver, ETAT);
+      for (const cle of ["index", "pause", "volume", "muet", "fenetre", "plein", "widget", "favoris", "captures"]) {
+        assert.deepStrictEqual(apres[cle], avant[cle], cle);
+      }
+      assert.ok(Math.abs(apres.t - avant.t) < 3, "no seek");
+    } finally {
+      // The next subtests read the bar of the music section, whatever happened here.
+      await driver.findElement(By.css('.lecteur-menu-item[data-lecteur-section="musiques"]')).click();
     }
-    assert.ok(Math.abs(apres.t - avant.t) < 3, "no seek");
-    await driver.findElement(By.css('.lecteur-menu-item[data-lecteur-section="musiques"]')).click();
   });
 
   await t.test("un titre trop long defile, un titre court non", async () => {
