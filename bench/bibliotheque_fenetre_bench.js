@@ -43,7 +43,8 @@ const LANCER_DEFILEMENT = function (N) {
     await image();
     let derniere = performance.now();
     // Each frame asks for the bottom until every row is drawn.
-    while (liste.children.length < N && d.images < 5000 && !d.arrete) {
+    const lignes = () => liste.getElementsByClassName("ligne-video-playlist").length;
+    while (lignes() < N && d.images < 5000 && !d.arrete) {
       conteneur.scrollTop = conteneur.scrollHeight;
       // A position already at the bottom sends no scroll event of its own.
       conteneur.dispatchEvent(new Event("scroll"));
@@ -52,7 +53,7 @@ const LANCER_DEFILEMENT = function (N) {
       d.pire = Math.max(d.pire, maintenant - derniere);
       derniere = maintenant;
       d.images++;
-      d.lignes = liste.children.length;
+      d.lignes = lignes();
     }
     d.fin = true;
   })().catch((e) => { d.erreur = String(e && e.stack || e); d.fin = true; });

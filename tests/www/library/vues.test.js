@@ -51,6 +51,30 @@ test("230 videos: 100 cartes, puis 100 et 30 en approchant du bas; la carte 150 
   assert.strictEqual(appelsDe(p, "lireGroupeFichiers").length, 2, "the play button's click does not also reach the card");
 });
 
+test("250 pistes: chaque lot dans un bloc a lui, de la hauteur de ses lignes, l'ordre garde; un clic lit a sa place", async () => {
+  const pistes = Array.from({ length: 250 }, (_, i) => fichier(`/b/p${String(i).padStart(3, "0")}.mp3`, { nom: "p" + String(i).padStart(3, "0") }));
+  const p = await bibliotheque(pistes);
+  p.page("appliquerSectionLecteur('musiques')");
+  p.document.querySelector('[data-onglet-musiques="morceaux"]').click();
+  const liste = p.document.getElementById("lecteur-liste-morceaux");
+  const scroll = p.document.getElementById("lecteur-musiques-contenu-scroll");
+  const lignes = () => [...liste.querySelectorAll(".ligne-video-playlist")];
+  const blocs = () => [...liste.children].map((b) => [b.className, b.querySelectorAll(".ligne-video-playlist").length, b.style.containIntrinsicSize]);
+  assert.deepStrictEqual(blocs(), [["lot-lignes", 100, "auto 5600px"]]);
+  defiler(p, scroll);
+  defiler(p, scroll);
+  assert.deepStrictEqual(blocs(), [["lot-lignes", 100, "auto 5600px"], ["lot-lignes", 100, "auto 5600px"], ["lot-lignes", 50, "auto 2800px"]]);
+  const noms = lignes().map((l) => l.querySelector(".ligne-video-playlist-titre").textContent);
+  assert.deepStrictEqual(noms, [...noms].sort(), "the blocks keep the list's order");
+  assert.strictEqual(new Set(noms).size, 250);
+  lignes()[180].click();
+  const [file, index] = appelsDe(p, "lireGroupeFichiers")[0];
+  assert.strictEqual(file[index].nom, noms[180]);
+  p.document.querySelector('[data-onglet-musiques="album"]').click();
+  p.document.querySelector('[data-onglet-musiques="morceaux"]').click();
+  assert.deepStrictEqual(blocs(), [["lot-lignes", 100, "auto 5600px"]], "a full redraw starts again from one block");
+});
+
 test("sans video: la note vide et 0 fichier; un dossier d'une seule video est absent", async () => {
   const p = await bibliotheque([fichier("/b/a.mp3"), fichier("/x/Clips/1.mp4"), fichier("/y/Clips/2.mp4"), fichier("/z/Seul/3.mp4")]);
   p.page("appliquerSousOngletVideos('dossiers')");
@@ -90,7 +114,7 @@ test("sous-onglets: un passage recommence a la premiere page, le bouton ... ne c
   const grille = p.document.getElementById("lecteur-grille-dossiers-musiques");
   defiler(p, scroll);
   assert.strictEqual(grille.children.length, 200);
-  assert.strictEqual(p.document.getElementById("lecteur-liste-morceaux").children.length, 100,
+  assert.strictEqual(p.document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist").length, 100,
     "the hidden tracks list gets no row from the folders' scrolling");
   carte("morceaux").click();
   carte("dossiers").click();

@@ -380,15 +380,39 @@ function resteSousLaVue(conteneur) {
   return conteneur.scrollHeight - conteneur.scrollTop - conteneur.clientHeight;
 }
 
+// Height of a track row with its gap below, as the style sets it.
+const HAUTEUR_LIGNE_PX = 56;
+
+// The rows of a long list go in one block per batch. Layout skips a block whose rows are
+// all out of view as one box, so a batch appended under thousands of rows costs what the
+// batch costs; with every row a child of the list, each layout walked all of them and the
+// end of a 20,000-row list took seconds a batch. The block is an item holding a list, so
+// that the markup stays a list of lists.
+function creerLotLignes(elListe, nombre) {
+  const lot = document.createElement("li");
+  lot.className = "lot-lignes";
+  lot.setAttribute("role", "none");
+  lot.style.containIntrinsicSize = "auto " + nombre * HAUTEUR_LIGNE_PX + "px";
+  const lignes = document.createElement("ul");
+  lignes.className = "lot-lignes-liste";
+  lignes.setAttribute("role", "none");
+  lot.appendChild(lignes);
+  elListe.appendChild(lot);
+  return lignes;
+}
+
 // A list drawn by batches into `elListe`, growing as `elConteneurScroll` nears its end.
-// `construireLot(debut, fin)` draws items [debut, fin) and answers the new elements.
-function creerPagination(elListe, elConteneurScroll, construireLot) {
+// `construireLot(debut, fin, cible)` draws items [debut, fin) into `cible` and answers the
+// new elements; `cible` is `elListe` itself, or with `parLots` a block of its own per batch
+// (for lists of rows of one height: a grid keeps its cards as direct children).
+function creerPagination(elListe, elConteneurScroll, construireLot, parLots) {
   const etat = { total: 0, affiches: 0 };
   function lotSuivant() {
     const fin = Math.min(etat.total, etat.affiches + MORCEAUX_TAILLE_PAGE);
     const debut = etat.affiches;
     etat.affiches = fin;
-    const nouveaux = construireLot(debut, fin);
+    const cible = parLots ? creerLotLignes(elListe, fin - debut) : elListe;
+    const nouveaux = construireLot(debut, fin, cible);
     forcerRafraichissementAffichage();
     return nouveaux;
   }
@@ -437,7 +461,7 @@ const elListeMorceaux = document.getElementById("lecteur-liste-morceaux");
 const elScrollMusiques = elListeMorceaux ? elListeMorceaux.parentElement : null;
 let morceauxListeAffichee = [];
 
-const paginationMorceaux = elListeMorceaux ? creerPagination(elListeMorceaux, elScrollMusiques, function (debut, fin) {
+const paginationMorceaux = elListeMorceaux ? creerPagination(elListeMorceaux, elScrollMusiques, function (debut, fin, cible) {
   const lignes = [];
   const fragment = document.createDocumentFragment();
   for (let i = debut; i < fin; i++) {
@@ -448,9 +472,9 @@ const paginationMorceaux = elListeMorceaux ? creerPagination(elListeMorceaux, el
     fragment.appendChild(li);
     lignes.push(li);
   }
-  elListeMorceaux.appendChild(fragment);
+  cible.appendChild(fragment);
   return lignes;
-}) : null;
+}, true) : null;
 
 function ecrireCompte(id, cle, un, plusieurs, n) {
   afficherTexte(id, texteTraduit(cle, n < 2 ? un : plusieurs, { count: n }));
