@@ -115,4 +115,10 @@ test("une playliste nommee vide; un degrade pale s'assombrit, un sombre garde le
   const p = await page();
   p.page("ouvrirPlaylistDetail('inconnue')");
   assert.ok(el(p, "lecteur-page-detail-generique").hidden, "an id without source does nothing");
+  // One source replacing another in the shared shell survives the old one's clean-up.
+  p.page("ouvrirPlaylistDetail('favoris'); ouvrirPlaylistDetail('derniers-ajouts')");
+  await p.horloge.avancer(300);
+  assert.ok(!el(p, "lecteur-page-detail-generique").hidden && !el(p, "lecteur-playlist-detail-entete").hidden);
+  assert.strictEqual(el(p, "lecteur-playlist-detail-titre").textContent, "Derniers ajouts");
+  assert.strictEqual(p.page("detailPlaylistOuverte"), "derniers-ajouts");
 });

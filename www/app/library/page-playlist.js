@@ -45,7 +45,7 @@ const vuePlaylist = {
   boutonArtistes: document.getElementById("btn-plus-ecoutes-artistes"),
   boutonLecture: document.getElementById("btn-playlist-detail-play"),
   boutonMenu: document.getElementById("btn-menu-playlist-detail"),
-  fichiersActuels: [], nomGroupeActuel: null,
+  fichiersActuels: [], nomGroupeActuel: null, generation: 0,
 };
 const elMenuPlaylistDetail = document.getElementById("menu-playlist-detail");
 
@@ -232,6 +232,7 @@ function ouvrirPlaylistDetail(id, options) {
   if (!sourceDetailPlaylist(id)) return;
   const fermer = capturerFermetureImmediatePageDetailOuverte(false);
   detailPlaylistOuverte = id;
+  vuePlaylist.generation += 1;
   if (historique) modeAffichageLesPlusEcoutes = "titres";
   elCorpsGenerique.append(vuePlaylist.entete, vuePlaylist.liste, vuePlaylist.grilleArtistes);
   vueActiveCoquilleGenerique = vuePlaylist;
@@ -266,6 +267,12 @@ function fermerPlaylistDetail() {
   if (autres) autres.hidden = false;
   gererVisibiliteBoutonMasquerBarre();
   detailPlaylistOuverte = null;
+}
+
+// The clean-up of the page open now, which does nothing once another source opened since.
+function fermeturePlaylistDetail() {
+  const generation = vuePlaylist.generation;
+  return function () { if (vuePlaylist.generation === generation) fermerPlaylistDetail(); };
 }
 
 function lireToutePlaylisteDetailOuverte() {
@@ -377,7 +384,10 @@ if (elMenuPlaylistDetail) {
   document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuPlaylistDetail(); });
 }
 if (vuePlaylist.boutonMenu) vuePlaylist.boutonMenu.addEventListener("click", ouvrirMenuPlaylistDetail);
-if (vuePlaylist.boutonLecture) vuePlaylist.boutonLecture.addEventListener("click", function () { jouerOuBasculerPageDetail(vuePlaylist); });
+if (vuePlaylist.boutonLecture) {
+  vuePlaylist.boutonLecture.innerHTML = SVG_LECTURE;
+  vuePlaylist.boutonLecture.addEventListener("click", function () { jouerOuBasculerPageDetail(vuePlaylist); });
+}
 [[vuePlaylist.boutonTitres, "titres"], [vuePlaylist.boutonArtistes, "artistes"]].forEach(function ([bouton, mode]) {
   if (bouton) bouton.addEventListener("click", function () { modeAffichageLesPlusEcoutes = mode; rafraichirDetailPlaylisteOuverte(); });
 });

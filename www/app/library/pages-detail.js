@@ -100,6 +100,7 @@ function construireControlesDetail(vue) {
   precedent.innerHTML = SVG_PRECEDENT_DETAIL;
   const lecture = boutonDetail("lecteur-detail-bouton-play lecteur-page-detail-play", "Lecture", "");
   lecture.id = "btn-" + vue.prefixe + "-detail-play";
+  lecture.innerHTML = SVG_LECTURE;
   const suivant = boutonDetail("lecteur-barre-suivant", "Suivant", "lecteur.suivant");
   suivant.innerHTML = SVG_SUIVANT_DETAIL;
   const menu = boutonDetail("lecteur-detail-menu", "Plus d'options", "lecteur.plus_options");
@@ -215,7 +216,7 @@ function capturerFermetureImmediatePageDetailOuverte(inclurePageLecture = true) 
   const groupe = vueGroupeOuverte();
   if (groupe) fermetures.push(fermetureVueGenerique(groupe, [groupe.entete, groupe.liste]));
   else if (coquilleOuverte(elCoquilleArtiste)) fermetures.push(fermetureArtiste());
-  else if (detailPlaylistOuverte !== null && coquilleOuverte(elCoquilleGenerique)) fermetures.push(fermerPlaylistDetail);
+  else if (detailPlaylistOuverte !== null && coquilleOuverte(elCoquilleGenerique)) fermetures.push(fermeturePlaylistDetail());
   if (coquilleOuverte(elCoquilleFile)) fermetures.push(fermetureFileAttente());
   if (inclurePageLecture && pageLectureOuverte()) {
     fermetures.push(fermerPageLecture);
