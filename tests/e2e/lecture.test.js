@@ -177,7 +177,7 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
       window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
         ajouterALaFile(Array.from({ length: 250 - fileDattente.length }, function () { return Object.assign({}, f[0]); }));
         document.querySelector(".lecteur-barre-file").click();
-        const liste = document.getElementById("lecteur-file-liste");
+        const liste = document.getElementById("lecteur-file-attente-detail-liste");
         const comptes = [liste.querySelectorAll(".ligne-video-playlist").length];
         // Each scroll to the end renders the next page once its event is delivered, which a
         // loaded machine delays by seconds; the last one finds nothing more to render.

@@ -59,7 +59,8 @@ test("la page de la file rend 100 lignes, puis 200 et 250 au defilement", async 
   const p = pageLecteur();
   await p.horloge.avancer(0);
   await jouer(p, Array.from({ length: 250 }, (_, i) => `/m/${i}.mp3`));
-  const liste = p.document.getElementById("lecteur-file-liste");
+  p.page("ouvrirPageFileAttente()");
+  const liste = p.document.getElementById("lecteur-file-attente-detail-liste");
   const lignes = () => liste.querySelectorAll(".ligne-video-playlist").length;
   assert.equal(lignes(), 100);
   for (const attendu of [200, 250, 250]) {
@@ -157,7 +158,8 @@ test("apres des fondus qui finissent sur l'element secondaire, une video joue su
   p.page("lirePisteSuivante()");
   await p.horloge.avancer(5000);
   assert.equal(p.courant(), p.secondaire);
-  p.document.getElementById("lecteur-file-liste").querySelectorAll(".ligne-video-playlist")[2].click();
+  p.page("ouvrirPageFileAttente()");
+  p.document.getElementById("lecteur-file-attente-detail-liste").querySelectorAll(".ligne-video-playlist")[2].click();
   await p.horloge.avancer(0);
   assert.equal(p.courant(), p.principal);
   assert.equal(p.principal.getAttribute("src"), "blob:/v/3.mp4");

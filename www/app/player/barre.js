@@ -209,7 +209,7 @@ function fermerPageLecture() {
 
 // The generic detail, artist and queue pages: their hidden flag is set at once.
 function pageDetailOuverte() {
-  return ["lecteur-page-detail", "lecteur-page-artiste", "lecteur-page-file-attente"].some(function (id) {
+  return ["lecteur-page-detail-generique", "lecteur-page-detail-artiste", "lecteur-page-detail-file-attente"].some(function (id) {
     const el = document.getElementById(id);
     return !!el && !el.hidden;
   });
@@ -366,7 +366,8 @@ function rafraichirIndicateursLecture() {
   });
   const cheminsFile = new Set(fileDattente.map(function (e) { return e.fichier.chemin; }));
   document.querySelectorAll("[data-playlist-id]").forEach(function (el) {
-    const fichiers = sourceDetailPlaylist(el.dataset.playlistId) || [];
+    const source = sourceDetailPlaylist(el.dataset.playlistId);
+    const fichiers = source ? source.fichiers : [];
     const joue = !!actuel && fichiers.length > 0 && fichiers.every(function (f) { return cheminsFile.has(f.chemin); })
       && fichiers.some(function (f) { return f.chemin === actuel.chemin; });
     el.classList.toggle(el.classList.contains("lecteur-raccourci-carte") ? "playlist-en-cours" : "piste-en-cours", joue);

@@ -217,7 +217,7 @@ function surChangementPleinEcran() {
     const el = document.getElementById(id);
     if (el) (plein || document.body).appendChild(el);
   }
-  const pageFile = document.getElementById("lecteur-page-file-attente");
+  const pageFile = document.getElementById("lecteur-page-detail-file-attente");
   if (pageFile && !pageFile.hidden) (plein || elLecteurAppCadre).appendChild(pageFile);
 }
 

@@ -13,8 +13,8 @@ const MARGE_PAGE_SUIVANTE_FILE_PX = 400;
 // The list's gap between rows, part of the distance a row moves in the drag preview.
 const ECART_LIGNES_FILE_PX = 8;
 
-const elPageFileAttente = document.getElementById("lecteur-page-file-attente");
-const elListeFileAttente = document.getElementById("lecteur-file-liste");
+const elPageFileAttente = document.getElementById("lecteur-page-detail-file-attente");
+const elListeFileAttente = document.getElementById("lecteur-file-attente-detail-liste");
 
 function rafraichirApresChangementFile() {
   rendreBarreLecture();
@@ -29,7 +29,7 @@ function allerAIndex(index, autoplay = true) {
   chargerFichierCourant(autoplay);
   rafraichirApresChangementFile();
   if (elPageFileAttente && !elPageFileAttente.hidden) {
-    chargerFondPageDetail(elPageFileAttente, elPageFileAttente.querySelector(".lecteur-page-fond"), fichierCourant());
+    chargerFondPageDetail(elPageFileAttente, document.getElementById("lecteur-page-detail-file-attente-fond"), fichierCourant());
   }
 }
 
@@ -223,16 +223,4 @@ function fichiersJouablesHistorique(entree) {
   return fichier ? [fichier] : [];
 }
 
-function ouvrirPageFileAttenteMinimale() {
-  if (!elPageFileAttente) return;
-  elPageFileAttente.hidden = false;
-  promouvoirAuPremierPlan(elPageFileAttente);
-  rendreFileDattente();
-}
-
-function fermerPageFileAttenteMinimale() {
-  if (elPageFileAttente) elPageFileAttente.hidden = true;
-}
-
-cablerBoutonsLecteur(".lecteur-barre-file", ouvrirPageFileAttenteMinimale);
-cablerBoutonsLecteur(".lecteur-page-file-fermer", fermerPageFileAttenteMinimale);
+cablerBoutonsLecteur(".lecteur-barre-file", function () { ouvrirPageFileAttente(); });

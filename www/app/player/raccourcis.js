@@ -355,7 +355,7 @@ const ACTIONS_MENU_OPTIONS = {
   "menu-item-mode-fenetre": basculerModeFenetre,
   "menu-item-plein-ecran": function () { basculerPleinEcran(); },
   "menu-item-widget": ACTIONS_LETTRES.w,
-  "menu-item-file-attente": ouvrirPageFileAttenteMinimale,
+  "menu-item-file-attente": function () { ouvrirPageFileAttente(); },
   "menu-item-pochette-coin": basculerPochetteCoin,
 };
 

@@ -11,15 +11,7 @@ function verifierFichiersHistoriqueIntrouvables() {}
 // Library
 preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
 function ouvrirMenuContexte() {}
-function ouvrirPageAlbum() {}
-function ouvrirPageArtiste() {}
-function ouvrirPageDossierMusiques() {}
-function ouvrirPageDossierVideos() {}
-function ouvrirPageFileAttente() {}
-function fermerToutesLesPagesDetail() {}
-function ouvrirPlaylistDetail() {}
 function rendrePlaylistsAutres() {}
-function rafraichirDetailPlaylisteOuverte() {}
 function rafraichirCompteurFavoris() {}
 function rafraichirCompteurDerniersAjouts() {}
 function rafraichirCompteurDernieresEcoutes() {}
@@ -34,9 +26,14 @@ function choisirEtRendreArtistesSimilairesAccueil() {}
 // A hover submenu: opens over its item until the page's shared one lands.
 function cablerSousMenuSurvol(item, sousMenu) { item.addEventListener("mouseenter", function () { sousMenu.hidden = false; }); }
 function enregistrerEcoute() {}
-function remplirContenuVueFileAttente() { rendreFileDattenteDansConteneur(document.getElementById("lecteur-file-liste")); }
-function chargerFondPageDetail() {}
-function promouvoirAuPremierPlan() {}
-function sourceDetailPlaylist() { return []; }
+function fichiersFavoris() { return []; }
+function fichiersDerniersAjouts() { return []; }
+function fichiersDernieresEcoutes() { return []; }
+function fichiersLesPlusEcoutes() { return []; }
+function fichiersDePlaylist() { return []; }
+function resoudreApparencePlaylist() { return null; }
+function ajouterFichiersAPlaylist() { return 0; }
+function lireEnsuite() {}
+function retirerOuSupprimerFichiers() {}
 // Player and widget
 preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
