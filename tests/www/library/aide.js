@@ -9,15 +9,17 @@ Object.defineProperty(HTMLElement.prototype, "offsetParent", { configurable: tru
   return this.parentElement;
 } });`;
 
-const TRACES = `
+const TRACES_DEFAUT = ["lireGroupeFichiers", "ajouterALaFile", "ouvrirPageLecture", "ouvrirPageAlbum", "ouvrirPageArtiste",
+  "ouvrirMenuContexte", "ouvrirPageDossierVideos", "ouvrirPageDossierMusiques", "rafraichirIndicateursLecture"];
+const tracer = (noms) => `
 window.appels = [];
-for (const n of ["lireGroupeFichiers", "ajouterALaFile", "ouvrirPageLecture", "ouvrirPageAlbum", "ouvrirPageArtiste",
-  "ouvrirMenuContexte", "ouvrirPageDossierVideos", "ouvrirPageDossierMusiques", "rafraichirIndicateursLecture"]) {
+for (const n of ${JSON.stringify(noms)}) {
   window[n] = (...a) => { window.appels.push([n, ...a]); };
 }`;
 
 // dossiers: folder -> records, or a function(args) answering them (or throwing).
-function chargerBibliotheque({ dossiers = {}, prefs = {}, reponses = {}, avant = "", apres = "" } = {}) {
+// traces: the page functions replaced by a recorder of their calls.
+function chargerBibliotheque({ dossiers = {}, prefs = {}, reponses = {}, avant = "", apres = "", traces = TRACES_DEFAUT } = {}) {
   const scanner = (args) => {
     const r = dossiers[args.dossier];
     if (r === undefined) throw "Dossier introuvable : " + args.dossier;
@@ -30,7 +32,7 @@ function chargerBibliotheque({ dossiers = {}, prefs = {}, reponses = {}, avant =
       ...reponses,
     },
     avant: MISE_EN_PAGE + avant,
-    apres: TRACES + apres,
+    apres: tracer(traces) + apres,
   });
 }
 
@@ -46,4 +48,4 @@ function appelsDe(p, nom) {
   return p.window.appels.filter((a) => a[0] === nom).map((a) => a.slice(1));
 }
 
-module.exports = { chargerBibliotheque, fichier, appelsDe };
+module.exports = { chargerBibliotheque, fichier, appelsDe, TRACES_DEFAUT };

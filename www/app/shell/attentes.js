@@ -6,11 +6,12 @@
 "use strict";
 
 // History
+function historiqueFiltreeEtTriee() { return []; }
+function retirerEntreeHistorique() {}
 function rendreHistorique() {}
 function verifierFichiersHistoriqueIntrouvables() {}
 // Library
 preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
-function ouvrirMenuContexte() {}
 function ouvrirPageAlbum() {}
 function ouvrirPageArtiste() {}
 function ouvrirPageDossierMusiques() {}
@@ -38,5 +39,17 @@ function remplirContenuVueFileAttente() { rendreFileDattenteDansConteneur(docume
 function chargerFondPageDetail() {}
 function promouvoirAuPremierPlan() {}
 function sourceDetailPlaylist() { return []; }
+function ajouterFavori() {}
+function retirerFavori() {}
+function estFavori() { return false; }
+function rafraichirBoutonsFavoris() {}
+function ajouterFichiersAPlaylist() { return 0; }
+function ouvrirModalCreerPlaylist() {}
+function ouvrirModalCreerPlaylistDepuisFichiers() {}
+function degradeIconePlaylist() { return ""; }
+function playlisteNommeeDetailOuverte() { return null; }
+function rafraichirVueDetailOuverte() {}
+function ouvrirModalMetadonnees() {}
+function ouvrirModalMetadonneesGroupe() {}
 // Player and widget
 preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
