@@ -6,11 +6,12 @@
 "use strict";
 
 // History
+function historiqueFiltreeEtTriee() { return []; }
+function retirerEntreeHistorique() {}
 function rendreHistorique() {}
 function verifierFichiersHistoriqueIntrouvables() {}
 // Library
 preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
-function ouvrirMenuContexte() {}
 function rendrePlaylistsAutres() {}
 function rafraichirCompteurFavoris() {}
 function rafraichirCompteurDerniersAjouts() {}
@@ -33,7 +34,14 @@ function fichiersLesPlusEcoutes() { return []; }
 function fichiersDePlaylist() { return []; }
 function resoudreApparencePlaylist() { return null; }
 function ajouterFichiersAPlaylist() { return 0; }
-function lireEnsuite() {}
-function retirerOuSupprimerFichiers() {}
+function ajouterFavori() {}
+function retirerFavori() {}
+function estFavori() { return false; }
+function rafraichirBoutonsFavoris() {}
+function ouvrirModalCreerPlaylist() {}
+function ouvrirModalCreerPlaylistDepuisFichiers() {}
+function degradeIconePlaylist() { return ""; }
+function ouvrirModalMetadonnees() {}
+function ouvrirModalMetadonneesGroupe() {}
 // Player and widget
 preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
