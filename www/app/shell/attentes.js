@@ -20,6 +20,7 @@ function fermerToutesLesPagesDetail() {}
 function ouvrirPlaylistDetail() {}
 function rendrePlaylistsAutres() {}
 function rafraichirDetailPlaylisteOuverte() {}
+function rafraichirVueDetailOuverte() {}
 function rafraichirCompteurFavoris() {}
 function rafraichirCompteurDerniersAjouts() {}
 function rafraichirCompteurDernieresEcoutes() {}
