@@ -8,7 +8,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { By, Key } = require("selenium-webdriver");
+const { By } = require("selenium-webdriver");
 const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
 
 const OUTIL = (nom) => (fs.existsSync(path.join(RACINE, "build/bin", nom)) ? path.join(RACINE, "build/bin", nom) : nom);
@@ -87,7 +87,8 @@ test("l'editeur de tags dans la vraie fenetre", async (t) => {
       ouvrirModalMetadonnees(ficheAvant);`);
     const champ = await driver.findElement(By.id("metadonnees-champ-titre"));
     assert.strictEqual(await champ.getAttribute("value"), "Aube");
-    await champ.sendKeys(Key.chord(Key.CONTROL, "a"), "Aurore");
+    await champ.clear();
+    await champ.sendKeys("Aurore");
     await cliches(driver, "fichier");
     await driver.findElement(By.id("btn-valider-metadonnees")).click();
     await driver.wait(async () => !(await dialogueOuvert(driver)), 30000);
@@ -110,7 +111,8 @@ test("l'editeur de tags dans la vraie fenetre", async (t) => {
     await driver.wait(async () => (await largeurApercu(driver)) === 64, 20000).catch(() => {});
     assert.strictEqual(await largeurApercu(driver), 64, "the chosen picture is read through the local-file scheme");
     const champ = await driver.findElement(By.id("metadonnees-champ-album"));
-    await champ.sendKeys(Key.chord(Key.CONTROL, "a"), "Crepuscule");
+    await champ.clear();
+    await champ.sendKeys("Crepuscule");
     await cliches(driver, "album");
     await driver.findElement(By.id("btn-valider-metadonnees")).click();
     await driver.wait(async () => !(await dialogueOuvert(driver)), 60000);
