@@ -10,7 +10,9 @@ namespace commandes::cmd {
 struct modifier_metadonnees_audio {
   COMMANDE(modifier_metadonnees_audio, tache);
   struct Args {
-    std::string chemin, titre, artiste, album, genre;
+    std::string chemin;
+    std::optional<std::string> titre;  // null: the file keeps its title (an album's tracks)
+    std::string artiste, album, genre;
     std::optional<std::string> nouvellePochetteChemin;
     bool supprimerPochette = false;
     std::optional<std::string> dossierSource;

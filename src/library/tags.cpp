@@ -39,7 +39,7 @@ void definir_champ_tag(TagLib::Tag& tag, void (TagLib::Tag::*champ)(const TagLib
 }
 
 void definir_textes(TagLib::Tag& tag, const NouveauxTags& t) {
-  definir_champ_tag(tag, &TagLib::Tag::setTitle, t.titre);
+  if (t.titre) definir_champ_tag(tag, &TagLib::Tag::setTitle, *t.titre);
   definir_champ_tag(tag, &TagLib::Tag::setArtist, t.artiste);
   definir_champ_tag(tag, &TagLib::Tag::setAlbum, t.album);
   definir_champ_tag(tag, &TagLib::Tag::setGenre, t.genre);

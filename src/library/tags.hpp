@@ -10,7 +10,10 @@
 #include "common/taches.hpp"
 
 struct NouveauxTags {
-  std::string titre, artiste, album, genre;  // blank removes the item
+  // Blank removes the item. No title leaves the file's own as it is: the display name of a
+  // track without one is its file name, which must not become its tag.
+  std::optional<std::string> titre;
+  std::string artiste, album, genre;
   std::optional<std::string> pochette;       // the new front cover's bytes
   bool supprimer_pochette = false;           // wins over `pochette`
 };

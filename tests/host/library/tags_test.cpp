@@ -128,6 +128,31 @@ TEST(Tags, textes_et_pochette_relus_par_ffprobe_et_taglib) {
   }
 }
 
+// An album edit sends no title: each track keeps its own, and one without a title stays
+// without (its display name is its file name, which must not land in the tag).
+TEST(Tags, sans_titre_chaque_piste_garde_le_sien) {
+  aide::Bac bac(aide::VRAIS);
+  enregistrer_commandes_tags();
+  struct Cas {
+    std::string nom, metadonnees;
+    std::optional<std::string> titre;
+  } cas[] = {{"titree.mp3", "-metadata title=Ancien", "Ancien"}, {"nue.mp3", "", std::nullopt},
+             {"nue.flac", "", std::nullopt}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    fs::path f = bac.racine() / c.nom;
+    aide::generer_media(f, c.metadonnees);
+    Json args = edition(f, "");
+    args["titre"] = nullptr;
+    args["album"] = "Nouvel album";
+    ASSERT_EQ(appeler(args), "ok:null");
+    FfprobeFormat lu = lire_tags_audio(f);
+    EXPECT_EQ(lu.tags.title, c.titre);
+    EXPECT_EQ(lu.tags.album, "Nouvel album");
+    EXPECT_EQ(tag_ffprobe(sonder(f), "title"), c.titre.value_or(""));
+  }
+}
+
 TEST(Tags, mp3_sans_tag_recoit_un_id3v2_4) {
   aide::Bac bac(aide::VRAIS);
   fs::path f = bac.racine() / "nu.mp3";

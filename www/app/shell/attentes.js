@@ -41,7 +41,5 @@ function rafraichirBoutonsFavoris() {}
 function ouvrirModalCreerPlaylist() {}
 function ouvrirModalCreerPlaylistDepuisFichiers() {}
 function degradeIconePlaylist() { return ""; }
-function ouvrirModalMetadonnees() {}
-function ouvrirModalMetadonneesGroupe() {}
 // Player and widget
 preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
