@@ -9,8 +9,10 @@
 function rendreHistorique() {}
 function verifierFichiersHistoriqueIntrouvables() {}
 // Library
-preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
+preferencesEnAttente("filtresRechercheActifs");
 function ouvrirMenuContexte() {}
+function rendreSousMenuAjouterPlaylist() {}
+function lireEnsuite() {}
 function ouvrirPageAlbum() {}
 function ouvrirPageArtiste() {}
 function ouvrirPageDossierMusiques() {}
@@ -18,22 +20,12 @@ function ouvrirPageDossierVideos() {}
 function ouvrirPageFileAttente() {}
 function fermerToutesLesPagesDetail() {}
 function ouvrirPlaylistDetail() {}
-function rendrePlaylistsAutres() {}
 function rafraichirDetailPlaylisteOuverte() {}
-function rafraichirCompteurFavoris() {}
-function rafraichirCompteurDerniersAjouts() {}
-function rafraichirCompteurDernieresEcoutes() {}
-function rafraichirCompteurLesPlusEcoutes() {}
-function nombreEcoutesDe() { return 0; }
-function basculerFavoriPisteActuelle() {}
 function choisirEtRendreSelectionAccueil() {}
 function choisirEtRendreAlbumsAleatoiresAccueil() {}
 function choisirEtRendreCartesRapides() {}
 function choisirEtRendreDossiersAleatoiresAccueil() {}
 function choisirEtRendreArtistesSimilairesAccueil() {}
-// A hover submenu: opens over its item until the page's shared one lands.
-function cablerSousMenuSurvol(item, sousMenu) { item.addEventListener("mouseenter", function () { sousMenu.hidden = false; }); }
-function enregistrerEcoute() {}
 function remplirContenuVueFileAttente() { rendreFileDattenteDansConteneur(document.getElementById("lecteur-file-liste")); }
 function chargerFondPageDetail() {}
 function promouvoirAuPremierPlan() {}
