@@ -144,7 +144,9 @@ test("favoris, ecoutes et playlistes nommees dans la vraie fenetre", async (t) =
     await cliquer(driver, '[data-lecteur-section="playlist"]');
     const ligne = "#lecteur-playlist-autres-liste [data-playlist-id]";
     assert.strictEqual(await driver.executeScript(`return document.querySelector("${ligne} .ligne-video-playlist-titre").textContent`), "Soirée d'été");
-    assert.deepStrictEqual(await driver.executeScript("return fichiersDePlaylist(playlistsNommees[0]).map((f) => f.chemin)"), pistes);
+    assert.deepStrictEqual(await driver.executeScript("return fichiersDePlaylist(playlistsNommees[0]).map((f) => f.chemin)"),
+      preferences().playlists[0].fichiers.map((e) => e.chemin), "in the stored order");
+    assert.deepStrictEqual(preferences().playlists[0].fichiers.map((e) => e.chemin).sort(), pistes);
     await menuAuPointeur(driver, ligne, "contextmenu");
     await cliquer(driver, '#menu-ligne-playlist [data-action-playlist="renommer"]');
     const champ = await driver.findElement(By.id("champ-nom-playlist"));
