@@ -128,6 +128,12 @@ test("favoris, ecoutes et playlistes nommees dans la vraie fenetre", async (t) =
       "return document.querySelector('#lecteur-playlist-autres-liste .ligne-video-playlist-sous-titre').textContent"), "3 pistes");
     await driver.executeScript("rafraichirIndicateursLecture()");
     await cliches(driver, "section-playlist");
+    // The row menu with its selection submenu opened by hovering, as a user sees it.
+    await menuAuPointeur(driver, "#lecteur-playlist-autres-liste [data-playlist-id]", "contextmenu");
+    await driver.actions().move({ origin: await driver.findElement(By.css('#menu-ligne-playlist [data-sous-menu]')) }).perform();
+    await driver.wait(async () => driver.executeScript("return document.getElementById('sousmenu-ligne-playlist-selection').classList.contains('visible')"), 5000);
+    await cliches(driver, "menu-ligne");
+    await driver.findElement(By.css("body")).sendKeys(Key.ESCAPE);
   });
 
   await t.test("favori, ecoutes et playliste survivent a un redemarrage; renommer puis supprimer aussi", async () => {
