@@ -70,8 +70,8 @@ function nombreOu0(v) { return typeof v === "number" && Number.isFinite(v) ? v :
 // per sort.
 function rangsDernieresEcoutes() {
   const rangs = new Map();
-  if (typeof dernieresEcoutes === "undefined" || !dernieresEcoutes) return rangs;
-  Array.from(dernieresEcoutes).forEach(function (chemin, i) { if (!rangs.has(chemin)) rangs.set(chemin, i); });
+  if (typeof dernieresEcoutesSet === "undefined") return rangs;
+  Array.from(dernieresEcoutesSet).forEach(function (chemin, i) { if (!rangs.has(chemin)) rangs.set(chemin, i); });
   return rangs;
 }
 
@@ -82,7 +82,7 @@ function valeurTriFichier() {
       case "artiste": return f.artiste || "";
       case "duree": return nombreOu0(f.duree);
       case "date": return nombreOu0(f.dateAjout);
-      case "ecoutes": return nombreEcoutesDe(f.chemin);
+      case "ecoutes": return nombreEcoutesDe(f);
       case "recence": {
         if (!rangs) rangs = rangsDernieresEcoutes();
         const rang = rangs.get(f.chemin);
@@ -193,9 +193,7 @@ if (elMenuCarte) {
     else if (item.dataset.actionCarte === "reinitialiser") appliquerTri(type, PREFERENCES_TRI_DEFAUT[type]);
     fermerMenuCarte();
   });
-  const elTrier = elMenuCarte.querySelector(".menu-carte-trier");
-  const elSousMenu = document.getElementById("sousmenu-carte-trier");
-  if (elTrier && elSousMenu) cablerSousMenuSurvol(elTrier, elSousMenu);
+  // Its sort submenu is wired with the other hover submenus (playlists-nommees.js).
   document.addEventListener("click", function (e) { if (!elMenuCarte.contains(e.target)) fermerMenuCarte(); });
   document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuCarte(); });
 }

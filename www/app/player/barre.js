@@ -78,6 +78,7 @@ function rendreBarreLecture() {
     appliquerFondLecteur(actuel);
   }
   rafraichirCompteurFavoris();
+  rafraichirBoutonsFavoris();
   mettreAJourSeek();
   emettreEtatWidget();
   rafraichirVignettesPl2();

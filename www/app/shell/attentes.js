@@ -12,34 +12,12 @@ function rendreHistorique() {}
 function verifierFichiersHistoriqueIntrouvables() {}
 // Library
 preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
-function rendrePlaylistsAutres() {}
-function rafraichirCompteurFavoris() {}
-function rafraichirCompteurDerniersAjouts() {}
-function rafraichirCompteurDernieresEcoutes() {}
-function rafraichirCompteurLesPlusEcoutes() {}
-function nombreEcoutesDe() { return 0; }
-function basculerFavoriPisteActuelle() {}
+preferencesEnAttente("filtresRechercheActifs");
 function choisirEtRendreSelectionAccueil() {}
 function choisirEtRendreAlbumsAleatoiresAccueil() {}
 function choisirEtRendreCartesRapides() {}
 function choisirEtRendreDossiersAleatoiresAccueil() {}
 function choisirEtRendreArtistesSimilairesAccueil() {}
 // A hover submenu: opens over its item until the page's shared one lands.
-function cablerSousMenuSurvol(item, sousMenu) { item.addEventListener("mouseenter", function () { sousMenu.hidden = false; }); }
-function enregistrerEcoute() {}
-function fichiersFavoris() { return []; }
-function fichiersDerniersAjouts() { return []; }
-function fichiersDernieresEcoutes() { return []; }
-function fichiersLesPlusEcoutes() { return []; }
-function fichiersDePlaylist() { return []; }
-function resoudreApparencePlaylist() { return null; }
-function ajouterFichiersAPlaylist() { return 0; }
-function ajouterFavori() {}
-function retirerFavori() {}
-function estFavori() { return false; }
-function rafraichirBoutonsFavoris() {}
-function ouvrirModalCreerPlaylist() {}
-function ouvrirModalCreerPlaylistDepuisFichiers() {}
-function degradeIconePlaylist() { return ""; }
 // Player and widget
 preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");

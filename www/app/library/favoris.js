@@ -1,0 +1,173 @@
+// The four personal lists over the library: favourites (the heart), recent additions,
+// recent plays and the most played. The first three are stored with the preferences by
+// path; a path the library no longer holds stays stored and reappears with its file.
+"use strict";
+
+const PLAFOND_DERNIERS_AJOUTS = 100;
+const PLAFOND_DERNIERES_ECOUTES = 100;
+const PLAFOND_LES_PLUS_ECOUTES = 200;
+
+// Insertion order is the order the user marked them in; a removed and re-added path goes last.
+let favorisSet = new Set();
+// Path -> when it was marked, in milliseconds.
+let favorisDates = new Map();
+// Oldest first, newest last.
+let dernieresEcoutesSet = new Set();
+// Without a prototype: a path is only ever a key, never an inherited name.
+let nombreEcoutesParChemin = Object.create(null);
+
+declarerPreferences({
+  nom: "ecoutes",
+  cles: {
+    favoris: {
+      defaut: [],
+      lire: function () {
+        return [...favorisSet].map(function (chemin) { return { chemin: chemin, dateAjout: favorisDates.get(chemin) || 0 }; });
+      },
+    },
+    dernieresEcoutes: { defaut: [], lire: function () { return [...dernieresEcoutesSet]; } },
+    nombreEcoutes: { defaut: {}, lire: function () { return Object.assign({}, nombreEcoutesParChemin); } },
+  },
+  appliquer(v) {
+    chargerFavoris(v.favoris);
+    rafraichirBoutonsFavoris();
+    rafraichirCompteurFavoris();
+    dernieresEcoutesSet = new Set(Array.isArray(v.dernieresEcoutes) ? v.dernieresEcoutes.filter(function (c) { return typeof c === "string"; }) : []);
+    rafraichirCompteurDernieresEcoutes();
+    nombreEcoutesParChemin = Object.create(null);
+    if (v.nombreEcoutes && typeof v.nombreEcoutes === "object" && !Array.isArray(v.nombreEcoutes)) {
+      for (const [chemin, n] of Object.entries(v.nombreEcoutes)) {
+        if (typeof n === "number" && Number.isFinite(n) && n > 0) nombreEcoutesParChemin[chemin] = Math.trunc(n);
+      }
+    }
+    rafraichirCompteurLesPlusEcoutes();
+    rafraichirCompteurDerniersAjouts();
+  },
+});
+
+// Every date the interface records is in milliseconds. A favourite stored without one
+// (a bare path, or a date of 0) is dated now, a second apart in stored order, so that its
+// date never reads as a file's creation time in seconds and the newest-first order holds.
+function chargerFavoris(entrees) {
+  favorisSet = new Set();
+  favorisDates = new Map();
+  const liste = Array.isArray(entrees) ? entrees : [];
+  const maintenant = Date.now();
+  liste.forEach(function (entree, i) {
+    const chemin = typeof entree === "string" ? entree : entree && typeof entree.chemin === "string" ? entree.chemin : null;
+    if (chemin === null || favorisSet.has(chemin)) return;
+    const date = entree && typeof entree.dateAjout === "number" && Number.isFinite(entree.dateAjout) && entree.dateAjout > 0
+      ? entree.dateAjout : maintenant - (liste.length - i) * 1000;
+    favorisSet.add(chemin);
+    favorisDates.set(chemin, date);
+  });
+}
+
+function ajouterFavori(chemin) {
+  favorisSet.add(chemin);
+  favorisDates.set(chemin, Date.now());
+}
+
+function retirerFavori(chemin) {
+  favorisSet.delete(chemin);
+  favorisDates.delete(chemin);
+}
+
+function estFavori(fichier) {
+  return !!fichier && favorisSet.has(fichier.chemin);
+}
+
+function rafraichirBoutonsFavoris() {
+  const actif = estFavori(fichierCourant());
+  document.querySelectorAll(".lecteur-barre-favoris").forEach(function (bouton) { bouton.classList.toggle("favori-actif", actif); });
+}
+
+function basculerFavoriPisteActuelle() {
+  const actuel = fichierCourant();
+  if (!actuel) return;
+  if (estFavori(actuel)) retirerFavori(actuel.chemin);
+  else ajouterFavori(actuel.chemin);
+  rafraichirBoutonsFavoris();
+  rafraichirCompteurFavoris();
+  rafraichirDetailSiOuvert("favoris");
+  sauvegarderPreferences();
+}
+
+function rafraichirDetailSiOuvert(id) {
+  if (typeof detailPlaylistOuverte !== "undefined" && detailPlaylistOuverte === id) rafraichirDetailPlaylisteOuverte();
+}
+
+function enregistrerEcoute(fichier) {
+  if (!fichier) return;
+  const chemin = fichier.chemin;
+  dernieresEcoutesSet.delete(chemin);
+  dernieresEcoutesSet.add(chemin);
+  while (dernieresEcoutesSet.size > PLAFOND_DERNIERES_ECOUTES) dernieresEcoutesSet.delete(dernieresEcoutesSet.values().next().value);
+  rafraichirCompteurDernieresEcoutes();
+  rafraichirDetailSiOuvert("dernieres-ecoutes");
+  nombreEcoutesParChemin[chemin] = (nombreEcoutesParChemin[chemin] || 0) + 1;
+  rafraichirCompteurLesPlusEcoutes();
+  rafraichirDetailSiOuvert("les-plus-ecoutes");
+  sauvegarderPreferences();
+}
+
+function nombreEcoutesDe(fichier) {
+  return (fichier && nombreEcoutesParChemin[fichier.chemin]) || 0;
+}
+
+// -- the lists as media records ---------------------------------------------------------
+
+// Path -> the library's record (the first one, should a path be listed twice).
+function bibliothequeParChemin() {
+  return deriveeBibliotheque("par chemin", "", function () {
+    const table = new Map();
+    for (const f of bibliothequeReelle) if (f && !table.has(f.chemin)) table.set(f.chemin, f);
+    return table;
+  });
+}
+
+function fichiersFavoris() {
+  const table = bibliothequeParChemin();
+  const liste = [];
+  for (const chemin of [...favorisSet].reverse()) {
+    const f = table.get(chemin);
+    if (f) liste.push(Object.assign({}, f, { dateAjout: favorisDates.get(chemin) }));
+  }
+  return liste;
+}
+
+function fichiersDerniersAjouts() {
+  return deriveeBibliotheque("derniers ajouts", "", function () {
+    return trierSelon(bibliothequeReelle, "date-desc", function (_, f) { return nombreOu0(f.dateAjout); }).slice(0, PLAFOND_DERNIERS_AJOUTS);
+  }).slice();
+}
+
+function fichiersDernieresEcoutes() {
+  const table = bibliothequeParChemin();
+  return [...dernieresEcoutesSet].reverse().map(function (chemin) { return table.get(chemin); }).filter(Boolean);
+}
+
+// Cut on the play count first: the detail page's own sort then orders these 200.
+function fichiersLesPlusEcoutes() {
+  const joues = bibliothequeReelle.filter(function (f) { return nombreEcoutesDe(f) > 0; });
+  return trierSelon(joues, "ecoutes-desc", function (_, f) { return nombreEcoutesDe(f); }).slice(0, PLAFOND_LES_PLUS_ECOUTES);
+}
+
+// -- counters on the shortcut cards -----------------------------------------------------
+
+function ecrireCompteurs(classe, n) {
+  const texte = texteTraduit("commun.n_fichiers", n < 2 ? "{{count}} fichier" : "{{count}} fichiers", { count: n });
+  document.querySelectorAll("." + classe).forEach(function (el) { el.textContent = texte; });
+}
+
+function rafraichirCompteurFavoris() { ecrireCompteurs("lecteur-favoris-compteur", fichiersFavoris().length); }
+function rafraichirCompteurDerniersAjouts() {
+  ecrireCompteurs("lecteur-derniers-ajouts-compteur", Math.min(bibliothequeReelle.length, PLAFOND_DERNIERS_AJOUTS));
+}
+function rafraichirCompteurDernieresEcoutes() { ecrireCompteurs("lecteur-dernieres-ecoutes-compteur", fichiersDernieresEcoutes().length); }
+function rafraichirCompteurLesPlusEcoutes() { ecrireCompteurs("lecteur-plus-ecoutes-compteur", fichiersLesPlusEcoutes().length); }
+
+// Every heart of the player bar and of the full-page player, present or drawn later.
+document.addEventListener("click", function (e) {
+  if (e.target instanceof Element && e.target.closest(".lecteur-barre-favoris")) basculerFavoriPisteActuelle();
+});
