@@ -9,7 +9,7 @@
 function rendreHistorique() {}
 function verifierFichiersHistoriqueIntrouvables() {}
 // Library
-preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
+preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "playlists");
 function ouvrirMenuContexte() {}
 function ouvrirPageAlbum() {}
 function ouvrirPageArtiste() {}
@@ -26,11 +26,16 @@ function rafraichirCompteurDernieresEcoutes() {}
 function rafraichirCompteurLesPlusEcoutes() {}
 function nombreEcoutesDe() { return 0; }
 function basculerFavoriPisteActuelle() {}
-function choisirEtRendreSelectionAccueil() {}
-function choisirEtRendreAlbumsAleatoiresAccueil() {}
-function choisirEtRendreCartesRapides() {}
-function choisirEtRendreDossiersAleatoiresAccueil() {}
-function choisirEtRendreArtistesSimilairesAccueil() {}
+function iconePlaylist() { return ""; }
+function degradeIconePlaylist() { return ""; }
+function ajouterFichiersAPlaylist() { return 0; }
+function ouvrirModalCreerPlaylist() {}
+// The named playlists' deletion confirmation, opened for the given playlists.
+function demanderSuppressionPlaylistes() {}
+function retirerOuSupprimerFichiers() {}
+function afficherAlbumParNom() {}
+function afficherArtisteParNom() {}
+function afficherDossierParNom() {}
 // A hover submenu: opens over its item until the page's shared one lands.
 function cablerSousMenuSurvol(item, sousMenu) { item.addEventListener("mouseenter", function () { sousMenu.hidden = false; }); }
 function enregistrerEcoute() {}
