@@ -245,3 +245,19 @@ test("puces enregistrees: une liste relue, une valeur qui n'est pas une liste va
     }
   }
 });
+
+test("un seul type sans plafond: 250 pistes par lots de 100 en approchant du bas", async () => {
+  const p = await pageRecherche(Array.from({ length: 250 }, (_, i) => fichier(`/m/Lot/t${i}.mp3`, { nom: "Titre " + i })));
+  chercher(p, "titre");
+  const lignes = () => $$(p, "#recherche-section-pistes .ligne-video-playlist").length;
+  assert.strictEqual(lignes(), 100);
+  const liste = p.document.getElementById("lecteur-recherche-liste");
+  liste.dispatchEvent(new p.window.Event("scroll"));
+  assert.strictEqual(lignes(), 200);
+  liste.dispatchEvent(new p.window.Event("scroll"));
+  liste.dispatchEvent(new p.window.Event("scroll"));
+  assert.strictEqual(lignes(), 250);
+  // A new search starts again from the first batch.
+  chercher(p, "titre 1");
+  assert.strictEqual(lignes(), 100);
+});

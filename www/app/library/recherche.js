@@ -194,11 +194,10 @@ function rendreGroupesRecherche(contenu, groupes, cap, onOuvrir, estAlbum, carte
   return rendreGrilleGroupes(contenu, new Map(liste), onOuvrir, estAlbum, carteClasse, choisirVignette);
 }
 
-// A playlist's pictogram on its gradient; the pictogram comes as an element to copy.
-function poserIconePlaylist(el, playlist) {
+// A playlist's pictogram on its gradient.
+function habillerIconePlaylist(el, playlist, taille) {
   el.style.background = degradeIconePlaylist(playlist.icone, playlist.couleur1, playlist.couleur2) || degradeTeinte(teinteDepuisChaine(playlist.nom));
-  const dessin = iconePlaylist(playlist.icone);
-  if (dessin && typeof dessin.cloneNode === "function") el.appendChild(dessin.cloneNode(true));
+  poserIconePlaylist(el, playlist.icone, taille);
 }
 
 function rendreLigneResultatPlaylist(playlist) {
@@ -206,7 +205,7 @@ function rendreLigneResultatPlaylist(playlist) {
   const coche = caseACocher("ligne-case");
   coche.input.playlistAssociee = playlist;
   const icone = nouvelElement("div", "miniature-liste-playlist lecteur-recherche-icone-playlist");
-  poserIconePlaylist(icone, playlist);
+  habillerIconePlaylist(icone, playlist, 20);
   const textes = nouvelElement("div", "ligne-video-playlist-textes");
   const n = Array.isArray(playlist.fichiers) ? playlist.fichiers.length : 0;
   textes.appendChild(nouvelElement("div", "ligne-video-playlist-titre", playlist.nom || ""));
@@ -399,7 +398,7 @@ function remplirSousMenuPlaylists(sousMenu, fichiers, noteVide, fermer) {
     const bouton = nouvelElement("button", "lecteur-barre-menu-item lecteur-menu-item-playlist");
     bouton.type = "button";
     const pastille = nouvelElement("span", "lecteur-menu-playlist-pastille");
-    poserIconePlaylist(pastille, playlist);
+    habillerIconePlaylist(pastille, playlist, 13);
     bouton.append(pastille, nouvelElement("span", "lecteur-menu-playlist-nom", playlist.nom || ""));
     bouton.addEventListener("click", function (e) {
       e.stopPropagation();

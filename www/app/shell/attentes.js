@@ -27,6 +27,7 @@ function rafraichirCompteurLesPlusEcoutes() {}
 function nombreEcoutesDe() { return 0; }
 function basculerFavoriPisteActuelle() {}
 function iconePlaylist() { return ""; }
+function poserIconePlaylist() {}
 function degradeIconePlaylist() { return ""; }
 function ajouterFichiersAPlaylist() { return 0; }
 function ouvrirModalCreerPlaylist() {}
