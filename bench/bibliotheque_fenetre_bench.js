@@ -6,10 +6,13 @@
 // - model: the library list and its album, artist and folder groups built from it;
 // - first page: each sub-tab of the Music tab from the click to the next painted frame;
 // - scrolling: the longest gap between two frames while the tracks list is scrolled to
-//   its end, batch after batch.
+//   its end, batch after batch;
+// - search: each keystroke of typed queries, from the search's launch to the results on
+//   screen, and one type shown alone without its cap.
 // Each figure stands beside a floor measured in the same window and the same run: a plain
 // one-pass grouping of the same records, 100 bare rows put on screen, and the longest
-// frame gap while a plain element of the same height scrolls. The bare GTK window with one
+// frame gap while a plain element of the same height scrolls, a plain includes pass with
+// 36 bare rows for the search. The bare GTK window with one
 // web view (webkit_floor.c, BANC_PLANCHER_WEBKIT=path of its binary) gives the start and
 // round-trip floor of the stack when it is given.
 "use strict";
@@ -185,7 +188,62 @@ async function main() {
           liste.hidden = false;
         }
 
-        fini({ modele, plancherModele, premierePage, scriptPage, plancherPage });
+        // Search: each keystroke of a query typed in the field, from the search's launch (the
+        // field's 150 ms pause after the last key is left out) to the results drawn on screen.
+        // The first search of the session also indexes the library's texts.
+        appliquerSectionLecteur("recherche");
+        await image();
+        const champ = document.getElementById("recherche-champ");
+        const touche = async function (texte) {
+          const t0 = performance.now();
+          champ.value = texte;
+          champ.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter" }));
+          const script = performance.now() - t0;
+          await image();
+          return [performance.now() - t0, script];
+        };
+        const recherche = { premiere: null, frappes: [], scripts: [], sansPlafond: [] };
+        recherche.premiere = (await touche("piste 1"))[0];
+        const saisie = ["p", "pi", "pis", "pist", "piste", "piste ", "piste 1", "piste 12", "piste 123", "a", "al", "alb", "album 7", "artiste 3"];
+        for (let k = 0; k < repetitions; k++) {
+          for (let i = 0; i < saisie.length; i++) {
+            const [total, script] = await touche(saisie[i]);
+            recherche.frappes.push(total);
+            recherche.scripts.push(script);
+          }
+          await touche("");
+        }
+        // One type alone has no cap: 20,000 sorted tracks, drawn by batches of 100.
+        for (let k = 0; k < repetitions; k++) {
+          await touche("");
+          const t0 = performance.now();
+          champ.value = "piste";
+          document.querySelector('.chip-filtre-recherche[data-filtre-recherche="pistes"]').click();
+          champ.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter" }));
+          await image();
+          recherche.sansPlafond.push(performance.now() - t0);
+          document.querySelector('.chip-filtre-recherche[data-filtre-recherche="tout"]').click();
+        }
+        // Floor: one plain pass of includes over the 20,000 lower-cased titles, and 36 bare
+        // rows (six sections of six) on screen.
+        const titresBas = enregistrements.map((f) => f.nom.toLowerCase());
+        const plancherRecherche = [];
+        const liste = document.getElementById("lecteur-recherche-liste");
+        for (let k = 0; k < repetitions; k++) {
+          const t0 = performance.now();
+          let n = 0;
+          for (const t of titresBas) if (t.includes("piste 12")) n++;
+          const nu = document.createElement("ul");
+          for (let i = 0; i < 36; i++) { const li = document.createElement("li"); li.textContent = enregistrements[i].nom + n; nu.appendChild(li); }
+          liste.prepend(nu);
+          await image();
+          plancherRecherche.push(performance.now() - t0);
+          nu.remove();
+        }
+        appliquerSectionLecteur("musiques");
+        await image();
+
+        fini({ modele, plancherModele, premierePage, scriptPage, plancherPage, recherche, plancherRecherche });
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
@@ -199,6 +257,12 @@ async function main() {
       console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))} (first click ${ms(v[0])}; script of the click ${ms(mediane(script))}, first ${ms(script[0])}); ` +
         `floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)} (first click ${rapport(v[0], plancher)})`);
     }
+    const rch = r.recherche;
+    const plancherRch = mediane(r.plancherRecherche);
+    const pire = Math.max(...rch.frappes);
+    console.log(`search, keystroke to results on screen (${rch.frappes.length} keys): median ${ms(mediane(rch.frappes))}, worst ${ms(pire)} ` +
+      `(script ${ms(mediane(rch.scripts))}); first search with the indexing ${ms(rch.premiere)}; one type without cap (20000 tracks, first batch) ${ms(mediane(rch.sansPlafond))}; ` +
+      `floor (plain includes pass + 36 bare rows on screen): ${ms(plancherRch)}; ratio ${rapport(mediane(rch.frappes), plancherRch)}`);
     Object.assign(r, await defilement(driver));
     const tache = r.defilement.observateur ? `; longest task ${ms(r.defilement.pireTache)}` : " (no long-task observer in this web view)";
     const jusqua = r.defilement.arrete ? `stopped after ${DUREE_DEFILEMENT_MS / 1000} s` : "to its end";

@@ -12,6 +12,8 @@ const defiler = (p, el) => el.dispatchEvent(new p.window.Event("scroll"));
 async function bibliotheque(fichiers, options = {}) {
   const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, ...options });
   await p.horloge.avancer(0);
+  // The player opens on Home: these views are the Music section's.
+  p.page("appliquerSectionLecteur('musiques')");
   return p;
 }
 
@@ -278,6 +280,8 @@ test("photos d'artistes: les 100 premieres cartes, quatre a la fois, puis chaque
       generer_miniature: () => { throw "indisponible"; },
     },
     avant: "Image.prototype.decode = function () { return Promise.resolve(); };",
+    // Home's "Plus comme" asks for photos of its own at each refresh: only the grid's are counted here.
+    apres: "window.choisirEtRendreArtistesSimilairesAccueil = function () {};",
   });
   await p.horloge.avancer(0);
   const demandes = () => p.appels.filter((a) => a[0] === "photo_artiste").map((a) => a[1].nomArtiste);
@@ -286,7 +290,7 @@ test("photos d'artistes: les 100 premieres cartes, quatre a la fois, puis chaque
   assert.strictEqual(demandes().length, 100);
   assert.strictEqual(max, 4);
   assert.strictEqual(demandes()[99], "Art099");
-  p.page("appliquerSousOngletMusiques('artiste')");
+  p.page("appliquerSectionLecteur('musiques'); appliquerSousOngletMusiques('artiste')");
   defiler(p, p.document.getElementById("lecteur-musiques-contenu-scroll"));
   while (attentes.length) { attentes.shift()(); await p.horloge.avancer(0); }
   assert.strictEqual(demandes().length, 300, "the redraw's first batch, then the appended one");

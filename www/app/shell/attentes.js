@@ -13,11 +13,8 @@ function verifierFichiersHistoriqueIntrouvables() {}
 // Library
 preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
 preferencesEnAttente("filtresRechercheActifs");
-function choisirEtRendreSelectionAccueil() {}
-function choisirEtRendreAlbumsAleatoiresAccueil() {}
-function choisirEtRendreCartesRapides() {}
-function choisirEtRendreDossiersAleatoiresAccueil() {}
-function choisirEtRendreArtistesSimilairesAccueil() {}
+preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "playlists");
+// The named playlists' deletion confirmation, opened for the given playlists.
 // A hover submenu: opens over its item until the page's shared one lands.
 // Player and widget
 preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
