@@ -5,12 +5,11 @@
 // fails on a name declared twice or called without a declaration.
 "use strict";
 
-// History
-function rendreHistorique() {}
-function verifierFichiersHistoriqueIntrouvables() {}
 // Library
 preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
 function ouvrirMenuContexte() {}
+let contexteMenuEntreeHistorique = null;
+function lireEnsuite() {}
 function ouvrirPageAlbum() {}
 function ouvrirPageArtiste() {}
 function ouvrirPageDossierMusiques() {}
