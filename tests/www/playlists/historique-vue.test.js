@@ -227,3 +227,27 @@ test("a playlist link downloaded twice keeps one card, dated by its first video;
   assert.deepStrictEqual(pile, Array(3).fill('url("https://i.example/2.jpg")'));
   assert.strictEqual(p.cartes()[0].querySelector(".sous-titre-carte-historique").textContent, "3 videos terminees");
 });
+
+test("the entry's menu is the shared file menu, on the entry's files, with the history's own items", async () => {
+  const p = await page([solo(1, "audio", 1), liste(2, ["a", "b"]), solo(3, "720", 3, { chemin: null })]);
+  p.page(`var ouvertures = [];
+    ouvrirMenuContexte = function (e, fichier, contexte, groupe) {
+      ouvertures.push([fichier && fichier.chemin, contexte, groupe ? groupe.map((f) => f.chemin) : null]);
+    };
+    for (const id of ["menu-fichier-afficher-album", "menu-fichier-afficher-dossier", "menu-fichier-modifier-metadonnees",
+      "menu-fichier-selection", "menu-fichier-tout-cocher", "menu-fichier-tout-decocher"]) {
+      const b = document.createElement("button"); b.id = id; b.hidden = id === "menu-fichier-selection"; document.body.appendChild(b);
+    }
+    bibliothequeReelle = [{ chemin: "/d/clip-b.mp4", nom: "B de la bibliotheque", typeMedia: "video" }];`);
+  const carte = (id) => p.cartes().find((c) => c.dataset.idHistorique === String(id));
+  carte(3).dispatchEvent(new p.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
+  assert.deepStrictEqual(p.val("ouvertures"), [], "nothing to play, no menu");
+  carte(2).querySelector(".btn-menu-carte-historique").click();
+  carte(1).dispatchEvent(new p.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
+  assert.deepStrictEqual(p.val("ouvertures"), [[null, "historique", ["/d/clip-a.mp4", "/d/clip-b.mp4"]], ["/d/1.mp4", "historique", null]]);
+  assert.strictEqual(p.page("contexteMenuEntreeHistorique.id"), 1);
+  assert.deepStrictEqual(p.val(`["menu-fichier-afficher-album", "menu-fichier-afficher-dossier", "menu-fichier-modifier-metadonnees", "menu-fichier-selection"]
+    .map((id) => document.getElementById(id).hidden)`), [true, true, true, false]);
+  // The library's own record is the one played.
+  assert.strictEqual(p.page("fichiersJouablesHistorique(historique[1])[1].nom"), "B de la bibliotheque");
+});

@@ -253,6 +253,11 @@ const ACTIONS_MENU_HISTORIQUE = {
     viderSelectionHistorique();
   },
   "menu-historique-conversion": function () { envoyerFichiersVersConversion(fichiersSelectionHistorique()); },
+  // A click on the submenu's item shows the submenu, as the hover does.
+  "menu-historique-selection": function () {
+    montrer(elSousMenuSelectionHistorique, true);
+    return false;
+  },
   "menu-historique-tout-cocher": function () { cocherToutHistorique(true); },
   "menu-historique-tout-decocher": function () { cocherToutHistorique(false); },
   "menu-historique-supprimer-selection": function () { demanderConfirmationHistorique("liste"); },
