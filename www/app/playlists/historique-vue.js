@@ -6,6 +6,9 @@ const HISTORIQUE_TAILLE_PAGE = 100;
 const HISTORIQUE_MARGE_PAGE_SUIVANTE_PX = 400;
 const SVG_ATTENTION_HISTORIQUE = '<svg viewBox="0 0 24 24" width="16" height="16" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="M12 3l10 18H2z"/><path d="M12 10v5"/><path d="M12 18h.01"/></svg>';
 
+const SVG_NOTE_HISTORIQUE = '<svg viewBox="0 0 24 24" width="22" height="22" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><path d="M9 18V5l11-2v13"/><circle cx="6" cy="18" r="3"/><circle cx="17" cy="16" r="3"/></svg>';
+const SVG_FILM_HISTORIQUE = '<svg viewBox="0 0 24 24" width="22" height="22" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-linejoin="round"><rect x="3" y="5" width="18" height="14" rx="3"/><path d="M10 9l5 3-5 3z"/></svg>';
+
 let historiqueListeAffichee = [];
 let historiqueNombreAffiche = 0;
 let historiqueDetailPlaylistCourante = null;
@@ -80,6 +83,8 @@ function construireCarteHistorique(entree) {
   } else {
     const image = elementHistorique("div", "miniature-historique");
     definirFondMiniature(image, entree.vignette);
+    // Without a picture, the kind of file stands in its place.
+    if (!entree.vignette) image.innerHTML = estQualiteAudio(entree.qualiteValeur) ? SVG_NOTE_HISTORIQUE : SVG_FILM_HISTORIQUE;
     li.appendChild(image);
   }
 
