@@ -184,3 +184,27 @@ test("while a queued video's dialog is open the shared quality belongs to that v
   assert.strictEqual(p.page(`fileAttente.find((e) => e.type === "video").reglages.quality`), "360");
   assert.strictEqual(p.page("entreePlaylistAffichee.reglages.quality"), "1080");
 });
+
+test("a playlist of 500 videos asks its sizes with never more than four requests in flight", async () => {
+  let enVol = 0, plusHaut = 0, demandees = 0;
+  const attente = [];
+  const p = await page({
+    fetch_playlist_info: { title: "Longue", extractor: "generic", entries: Array.from({ length: 500 }, (_, i) => ({ title: `V${i}`, url: lien(i), thumbnail: null, duration: 60 })) },
+    taille_pour_qualite: () => {
+      enVol++;
+      demandees++;
+      plusHaut = Math.max(plusHaut, enVol);
+      const d = differe();
+      attente.push(() => { enVol--; d.resoudre(1048576); });
+      return d.promesse;
+    },
+  });
+  await p.ouvrir();
+  while (attente.length > 0) {
+    attente.splice(0).forEach((f) => f());
+    await p.horloge.avancer(0);
+  }
+  assert.strictEqual(demandees, 500);
+  assert.strictEqual(plusHaut, 4);
+  assert.strictEqual(p.taille(), "Taille reelle totale (500 videos cochees) : ~500 Mo");
+});

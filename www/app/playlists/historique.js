@@ -1,9 +1,22 @@
-// The download history's records and the helpers that fill them; the history screen draws
-// them (rendreHistorique).
+// The download history's records: filling them, filtering and sorting them, the files they
+// point to, and removing them. The history tab draws them (historique-vue.js).
 "use strict";
 
 let historique = [];
 let prochainIdHistorique = 1;
+// Ids of checked entries; entries hidden by the filters stay checked.
+let historiqueSelection = new Set();
+// Computed once per start, never stored.
+let historiqueFichiersIntrouvables = new Set();
+let historiqueVideosIntrouvables = new Set();
+let triDateHistorique = "recent";
+let triQualiteHistorique = null;
+let filtreMediaHistorique = null;
+let filtreFormatHistorique = null;
+
+function texteVideosTermineesHistorique(n) {
+  return texteTraduit("historique.videos_terminees", n === 1 ? "{{count}} video terminee" : "{{count}} videos terminees", { count: n });
+}
 
 function construireInfoLigneHistorique(artiste, duree, format, libelleQualite, taille) {
   const parties = [];
@@ -73,9 +86,95 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   if (p.chemin && vignette && !estCheminAudio(p.chemin)) {
     invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
   }
-  const n = h.videosTerminees.length;
-  h.sousTitre = texteTraduit("historique.videos_terminees", n === 1 ? "{{count}} video terminee" : "{{count}} videos terminees", { count: n });
+  h.sousTitre = texteVideosTermineesHistorique(h.videosTerminees.length);
   rendreHistorique();
   sauvegarderPreferences();
   signalerTelechargementReussi();
+}
+
+// A quality value that is a height, as the sort dialog offers it.
+function estHauteurHistorique(valeur) {
+  return typeof valeur === "string" && valeur !== "" && valeur !== "best" && !estQualiteAudio(valeur) && Number.isFinite(Number(valeur));
+}
+
+function valeurQualiteTri(valeur) {
+  if (valeur === "best") return Infinity;
+  if (estQualiteAudio(valeur)) return -1;
+  const n = parseInt(valeur, 10);
+  return Number.isFinite(n) ? n : 0;
+}
+
+function historiqueFiltreeEtTriee() {
+  let liste = historique.slice();
+  if (filtreMediaHistorique === "audio") liste = liste.filter(function (h) { return estQualiteAudio(h.qualiteValeur); });
+  else if (filtreMediaHistorique === "video") liste = liste.filter(function (h) { return !estQualiteAudio(h.qualiteValeur); });
+  if (filtreFormatHistorique === "solo") liste = liste.filter(function (h) { return h.type !== "playlist"; });
+  else if (filtreFormatHistorique === "playlist") liste = liste.filter(function (h) { return h.type === "playlist"; });
+  if (estHauteurHistorique(triQualiteHistorique)) liste = liste.filter(function (h) { return h.qualiteValeur === triQualiteHistorique; });
+  let comparer;
+  if (triQualiteHistorique === "meilleure" || triQualiteHistorique === "pire") {
+    const sens = triQualiteHistorique === "meilleure" ? -1 : 1;
+    // Two +infinity ranks subtract to NaN: compared, not subtracted.
+    comparer = function (a, b) {
+      const x = valeurQualiteTri(a.qualiteValeur), y = valeurQualiteTri(b.qualiteValeur);
+      return x === y ? 0 : (x < y ? -sens : sens);
+    };
+  } else {
+    const sens = triDateHistorique === "ancien" ? 1 : -1;
+    comparer = function (a, b) { return sens * ((Number(a.dateAjout) || 0) - (Number(b.dateAjout) || 0)); };
+  }
+  return liste.sort(comparer);
+}
+
+function retirerEntreeHistorique(entree) {
+  if (!entree) return;
+  historique = historique.filter(function (h) { return h.id !== entree.id; });
+  historiqueSelection.delete(entree.id);
+  rendreHistorique();
+  mettreAJourSelectionHistorique();
+  sauvegarderPreferences();
+}
+
+// One call for every path of the history; the marks last until the next start.
+async function verifierFichiersHistoriqueIntrouvables() {
+  const chemins = [];
+  const proprietaires = [];
+  for (const h of historique) {
+    if (!h) continue;
+    if (h.type === "playlist") {
+      for (const v of Array.isArray(h.videosTerminees) ? h.videosTerminees : []) {
+        if (v && v.chemin) { chemins.push(v.chemin); proprietaires.push({ entree: h, video: v }); }
+      }
+    } else if (h.chemin) {
+      chemins.push(h.chemin);
+      proprietaires.push({ entree: h, video: null });
+    }
+  }
+  if (chemins.length === 0) return;
+  let presents;
+  try {
+    presents = await invoke("verifier_fichiers_existants", { chemins: chemins });
+  } catch (e) {
+    log("Impossible de verifier les fichiers de l'Historique : " + e);
+    return;
+  }
+  historiqueFichiersIntrouvables = new Set();
+  historiqueVideosIntrouvables = new Set();
+  // A playlist is marked when every one of its videos with a path is gone.
+  const playlistsPresentes = new Set();
+  const playlistsVues = new Set();
+  proprietaires.forEach(function (p, i) {
+    // Only an answered false marks: a short answer marks nothing.
+    const absent = Array.isArray(presents) && presents[i] === false;
+    if (!p.video) {
+      if (absent) historiqueFichiersIntrouvables.add(p.entree.id);
+      return;
+    }
+    playlistsVues.add(p.entree);
+    if (!absent) playlistsPresentes.add(p.entree);
+    else historiqueVideosIntrouvables.add(p.video.url);
+  });
+  for (const h of playlistsVues) if (!playlistsPresentes.has(h)) historiqueFichiersIntrouvables.add(h.id);
+  rendreHistorique();
+  rafraichirDetailPlaylistHistorique();
 }

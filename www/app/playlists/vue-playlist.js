@@ -369,6 +369,32 @@ function cocherToutesVideosPlaylist(cocher) {
   rafraichirEtatToutCocherDecocherPlaylist();
 }
 
+// Each estimate is one yt-dlp process: a long playlist would start them all at once.
+const TAILLES_PLAYLIST_SIMULTANEES = 4;
+
+// The answers in the order of the items, with at most `plafond` calls in flight; the first
+// failure fails the whole, as Promise.all does.
+function enParallelePlafonne(items, plafond, appel) {
+  return new Promise(function (resoudre, rejeter) {
+    const resultats = new Array(items.length);
+    let suivant = 0, finis = 0, echoue = false;
+    if (items.length === 0) { resoudre(resultats); return; }
+    function lancer() {
+      if (echoue || suivant >= items.length) return;
+      const i = suivant++;
+      Promise.resolve().then(function () { return appel(items[i]); }).then(function (r) {
+        resultats[i] = r;
+        if (++finis === items.length) resoudre(resultats);
+        else lancer();
+      }, function (e) {
+        echoue = true;
+        rejeter(e);
+      });
+    }
+    for (let k = 0; k < Math.min(plafond, items.length); k++) lancer();
+  });
+}
+
 async function rafraichirTaillePlaylist() {
   if (!elTailleQualitePlaylist) return;
   const urls = casesVideoPlaylist().filter(function (c) { return c.checked && c.dataset.url; }).map(function (c) { return c.dataset.url; });
@@ -383,9 +409,11 @@ async function rafraichirTaillePlaylist() {
   const quality = elQualitePartagee ? elQualitePartagee.value : "best";
   let texte;
   try {
-    const tailles = await Promise.all(urls.map(function (url) {
+    const tailles = await enParallelePlafonne(urls, TAILLES_PLAYLIST_SIMULTANEES, function (url) {
+      // A newer estimate took over: the rest of this one is not asked.
+      if (numero !== demandeTaillePlaylist) return null;
       return invoke("taille_pour_qualite", { url: url, quality: quality, cookiesBrowser: valeurCookies() });
-    }));
+    });
     const connues = tailles.filter(function (t) { return typeof t === "number" && t > 0; });
     if (connues.length === 0) {
       texte = texteTraduit("telecharger.taille_inconnue", "Taille reelle : inconnue");
