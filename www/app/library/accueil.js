@@ -357,9 +357,9 @@ if (elMenuBlocAccueil) {
     else ajouterALaFile(contexteMenuBlocAccueil.fichiers());
     fermerMenuBlocAccueil();
   });
-  const item = elAccueil("bloc-accueil-menu-ajouter-playliste");
-  const sousMenu = elAccueil("sousmenu-bloc-accueil-ajouter-playliste");
-  if (item && sousMenu) cablerSousMenuSurvol(item, sousMenu);
+  const itemAjouterPlayliste = elAccueil("bloc-accueil-menu-ajouter-playliste");
+  const sousMenuAjouterPlayliste = elAccueil("sousmenu-bloc-accueil-ajouter-playliste");
+  if (itemAjouterPlayliste && sousMenuAjouterPlayliste) cablerSousMenuSurvol(itemAjouterPlayliste, sousMenuAjouterPlayliste);
   document.addEventListener("click", function (e) { if (!elMenuBlocAccueil.contains(e.target)) fermerMenuBlocAccueil(); });
   document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuBlocAccueil(); });
 }

@@ -5,14 +5,5 @@
 // fails on a name declared twice or called without a declaration.
 "use strict";
 
-// History
-// Library
-preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
-preferencesEnAttente("filtresRechercheActifs");
-preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "playlists");
-// The named playlists' deletion confirmation, opened for the given playlists.
-// Library
-preferencesEnAttente("favoris", "dernieresEcoutes", "nombreEcoutes", "filtresRechercheActifs", "playlists");
-// A hover submenu: opens over its item until the page's shared one lands.
 // Player and widget
 preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
