@@ -71,7 +71,7 @@ test("the French keys are complete, well formed and grouped as expected", () => 
     recherche: 11, parametres: 63, bienvenue: 4, premier_lancement: 4, proprietes: 9, metadonnees: 10,
     signalement: 8, egaliseur: 7, suppression_fichier: 7,
   });
-  assert.equal(cles.length, 597);
+  assert.equal(cles.length, 598);
 });
 
 test("every language holds the French keys with the plural forms of its own rules", () => {

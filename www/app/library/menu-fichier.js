@@ -307,7 +307,7 @@ function rendreSousMenuAjouterPlaylist() {
   const sousMenu = document.getElementById("sousmenu-fichier-ajouter-playlist");
   if (!sousMenu) return;
   sousMenu.replaceChildren();
-  const listes = typeof playlistsNommees !== "undefined" && Array.isArray(playlistsNommees) ? playlistsNommees : [];
+  const listes = playlistsNommees;
   if (listes.length === 0) {
     const item = nouvelElement("button", "lecteur-barre-menu-item menu-fichier-creer-playlist");
     item.type = "button";
@@ -537,5 +537,4 @@ if (elMenuFichier) {
     fermerMenuContexte();
   });
   document.addEventListener("keydown", function (e) { if (e.key === "Escape" && !elMenuFichier.hidden) fermerMenuContexte(); });
-  rendreSousMenuAjouterPlaylist();
 }

@@ -51,7 +51,7 @@ function fichiersVideo() {
 // by one, since one vanished path fails the whole command.
 async function resoudreFichiersPlaylistesManquants() {
   const presents = new Set(bibliothequeReelle.map(function (f) { return f.chemin; }));
-  const listes = typeof playlistsNommees !== "undefined" && Array.isArray(playlistsNommees) ? playlistsNommees : [];
+  const listes = playlistsNommees;
   const manquants = [];
   for (const playlist of listes) {
     for (const entree of (playlist && playlist.fichiers) || []) {

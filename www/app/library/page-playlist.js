@@ -50,7 +50,7 @@ const vuePlaylist = {
 const elMenuPlaylistDetail = document.getElementById("menu-playlist-detail");
 
 function playlisteNommeeParId(id) {
-  const listes = typeof playlistsNommees !== "undefined" && Array.isArray(playlistsNommees) ? playlistsNommees : [];
+  const listes = playlistsNommees;
   return listes.find(function (p) { return p && p.id === id; }) || null;
 }
 

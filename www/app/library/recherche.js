@@ -33,7 +33,7 @@ function resultatsRechercheVides() {
 function enMinuscules(v) { return typeof v === "string" ? v.toLowerCase() : ""; }
 
 function listePlaylistsNommees() {
-  return typeof playlistsNommees !== "undefined" && Array.isArray(playlistsNommees) ? playlistsNommees : [];
+  return playlistsNommees;
 }
 
 // Groups as [name, files, lower-cased name] in first-seen order, and their names in the
