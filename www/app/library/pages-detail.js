@@ -156,6 +156,9 @@ function ouvrirPagePleine(elPage, nettoyageAncienne) {
     elPage.classList.add("ouvert");
   });
   if (nettoyageAncienne) setTimeout(nettoyageAncienne, DELAI_NETTOYAGE_ANCIENNE_PAGE_MS);
+  // Rows drawn while the page was still sliding in were out of view: once it is in place,
+  // their thumbnails are looked at again, as after a scroll.
+  setTimeout(function () { if (observateurMiniatures && miniaturesHorsVue.size > 0) observerMiniaturesHorsVue(); }, DUREE_GLISSEMENT_FILE_MS);
   gererVisibiliteBoutonMasquerBarre();
 }
 
