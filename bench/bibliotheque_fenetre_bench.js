@@ -213,6 +213,15 @@ async function main() {
           }
           await touche("");
         }
+        // The matching alone, without the drawing.
+        recherche.correspondance = [];
+        for (let k = 0; k < repetitions; k++) {
+          for (const texte of saisie) {
+            const t0 = performance.now();
+            resultatsRecherche(texte);
+            recherche.correspondance.push(performance.now() - t0);
+          }
+        }
         // One type alone has no cap: 20,000 sorted tracks, drawn by batches of 100.
         for (let k = 0; k < repetitions; k++) {
           await touche("");
@@ -261,7 +270,7 @@ async function main() {
     const plancherRch = mediane(r.plancherRecherche);
     const pire = Math.max(...rch.frappes);
     console.log(`search, keystroke to results on screen (${rch.frappes.length} keys): median ${ms(mediane(rch.frappes))}, worst ${ms(pire)} ` +
-      `(script ${ms(mediane(rch.scripts))}); first search with the indexing ${ms(rch.premiere)}; one type without cap (20000 tracks, first batch) ${ms(mediane(rch.sansPlafond))}; ` +
+      `(script ${ms(mediane(rch.scripts))}, of which matching ${ms(mediane(rch.correspondance))}); first search with the indexing ${ms(rch.premiere)}; one type without cap (20000 tracks, first batch) ${ms(mediane(rch.sansPlafond))}; ` +
       `floor (plain includes pass + 36 bare rows on screen): ${ms(plancherRch)}; ratio ${rapport(mediane(rch.frappes), plancherRch)}`);
     Object.assign(r, await defilement(driver));
     const tache = r.defilement.observateur ? `; longest task ${ms(r.defilement.pireTache)}` : " (no long-task observer in this web view)";

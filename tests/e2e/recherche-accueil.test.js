@@ -110,8 +110,13 @@ test("recherche et accueil dans la vraie fenetre", async (t) => {
       "a block's refresh redraws that block only");
     for (const mode of ["clair", "verre", "sombre"]) {
       await driver.findElement(By.id("mode-" + mode)).click();
+      await script(driver, `document.getElementById("lecteur-accueil-defilant").scrollTop = 0`);
       await driver.sleep(500);
       await capturer(driver, "accueil-" + mode);
+      await script(driver, `const d = document.getElementById("lecteur-accueil-defilant");
+        d.scrollTop = document.getElementById("lecteur-bloc-artistes-similaires").offsetTop - d.offsetTop - 8;`);
+      await driver.sleep(400);
+      await capturer(driver, "accueil-milieu-" + mode);
     }
     await script(driver, `document.getElementById("lecteur-accueil-defilant").scrollTop = 10000`);
     await driver.sleep(400);

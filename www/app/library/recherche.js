@@ -57,7 +57,9 @@ function indexRecherche() {
     return {
       fichiers: fichiers,
       textes: textes,
-      fichiersTries: trierSelon(fichiers, "nom-asc", valeurTriFichier()),
+      // Places in `fichiers`, in the page's ascending name order.
+      ordreNoms: Int32Array.from(trierSelon(fichiers.map(function (_, i) { return i; }), "nom-asc",
+        function (_, i) { return fichiers[i].nom || ""; })),
       albums: groupesIndexes(regrouperParCle(audio.filter(function (f) { return aUnTexte(f.album); }), function (f) { return f.album; }, "")),
       artistes: groupesIndexes(calculerGroupesArtistesBibliotheque()),
       dossiersMusiques: groupesIndexes(regrouperParCle(audio, nomDe, "")),
@@ -78,9 +80,14 @@ function resultatsRecherche(requete) {
   if (q === "") return r;
   const index = indexRecherche();
   const { fichiers, textes } = index;
+  // 1 for a matching track, 2 for a matching video, by place in the index: the sorted
+  // display walks the name order over these marks instead of sorting again.
+  const marques = new Uint8Array(fichiers.length);
   for (let i = 0; i < fichiers.length; i++) {
     if (!textes[i].includes(q)) continue;
-    (fichiers[i].typeMedia === "video" ? r.videos : r.pistes).push(fichiers[i]);
+    const video = fichiers[i].typeMedia === "video";
+    (video ? r.videos : r.pistes).push(fichiers[i]);
+    marques[i] = video ? 2 : 1;
   }
   r.playlists = listePlaylistsNommees().filter(function (p) { return p && enMinuscules(p.nom).includes(q); });
   r.albums = groupesQuiContiennent(index.albums, q);
@@ -89,6 +96,7 @@ function resultatsRecherche(requete) {
   r.dossiersVideos = groupesQuiContiennent(index.dossiersVideos, q);
   // Which library the record was made from: a later change sorts it the slow way.
   Object.defineProperty(r, "index", { value: index, enumerable: false });
+  Object.defineProperty(r, "marques", { value: marques, enumerable: false });
   return r;
 }
 
@@ -122,10 +130,24 @@ function selonSens(liste) {
   return cleTriRecherche() === "nom-desc" ? liste.reverse() : liste;
 }
 
-function fichiersTriesRecherche(r, fichiers) {
-  if (!indexAJour(r)) return trierSelon(fichiers, cleTriRecherche(), valeurTriFichier());
-  const gardes = new Set(fichiers);
-  return selonSens(r.index.fichiersTries.filter(function (f) { return gardes.has(f); }));
+// The first `limite` (null: all) tracks or videos of the record in the page's order.
+function fichiersTriesRecherche(r, type, limite) {
+  if (!indexAJour(r)) {
+    const tries = trierSelon(r[type], cleTriRecherche(), valeurTriFichier());
+    return limite === null ? tries : tries.slice(0, limite);
+  }
+  const marque = type === "videos" ? 2 : 1;
+  const { ordreNoms, fichiers } = r.index;
+  const max = limite === null ? Infinity : limite;
+  const liste = [];
+  const n = ordreNoms.length;
+  // Descending is the ascending order reversed as a whole, equal names included.
+  const desc = cleTriRecherche() === "nom-desc";
+  for (let k = 0; k < n && liste.length < max; k++) {
+    const i = ordreNoms[desc ? n - 1 - k : k];
+    if (r.marques[i] === marque) liste.push(fichiers[i]);
+  }
+  return liste;
 }
 
 function groupesTriesRecherche(r, groupes, cle) {
@@ -174,13 +196,20 @@ function remplirParLots(total, construireLot) {
   suivant();
 }
 
-function rendreFichiersRecherche(contenu, tries, cap) {
-  const total = cap === null ? tries.length : Math.min(cap, tries.length);
+// Under a cap only the rows shown are picked out; the whole sorted list, which a click
+// plays, is made at the click.
+function rendreFichiersRecherche(contenu, r, type, cap) {
+  const affiches = fichiersTriesRecherche(r, type, cap);
+  let tous = cap === null ? affiches : null;
+  const total = affiches.length;
   const construire = function (debut, fin) {
     const fragment = document.createDocumentFragment();
     for (let i = debut; i < fin; i++) {
       const index = i;
-      fragment.appendChild(rendrePisteFichier(tries[i], function () { lireGroupeFichiers(tries, index); }, null, null, "bibliotheque"));
+      fragment.appendChild(rendrePisteFichier(affiches[i], function () {
+        if (!tous) tous = fichiersTriesRecherche(r, type, null);
+        lireGroupeFichiers(tous, index);
+      }, null, null, "bibliotheque"));
     }
     contenu.appendChild(fragment);
   };
@@ -227,7 +256,7 @@ function remplirSectionRecherche(type, r, cap, contenu) {
   switch (type) {
     case "pistes":
     case "videos":
-      rendreFichiersRecherche(contenu, fichiersTriesRecherche(r, r[type]), cap);
+      rendreFichiersRecherche(contenu, r, type, cap);
       break;
     case "artistes": {
       const cartes = rendreGroupesRecherche(contenu, groupesTriesRecherche(r, r.artistes, "artistes"), cap,
