@@ -7,6 +7,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
+const { By } = require("selenium-webdriver");
 const { collerLien, demarrerApplication, demarrerServeurMedia, dossiersFrais } = require("./aide");
 
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -97,6 +98,12 @@ test("downloads land in the history, survive a restart, filter, sort, play, and 
     await driver.executeScript(`basculerMode("clair")`);
   };
   await cliche("cartes");
+  if (CLICHES) {
+    // The header menu, opened by a real click at its button.
+    await driver.findElement(By.id("btn-menu-historique")).click();
+    await cliche("menu");
+    await driver.executeScript(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
+  }
 
   // Filters and sorts, through the dialog's chips.
   await menu(driver, "menu-historique-trier");
