@@ -228,6 +228,9 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
   const std::string prefixe = prefixe_numerotation(video, r);
   const fs::path impression = fichier_impression_hote(numero);
   (void)preparer_dossier_prive(dossier_impressions());
+  // A video stopped by a pause starts again under a new tag: the partial file of its old
+  // one would otherwise stay behind for good.
+  if (!video.tags.empty()) (void)supprimer_parts_playlist(fs::path(r.outDir), video, r, false);
   video.tags.push_back(tag);
   const CheminsOutils outils{arguments_deno(), texte_chemin(chemin_ffmpeg())};
   const fs::path dossier(r.outDir);
@@ -386,6 +389,9 @@ Json infos_playlist(const Json& d) {
           }
         }
         vignette = texte(*meilleur, "url");
+      } else {
+        // Some extractors give one picture only, under the single key.
+        vignette = texte(el, "thumbnail");
       }
       x["thumbnail"] = texte_ou_nul(vignette);
       x["url"] = texte_ou_nul(texte(el, "url"));

@@ -6,6 +6,8 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
+const { spawnSync } = require("node:child_process");
+const { By } = require("selenium-webdriver");
 const { collerLien, demarrerApplication, demarrerServeurMedia, dossiersFrais } = require("./aide");
 
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -20,9 +22,20 @@ const menu = (driver, id) => driver.executeScript(`document.getElementById("btn-
 const chip = (driver, bloc, valeur) => driver.executeScript(
   `document.querySelector('#${bloc} [data-valeur="${valeur}"]').click()`);
 
+// The paste reads the clipboard: a link copied right after another must be the one there.
+async function coller(driver, url) {
+  for (let i = 0; i < 50; i++) {
+    spawnSync("xclip", ["-selection", "clipboard", "-i"], { input: url, stdio: ["pipe", "ignore", "ignore"], timeout: 5000 });
+    const lu = spawnSync("xclip", ["-selection", "clipboard", "-o"], { encoding: "utf8", timeout: 5000 });
+    if (lu.stdout === url) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await collerLien(driver, url);
+}
+
 async function telecharger(driver, url, qualite, nombre) {
   await driver.executeScript(`qualiteDefaut = arguments[0]`, qualite);
-  await collerLien(driver, url);
+  await coller(driver, url);
   await driver.wait(() => driver.executeScript(`return fileAttente.length === 0 && historique.length === ${nombre}`), 180000);
 }
 
@@ -38,7 +51,7 @@ test("downloads land in the history, survive a restart, filter, sort, play, and 
   await telecharger(driver, serveur.adresse("/video.html"), "best", 1);
   await telecharger(driver, serveur.adresse("/clip.mp4"), "audio", 2);
   await driver.executeScript(`qualiteDefaut = "720"`);
-  await collerLien(driver, serveur.adresse("/flux.xml?list=essai"));
+  await coller(driver, serveur.adresse("/flux.xml?list=essai"));
   await driver.wait(() => visible(driver, "carte-playlist-resume"), 90000);
   await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
   await driver.wait(() => driver.executeScript(`return fileAttente.length === 0`), 240000);
@@ -85,6 +98,12 @@ test("downloads land in the history, survive a restart, filter, sort, play, and 
     await driver.executeScript(`basculerMode("clair")`);
   };
   await cliche("cartes");
+  if (CLICHES) {
+    // The header menu, opened by a real click at its button.
+    await driver.findElement(By.id("btn-menu-historique")).click();
+    await cliche("menu");
+    await driver.executeScript(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
+  }
 
   // Filters and sorts, through the dialog's chips.
   await menu(driver, "menu-historique-trier");

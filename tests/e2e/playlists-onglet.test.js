@@ -71,4 +71,6 @@ test("a playlist paused while its videos download resumes from the card and fini
   await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 240000);
   const fichiers = fs.readdirSync(sortie);
   assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".mp4")).map((f) => f.slice(0, 4)).sort(), ["1 - ", "2 - ", "3 - "], fichiers.join(", "));
+  // The stopped videos started again under new tags: their old partial files went.
+  assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".part") || f.endsWith(".ytdl")), [], fichiers.join(", "));
 });

@@ -158,6 +158,9 @@ TEST(InfosPlaylist, lecture) {
             R"({"title":"Playlist sans titre","extractor":null,"entries":[{"title":"Sans titre","thumbnail":null,"url":null,"duration":null},{"title":"A","thumbnail":"r","url":null,"duration":215.0}]})"},
            {R"({"entries":[{"url":"u","duration":"5","thumbnail":"x","thumbnails":[{"url":"p"},{"url":"q","width":-3},{"url":"r","width":1.5}]},{"thumbnails":[]}]})",
             R"({"title":"Playlist sans titre","extractor":null,"entries":[{"title":"Sans titre","thumbnail":"r","url":"u","duration":null},{"title":"Sans titre","thumbnail":null,"url":null,"duration":null}]})"},
+           // A flat entry with one picture under the single key keeps it.
+           {R"({"entries":[{"thumbnail":"s"},{"thumbnail":"t","thumbnails":[]},{"thumbnail":5}]})",
+            R"({"title":"Playlist sans titre","extractor":null,"entries":[{"title":"Sans titre","thumbnail":"s","url":null,"duration":null},{"title":"Sans titre","thumbnail":"t","url":null,"duration":null},{"title":"Sans titre","thumbnail":null,"url":null,"duration":null}]})"},
        })
     EXPECT_EQ(ecrire_json(infos_playlist(Json::parse(c.json))), c.attendu) << c.json;
 }
@@ -239,6 +242,32 @@ TEST_F(Playlist, pause_puis_reprise_dans_l_ordre) {
   fs::remove(bac_.factices() / "debuts");
   EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(9, "u9")}, reglages(), 1)), "Playlist terminee.");
   EXPECT_EQ(debuts(), (std::vector<std::string>{"u" + std::to_string(en_cours[1]), "u" + std::to_string(en_cours[0]), "u3", "u4"}));
+}
+
+// The resumed video starts under a new tag; the partial file of the stopped one goes,
+// with the numbering and without it.
+TEST_F(Playlist, reprise_sans_partiel_de_la_video_arretee) {
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+  for (bool numerote : {true, false}) {
+    fs::remove_all(sortie());
+    fs::create_directories(sortie());
+    fs::remove(bac_.factices() / "libre");
+    ReglagesPlaylist r = reglages();
+    r.numeroteFichiers = numerote;
+    auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1")}, r, 1));
+    ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1; }));
+    for (int i = 0; i < 3000 && noms(sortie()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
+    EXPECT_EQ(*run.get(), "Playlist en pause.");
+    ASSERT_EQ(noms(sortie()).size(), 1u);
+    EXPECT_TRUE(noms(sortie())[0].ends_with(".mp4.part"));
+    aide::Bac::ecrire(bac_.factices() / "libre", "");
+    EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1")}, r, 1)), "Playlist terminee.");
+    auto restants = noms(sortie());
+    ASSERT_EQ(restants.size(), 1u) << numerote;
+    EXPECT_TRUE(restants[0].ends_with(".mp4")) << restants[0];
+    etat_.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
+  }
 }
 
 TEST_F(Playlist, pause_individuelle_continuer_retirer) {

@@ -84,7 +84,8 @@ function construireCarteHistorique(entree) {
     const image = elementHistorique("div", "miniature-historique");
     definirFondMiniature(image, entree.vignette);
     // Without a picture, the kind of file stands in its place.
-    if (!entree.vignette) image.innerHTML = estQualiteAudio(entree.qualiteValeur) ? SVG_NOTE_HISTORIQUE : SVG_FILM_HISTORIQUE;
+    if (!entree.vignette && estQualiteAudio(entree.qualiteValeur)) image.innerHTML = SVG_NOTE_HISTORIQUE;
+    else if (!entree.vignette) image.innerHTML = SVG_FILM_HISTORIQUE;
     li.appendChild(image);
   }
 
