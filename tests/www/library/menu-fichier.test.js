@@ -19,6 +19,8 @@ window.estFavori = (f) => !!f && favorisTest.has(f.chemin);`;
 async function bibliotheque(fichiers, options = {}) {
   const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, tracees: TRACES, apres: FAVORIS, ...options });
   await p.horloge.avancer(0);
+  // The Player tab opens on Home: these cases work in the Music section.
+  p.page("appliquerSectionLecteur('musiques')");
   return p;
 }
 
@@ -26,7 +28,7 @@ function clicDroit(p, el, x = 300, y = 200) {
   el.dispatchEvent(new p.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: x, clientY: y }));
 }
 const choisir = (p, id) => p.document.getElementById(id).click();
-const lignes = (p, id = "lecteur-liste-morceaux") => [...p.document.querySelectorAll(`#${id} > li`)];
+const lignes = (p, id = "lecteur-liste-morceaux") => [...p.document.querySelectorAll(`#${id} .ligne-video-playlist`)];
 const cocher = (li) => { li.querySelector("input").checked = true; };
 const noms = (liste) => Array.from(liste, (f) => f.nom);
 const queue = (p) => Array.from(p.page("fileDattente"), (e) => e.fichier.nom);

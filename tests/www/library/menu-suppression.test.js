@@ -15,12 +15,14 @@ window.estFavori = (f) => !!f && favorisTest.has(f.chemin);`;
 async function bibliotheque(fichiers, options = {}) {
   const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, tracees: TRACES, apres: FAVORIS, ...options });
   await p.horloge.avancer(0);
+  // The Player tab opens on Home: these cases work in the Music section.
+  p.page("appliquerSectionLecteur('musiques')");
   return p;
 }
 
 const clicDroit = (p, el) => el.dispatchEvent(new p.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 200, clientY: 200 }));
 const choisir = (p, id) => p.document.getElementById(id).click();
-const lignes = (p) => [...p.document.querySelectorAll("#lecteur-liste-morceaux > li")];
+const lignes = (p) => [...p.document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist")];
 const cocher = (li) => { li.querySelector("input").checked = true; };
 const fond = (p) => p.page("elFondSuppressionFichier");
 const texte = (p) => fond(p).querySelector("#texte-confirmation-suppression-fichier").textContent;

@@ -88,8 +88,11 @@ function appliquerVisibiliteMenuFichier() {
 
 function conteneurDeLEvenement(e) {
   const cible = e && e.target && typeof e.target.closest === "function" ? e.target : null;
-  const porteur = cible ? cible.closest("li, .lecteur-carte-video, .lecteur-carte-album") : null;
-  return porteur ? porteur.parentElement : null;
+  const porteur = cible ? cible.closest(".lot-lignes-liste > li, li, .lecteur-carte-video, .lecteur-carte-album") : null;
+  if (!porteur) return null;
+  // A long list keeps its rows in one block per batch: the container is the list itself.
+  const parent = porteur.parentElement;
+  return parent.classList.contains("lot-lignes-liste") ? parent.parentElement.parentElement : parent;
 }
 
 function ouvrirMenuContexte(e, fichier, contexte, groupe, groupeInfo, options) {
