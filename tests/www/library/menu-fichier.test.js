@@ -206,8 +206,8 @@ test("favourites: one target toggles, several are only added; the item says whic
 test("the queue: a row's Supprimer drops every entry of its path; the page's menu saves, removes or empties", async () => {
   const p = await bibliotheque([fichier("/b/a.mp3"), fichier("/b/b.mp3"), fichier("/b/c.mp3")]);
   p.page("fileDattente = [0, 1, 0, 2].map((i) => ({ fichier: bibliothequeReelle[i], manuel: false })); indexLectureActuelle = 1; rendreFileDattente();");
-  p.document.getElementById("lecteur-page-file-attente").hidden = false;
-  clicDroit(p, lignes(p, "lecteur-file-liste")[0]);
+  p.page("ouvrirPageFileAttente()");
+  clicDroit(p, lignes(p, "lecteur-file-attente-detail-liste")[0]);
   assert.ok(!affiche(p, "menu-fichier-ajouter-file"));
   choisir(p, "menu-fichier-supprimer");
   assert.deepStrictEqual(queue(p), ["b", "c"]);
@@ -216,10 +216,10 @@ test("the queue: a row's Supprimer drops every entry of its path; the page's men
   assert.strictEqual(journal(p).pop(), "\"a\" retire de la file d'attente.");
 
   p.page("fileDattente = [0, 1, 2].map((i) => ({ fichier: bibliothequeReelle[i], manuel: false })); rendreFileDattente();");
-  const liste = p.document.getElementById("lecteur-file-liste");
+  const liste = p.document.getElementById("lecteur-file-attente-detail-liste");
   const ouvrirPage = () => p.page(`ouvrirMenuContexte(null, null, "groupe", fileDattente.map((e) => e.fichier),
-    { nom: "File d'attente", type: "file-attente" }, { conteneurForce: document.getElementById("lecteur-file-liste"), depuisPageDetailType: "file-attente" })`);
-  const [, lb, lc] = lignes(p, "lecteur-file-liste");
+    { nom: "File d'attente", type: "file-attente" }, { conteneurForce: document.getElementById("lecteur-file-attente-detail-liste"), depuisPageDetailType: "file-attente" })`);
+  const [, lb, lc] = lignes(p, "lecteur-file-attente-detail-liste");
   cocher(lb);
   cocher(lc);
   ouvrirPage();
@@ -229,15 +229,15 @@ test("the queue: a row's Supprimer drops every entry of its path; the page's men
   choisir(p, "menu-fichier-enregistrer-playlist");
   assert.deepStrictEqual(noms(appelsDe(p, "ouvrirModalCreerPlaylistDepuisFichiers")[0][0]), ["b", "c"]);
 
-  cocher(lignes(p, "lecteur-file-liste")[1]);
-  cocher(lignes(p, "lecteur-file-liste")[2]);
+  cocher(lignes(p, "lecteur-file-attente-detail-liste")[1]);
+  cocher(lignes(p, "lecteur-file-attente-detail-liste")[2]);
   ouvrirPage();
   choisir(p, "menu-fichier-supprimer-selection-file-attente");
   assert.deepStrictEqual(queue(p), ["a"]);
   assert.strictEqual(journal(p).pop(), "2 fichiers retires de la file d'attente.");
 
   p.page("fileDattente = [0, 1, 2].map((i) => ({ fichier: bibliothequeReelle[i], manuel: false })); rendreFileDattente();");
-  cocher(lignes(p, "lecteur-file-liste")[0]);
+  cocher(lignes(p, "lecteur-file-attente-detail-liste")[0]);
   ouvrirPage();
   choisir(p, "menu-fichier-supprimer");
   assert.deepStrictEqual(queue(p), [], "Vider empties the whole queue, checked rows or not");
@@ -248,15 +248,16 @@ test("removal by context forgets the entry only, with its journal line", async (
   const p = await bibliotheque([fichier("/b/a.mp3"), fichier("/b/b.mp3")], {
     apres: FAVORIS + `
       window.playlisteTest = { id: "p1", nom: "Soir", fichiers: [{ chemin: "/b/a.mp3", dateAjout: 1 }, { chemin: "/b/b.mp3", dateAjout: 2 }] };
-      window.playlisteNommeeDetailOuverte = () => playlisteTest;
-      window.dernieresEcoutesSet = new Set(["/b/a.mp3", "/b/b.mp3"]);`,
+      window.playlisteNommeeDetailOuverte = () => playlisteTest;`,
   });
+  // After the stored preferences are applied, which set the listening history.
+  p.page(`dernieresEcoutesSet = new Set(["/b/a.mp3", "/b/b.mp3"])`);
   const retirer = (n, contexte) => p.page(`retirerOuSupprimerFichiers(bibliothequeReelle.slice(0, ${n}), "${contexte}")`);
   p.window.favorisTest.add("/b/a.mp3").add("/b/b.mp3");
   retirer(2, "favoris");
   assert.deepStrictEqual([...p.window.favorisTest], []);
   retirer(1, "dernieres-ecoutes");
-  assert.deepStrictEqual([...p.window.dernieresEcoutesSet], ["/b/b.mp3"]);
+  assert.deepStrictEqual(Array.from(p.page("dernieresEcoutesSet")), ["/b/b.mp3"]);
   retirer(1, "playlist-nommee");
   assert.deepStrictEqual(Array.from(p.window.playlisteTest.fichiers, (e) => e.chemin), ["/b/b.mp3"]);
   retirer(0, "bibliotheque");
@@ -278,7 +279,7 @@ test("the playlists sub-menu: only Creer une playliste... without playlists, els
   assert.strictEqual(appelsDe(p, "ouvrirModalCreerPlaylist").length, 1);
   assert.ok(p.document.getElementById("menu-contexte-fichier").hidden);
 
-  p.window.playlistsNommees = [{ id: "1", nom: "Matin", icone: "note", fichiers: [] }, { id: "2", nom: "Soir", icone: "lune", fichiers: [] }];
+  p.page(`playlistsNommees = [{ id: "1", nom: "Matin", icone: "note", fichiers: [] }, { id: "2", nom: "Soir", icone: "lune", fichiers: [] }]`);
   p.page("rendreSousMenuAjouterPlaylist()");
   assert.deepStrictEqual([...sousMenu.children].map((i) => i.textContent), ["Matin", "Soir"]);
   lignes(p).forEach(cocher);

@@ -94,7 +94,7 @@ function basculerFavoriPisteActuelle() {
 }
 
 function rafraichirDetailSiOuvert(id) {
-  if (typeof detailPlaylistOuverte !== "undefined" && detailPlaylistOuverte === id) rafraichirDetailPlaylisteOuverte();
+  if (detailPlaylistOuverte === id) rafraichirDetailPlaylisteOuverte();
 }
 
 function enregistrerEcoute(fichier) {

@@ -261,13 +261,7 @@ function retirerDeLaFileEtJournal(fichiers) {
 }
 
 function retirerDesDernieresEcoutes(chemins) {
-  for (const nom of ["dernieresEcoutesSet", "dernieresEcoutes"]) {
-    const ensemble = nom === "dernieresEcoutesSet"
-      ? (typeof dernieresEcoutesSet !== "undefined" ? dernieresEcoutesSet : null)
-      : (typeof dernieresEcoutes !== "undefined" ? dernieresEcoutes : null);
-    if (ensemble instanceof Set) for (const c of chemins) ensemble.delete(c);
-    else if (Array.isArray(ensemble)) for (let i = ensemble.length - 1; i >= 0; i--) if (chemins.has(ensemble[i])) ensemble.splice(i, 1);
-  }
+  for (const c of chemins) dernieresEcoutesSet.delete(c);
 }
 
 function retirerOuSupprimerFichiers(fichiers, contexte) {
@@ -352,8 +346,7 @@ function rafraichirEtatMenuFichierToutCocherDecocher() {
   const elDecocher = document.getElementById("menu-fichier-tout-decocher");
   if (contexteMenuEntreeHistorique) {
     const visibles = historiqueFiltreeEtTriee();
-    const selection = typeof historiqueSelection !== "undefined" && historiqueSelection ? historiqueSelection : new Set();
-    const coches = visibles.filter(function (e) { return selection.has(e.id); }).length;
+    const coches = visibles.filter(function (e) { return historiqueSelection.has(e.id); }).length;
     appliquerEtatVisuelToutCocherDecocher(elCocher, elDecocher, visibles.length, coches);
   } else if (contexteMenuConteneur) {
     rafraichirEtatToutCocherDecocher(contexteMenuConteneur, elCocher, elDecocher);
@@ -370,7 +363,7 @@ function premierFichierMenu() {
 
 function selectionnerElementMenu() {
   if (contexteMenuEntreeHistorique) {
-    if (typeof historiqueSelection !== "undefined" && historiqueSelection) historiqueSelection.add(contexteMenuEntreeHistorique.id);
+    historiqueSelection.add(contexteMenuEntreeHistorique.id);
     rendreHistorique();
     return;
   }
@@ -387,10 +380,8 @@ function selectionnerElementMenu() {
 
 function toutCocherMenu(valeur) {
   if (contexteMenuEntreeHistorique) {
-    if (typeof historiqueSelection !== "undefined" && historiqueSelection) {
-      if (valeur) for (const e of historiqueFiltreeEtTriee()) historiqueSelection.add(e.id);
-      else historiqueSelection.clear();
-    }
+    if (valeur) for (const e of historiqueFiltreeEtTriee()) historiqueSelection.add(e.id);
+    else historiqueSelection.clear();
     rendreHistorique();
     return;
   }

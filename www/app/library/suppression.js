@@ -53,10 +53,8 @@ function demanderSuppressionFichier(fichiers) {
 function oublierFichiersSupprimes(chemins) {
   if (chemins.size === 0) return;
   bibliothequeReelle = bibliothequeReelle.filter(function (f) { return !chemins.has(f.chemin); });
-  if (typeof fichiersParDossier !== "undefined" && fichiersParDossier instanceof Map) {
-    for (const [dossier, fichiers] of fichiersParDossier) {
-      if (Array.isArray(fichiers)) fichiersParDossier.set(dossier, fichiers.filter(function (f) { return !chemins.has(f.chemin); }));
-    }
+  for (const [dossier, fichiers] of fichiersParDossier) {
+    if (Array.isArray(fichiers)) fichiersParDossier.set(dossier, fichiers.filter(function (f) { return !chemins.has(f.chemin); }));
   }
   bibliothequeModifiee();
   for (const chemin of chemins) retirerFavori(chemin);

@@ -70,7 +70,6 @@ function nombreOu0(v) { return typeof v === "number" && Number.isFinite(v) ? v :
 // per sort.
 function rangsDernieresEcoutes() {
   const rangs = new Map();
-  if (typeof dernieresEcoutesSet === "undefined") return rangs;
   Array.from(dernieresEcoutesSet).forEach(function (chemin, i) { if (!rangs.has(chemin)) rangs.set(chemin, i); });
   return rangs;
 }
