@@ -83,8 +83,16 @@ test("l'editeur de tags dans la vraie fenetre", async (t) => {
   await driver.wait(async () => (await driver.executeScript("return document.getElementById('lecteur-compte-morceaux').textContent")) === "4 fichiers", 60000);
 
   await t.test("un titre change: ffprobe le lit, la liste des morceaux le montre sans nouvelle analyse", async () => {
+    // Through the file menu of the track's row, as the user opens it.
     await driver.executeScript(`window.listeAvant = bibliothequeReelle; window.ficheAvant = ${record("a1.mp3")};
-      ouvrirModalMetadonnees(ficheAvant);`);
+      appliquerSectionLecteur("musiques");
+      document.querySelector('[data-onglet-musiques="morceaux"]').click();
+      const ligne = [...document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist")].find((l) => l.dataset.chemin === ficheAvant.chemin);
+      const r = ligne.getBoundingClientRect();
+      ligne.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: r.left + 40, clientY: r.top + 10 }));`);
+    const item = await driver.findElement(By.id("menu-fichier-modifier-metadonnees"));
+    assert.ok(await item.isDisplayed(), "Modifier les infos shows for an audio track");
+    await driver.executeScript("arguments[0].click()", item);
     const champ = await driver.findElement(By.id("metadonnees-champ-titre"));
     assert.strictEqual(await champ.getAttribute("value"), "Aube");
     await champ.clear();
@@ -102,8 +110,14 @@ test("l'editeur de tags dans la vraie fenetre", async (t) => {
   });
 
   await t.test("le mode album change l'album de chaque piste, laisse la piste sans titre sans titre, et ecrit la pochette choisie", async () => {
+    // Through the album tile's menu.
     await driver.executeScript(`window.__CADRE__.dialog.open = () => Promise.resolve(${JSON.stringify(pochette)});
-      ouvrirModalMetadonneesGroupe(fichiersPourAlbum("Lumiere"), "Lumiere");`);
+      document.querySelector('[data-onglet-musiques="album"]').click();
+      const tuile = [...document.querySelectorAll("#lecteur-grille-albums .lecteur-carte-album")]
+        .find((t) => t.querySelector(".lecteur-carte-album-titre").textContent === "Lumiere");
+      const r = tuile.getBoundingClientRect();
+      tuile.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: r.left + 20, clientY: r.top + 20 }));`);
+    await driver.executeScript("document.getElementById('menu-fichier-modifier-metadonnees').click()");
     assert.strictEqual(await driver.executeScript("return document.getElementById('metadonnees-modal-titre').textContent"),
       "Modifier les infos de l'album « Lumiere »");
     assert.strictEqual(await driver.findElement(By.id("metadonnees-bloc-titre")).isDisplayed(), false);

@@ -27,7 +27,6 @@ const PARENTS_SOUS_MENUS_FICHIER = [
   ["menu-fichier-ajouter-playlist", "sousmenu-fichier-ajouter-playlist"],
 ];
 const SVG_PLUS_MENU = '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"><path d="M12 5v14M5 12h14"/></svg>';
-const SVG_NOTE_BADGE = '<svg viewBox="0 0 24 24" fill="none" stroke="currentColor" stroke-width="2.2" stroke-linecap="round" stroke-linejoin="round"><path d="M9 18V5l11-2v13"/><circle cx="6" cy="18" r="3"/><circle cx="17" cy="16" r="3"/></svg>';
 
 // -- which items show -------------------------------------------------------------------
 
@@ -322,7 +321,7 @@ function rendreSousMenuAjouterPlaylist() {
     item.type = "button";
     const badge = nouvelElement("span", "menu-fichier-badge-playlist");
     badge.style.background = degradeIconePlaylist(playlist.icone, playlist.couleur1, playlist.couleur2);
-    badge.innerHTML = SVG_NOTE_BADGE;
+    poserIconePlaylist(badge, playlist.icone, 12);
     item.append(badge, nouvelElement("span", "menu-item-libelle", playlist.nom || ""));
     item.addEventListener("click", function () { ajouterCiblesAPlaylist(playlist); });
     sousMenu.appendChild(item);

@@ -12,8 +12,6 @@ const ICONES_SOURCES_PLAYLIST_AUTO = {
   "dernieres-ecoutes": { svg: svgPictogramme('<path d="M3 12a9 9 0 1 0 3-6.7L3 8"/><path d="M3 3v5h5"/><path d="M12 7v5l3 2"/>'), couleur1: "#CC2900", couleur2: "#FF9500" },
   "les-plus-ecoutes": { svg: svgPictogramme('<path d="M5 20v-6M12 20V9M19 20V4"/>'), couleur1: "#131520", couleur2: "#41505C" },
 };
-// A named playlist whose look cannot be resolved yet: the note pictogram's colours.
-const APPARENCE_PLAYLIST_REPLI = { svg: svgPictogramme('<path d="M9 18V5l11-2v13"/><circle cx="6" cy="18" r="3"/><circle cx="17" cy="16" r="3"/>'), couleur1: "#5E5CE6", couleur2: "#BF5AF2" };
 
 const SOURCES_PLAYLIST_AUTO = {
   favoris: { cle: "lecteur.favoris", titre: "Favoris", fichiers: function () { return fichiersFavoris(); }, contexte: "favoris",
@@ -56,7 +54,7 @@ function playlisteNommeeParId(id) {
 
 function apparencePlaylistNommee(playlist) {
   const a = resoudreApparencePlaylist(playlist);
-  return a && a.couleur1 && a.couleur2 ? { svg: a.svg || APPARENCE_PLAYLIST_REPLI.svg, couleur1: a.couleur1, couleur2: a.couleur2 } : APPARENCE_PLAYLIST_REPLI;
+  return { svg: svgPictogramme(TRACES_ICONES_PLAYLIST[a.icone]), couleur1: a.couleur1, couleur2: a.couleur2 };
 }
 
 // An id's title, files, menu context, empty text and look; nothing for an unknown id.
@@ -131,7 +129,7 @@ function sommesEcoutesParArtiste() {
   const sommes = new Map();
   for (const [nom, fichiers] of calculerGroupesArtistesBibliotheque()) {
     let somme = 0;
-    for (const f of fichiers) somme += nombreEcoutesDe(f.chemin);
+    for (const f of fichiers) somme += nombreEcoutesDe(f);
     if (somme > 0) sommes.set(nom, { fichiers: fichiers, somme: somme });
   }
   return sommes;
@@ -175,7 +173,7 @@ function chargerPagePlaylistDetailSuivante() {
       rafraichirBoutonAjouterFileMusiques, null, source.contexte);
     if (playlistDetailEstLesPlusEcoutes) {
       const info = li.querySelector(".ligne-video-playlist-sous-titre");
-      if (info) info.textContent += " · " + texteNombreEcoutes(nombreEcoutesDe(liste[i].chemin));
+      if (info) info.textContent += " · " + texteNombreEcoutes(nombreEcoutesDe(liste[i]));
     }
     fragment.appendChild(li);
   }
@@ -225,7 +223,7 @@ function rafraichirDetailPlaylisteOuverte() {
 
 // -- opening and closing ---------------------------------------------------------------------
 
-function elBoutonAutresPlaylistes() { return document.getElementById("btn-menu-autres-playlistes"); }
+function elBoutonAutresPlaylistes() { return document.getElementById("btn-menu-entete-playlistes"); }
 
 function ouvrirPlaylistDetail(id, options) {
   const historique = !options || options.historique !== false;
