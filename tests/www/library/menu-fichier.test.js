@@ -93,6 +93,10 @@ test("a right click opens the menu at the pointer, Escape and a click outside cl
   assert.ok(!menu.hidden);
   assert.ok(!affiche(p, "menu-fichier-afficher-album"), "a video has no album");
   assert.ok(!affiche(p, "menu-fichier-modifier-metadonnees"));
+  // A click outside, pressed as a real one is; the click of the right press itself does not close.
+  p.document.body.click();
+  assert.ok(!menu.hidden);
+  p.document.body.dispatchEvent(new p.window.MouseEvent("mousedown", { bubbles: true }));
   p.document.body.click();
   assert.ok(menu.hidden);
 });

@@ -524,10 +524,18 @@ if (elMenuFichier) {
     // Placed once the helper has shown it.
     item.addEventListener("mouseenter", function () { placerSousMenuFichier(item, sousMenu); });
   }
+  // WebKitGTK's automation ends a right click with a click of its own, which no press
+  // preceded: a click that follows a right click without a new press does not close the menu.
+  // Seen while capturing, so that no handler that stops the click keeps the menu open.
+  let clicDuClicDroit = false;
+  document.addEventListener("contextmenu", function () { clicDuClicDroit = true; }, true);
+  document.addEventListener("mousedown", function () { clicDuClicDroit = false; }, true);
   document.addEventListener("click", function (e) {
-    if (elMenuFichier.hidden) return;
+    const ignorer = clicDuClicDroit;
+    clicDuClicDroit = false;
+    if (elMenuFichier.hidden || ignorer) return;
     if (elMenuFichier.contains(e.target) || elsSousMenusFichier.some(function (s) { return s.contains(e.target); })) return;
     fermerMenuContexte();
-  });
+  }, true);
   document.addEventListener("keydown", function (e) { if (e.key === "Escape" && !elMenuFichier.hidden) fermerMenuContexte(); });
 }
