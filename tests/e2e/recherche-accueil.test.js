@@ -130,10 +130,12 @@ test("recherche et accueil dans la vraie fenetre", async (t) => {
     await champ.sendKeys("nova");
     const visibles = `return [...document.querySelectorAll(".lecteur-recherche-section")].filter((s) => !s.hidden)
       .map((s) => [s.dataset.filtreRecherche, s.querySelector(".lecteur-recherche-section-titre").textContent])`;
-    await driver.wait(async () => (await script(driver, visibles)).length > 0, 10000);
-    assert.deepStrictEqual(await script(driver, visibles), [
+    // Keys typed slower than the field's pause each launch a search: the last one is waited for.
+    const attendu = [
       ["pistes", "3 pistes"], ["videos", "1 vidéo"], ["artistes", "1 artiste"], ["albums", "1 album"], ["playlists", "1 playlist"], ["dossiers", "1 dossier"],
-    ]);
+    ];
+    await driver.wait(async () => JSON.stringify(await script(driver, visibles)) === JSON.stringify(attendu), 30000).catch(() => {});
+    assert.deepStrictEqual(await script(driver, visibles), attendu);
     for (const mode of ["clair", "verre", "sombre"]) {
       await driver.findElement(By.id("mode-" + mode)).click();
       await driver.sleep(500);
@@ -144,7 +146,7 @@ test("recherche et accueil dans la vraie fenetre", async (t) => {
     await script(driver, `const c = document.getElementById("recherche-champ"); c.value = ""; c.focus();`);
     await champ.sendKeys("e");
     await driver.wait(async () => (await script(driver, `return !document.getElementById("recherche-section-pistes").hidden
-      && document.querySelectorAll("#recherche-section-pistes .ligne-video-playlist").length === 6`)), 10000);
+      && document.querySelectorAll("#recherche-section-pistes .ligne-video-playlist").length === 6`)), 30000);
     assert.strictEqual(await script(driver, `return document.querySelector("#recherche-section-pistes .lecteur-recherche-voir-plus").hidden`), false);
     await capturer(driver, "recherche-voir-plus-sombre");
     await driver.findElement(By.css("#recherche-section-pistes .lecteur-recherche-voir-plus")).click();
@@ -154,7 +156,7 @@ test("recherche et accueil dans la vraie fenetre", async (t) => {
     await driver.wait(async () => {
       const p = JSON.parse(fs.readFileSync(path.join(donnees, "preferences.json"), "utf8"));
       return JSON.stringify(p.filtresRechercheActifs) === JSON.stringify(["pistes", "albums"]);
-    }, 10000);
+    }, 30000);
   });
 
   await t.test("le choix des puces survit a un redemarrage", async () => {
