@@ -176,6 +176,10 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
       elLecteurMedia.pause();
       window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
         ajouterALaFile(Array.from({ length: 250 - fileDattente.length }, function () { return Object.assign({}, f[0]); }));
+        // The queue page lies in the player's frame, which shows once the player tab is open
+        // over a library; here the queue holds files from outside the library.
+        basculerOnglet("lecteur");
+        document.getElementById("lecteur-app").hidden = false;
         document.querySelector(".lecteur-barre-file").click();
         const liste = document.getElementById("lecteur-file-attente-detail-liste");
         const comptes = [liste.querySelectorAll(".ligne-video-playlist").length];
