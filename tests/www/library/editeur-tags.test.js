@@ -181,9 +181,11 @@ test("pochette: apercu de la miniature, image choisie au chemin a guillemets, re
   const apercu = () => ({ image: e.el("metadonnees-pochette-apercu").hidden ? null : e.el("metadonnees-pochette-apercu").style.backgroundImage,
     vide: !e.el("metadonnees-pochette-vide").hidden });
 
+  // The Home page already asked for its own thumbnails: only the dialog's request counts.
+  const avantDialogue = p.appels.length;
   p.page("ouvrirModalMetadonnees(bibliothequeReelle[0])");
   await p.horloge.avancer(0);
-  assert.deepStrictEqual(js(p.appels.find((a) => a[0] === "generer_miniature")[1]), { chemin: "/b/a.mp3", typeMedia: "audio", grande: false, tresGrande: false });
+  assert.deepStrictEqual(js(p.appels.slice(avantDialogue).find((a) => a[0] === "generer_miniature")[1]), { chemin: "/b/a.mp3", typeMedia: "audio", grande: false, tresGrande: false });
   assert.match(apercu().image, /miniatures%2Fa\.jpg/);
   assert.strictEqual(apercu().vide, false);
   p.page("ouvrirModalMetadonnees(bibliothequeReelle[1])");

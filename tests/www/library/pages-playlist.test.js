@@ -10,19 +10,17 @@ const el = (p, id) => p.document.getElementById(id);
 const titres = (p) => [...el(p, "lecteur-playlist-detail-liste").querySelectorAll(".ligne-video-playlist-titre")].map((e) => e.textContent);
 const defiler = (p, e) => e.dispatchEvent(new p.window.Event("scroll"));
 
-// favoris: the favourites in their stored order; the other automatic lists are stubbed alike.
-async function page({ favoris = [], ecoutes = {}, playlists = [], apparence = null } = {}) {
+// favoris: the favourites in their stored order (the first one shown first), each dated as
+// its record, so that the date sort differs from the source's order; ecoutes: path -> plays.
+async function page({ favoris = [], ecoutes = {}, playlists = [] } = {}) {
   const p = chargerBibliotheque({ dossiers: { "/m": favoris }, tracees: TRACEES });
   await p.horloge.avancer(0);
+  p.window.__favoris = favoris.map((f) => ({ chemin: f.chemin, dateAjout: f.dateAjout })).reverse();
   p.window.__ecoutes = ecoutes;
   p.window.__playlists = playlists;
-  p.window.__apparence = apparence;
-  p.page(`fichiersFavoris = () => bibliothequeReelle.slice();
-    fichiersLesPlusEcoutes = () => bibliothequeReelle.filter((f) => (window.__ecoutes[f.chemin] || 0) > 0);
-    nombreEcoutesDe = (c) => window.__ecoutes[c] || 0;
-    var playlistsNommees = window.__playlists;
-    fichiersDePlaylist = () => [];
-    resoudreApparencePlaylist = () => window.__apparence;`);
+  p.page(`chargerFavoris(window.__favoris);
+    nombreEcoutesParChemin = Object.assign(Object.create(null), window.__ecoutes);
+    playlistsNommees = window.__playlists;`);
   return p;
 }
 
@@ -96,7 +94,7 @@ test("les plus ecoutes: la bascule titres / artistes, les artistes classes par e
 
 test("une playliste nommee vide; un degrade pale s'assombrit, un sombre garde le reglage", async () => {
   for (const [c1, c2, attendu] of [["#FFFFFF", "#F8F8F8", 0.39], ["#101010", "#202020", 0.15]]) {
-    const p = await page({ playlists: [{ id: "p1", nom: "Route", fichiers: [{ chemin: "/ailleurs/x.mp3" }] }], apparence: { couleur1: c1, couleur2: c2, svg: "<svg/>" } });
+    const p = await page({ playlists: [{ id: "p1", nom: "Route", icone: "note", couleur1: c1, couleur2: c2, fichiers: [{ chemin: "/ailleurs/x.mp3" }] }] });
     p.document.getElementById("lecteur-app").style.setProperty("--pl-scrim-alpha", "0.15");
     p.page("ouvrirPlaylistDetail('p1')");
     assert.strictEqual(el(p, "lecteur-playlist-detail-titre").textContent, "Route");
