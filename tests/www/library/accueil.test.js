@@ -16,9 +16,10 @@ const egal = (a, b, message) => assert.deepStrictEqual(js(a), js(b), message);
 async function accueil(fichiers, { prefs = {}, avant = "", playlists = [] } = {}) {
   const p = chargerBibliotheque({
     dossiers: { "/m": fichiers },
-    prefs,
+    // The playlists arrive as stored ones, read by their own screen.
+    prefs: { playlists, ...prefs },
     avant,
-    apres: TRACES_ACCUEIL + `window.playlistsNommees = ${JSON.stringify(playlists)};`,
+    apres: TRACES_ACCUEIL,
   });
   await p.horloge.avancer(0);
   return p;

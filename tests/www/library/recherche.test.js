@@ -14,8 +14,9 @@ for (const n of ["retirerOuSupprimerFichiers", "demanderSuppressionPlaylistes", 
 async function pageRecherche(fichiers, { playlists = [], prefs = {} } = {}) {
   const p = chargerBibliotheque({
     dossiers: { "/m": fichiers },
-    prefs,
-    apres: TRACES_RECHERCHE + `window.playlistsNommees = ${JSON.stringify(playlists)};`,
+    // The playlists arrive as stored ones, read by their own screen.
+    prefs: { playlists, ...prefs },
+    apres: TRACES_RECHERCHE,
   });
   await p.horloge.avancer(0);
   p.page("appliquerSectionLecteur('recherche')");

@@ -400,14 +400,9 @@ if (vuePlaylist.liste) {
   suivreDefilementDetail(el, vuePlaylist, function () { return detailPlaylistOuverte; }, false, true);
 });
 
-// The four shortcut cards: from the Home page, the Playlist section shows first without
-// replacing the current entry, so that Back returns to Home.
+// The Playlist section's four shortcut cards (the Home page opens its own).
 document.addEventListener("click", function (e) {
   const carte = e.target instanceof Element ? e.target.closest("[data-playlist-id]") : null;
   if (!carte || e.target.closest("button, input, label")) return;
   if (carte.closest("#lecteur-playlist-vue-liste")) ouvrirPlaylistDetail(carte.dataset.playlistId);
-  else if (carte.closest("#lecteur-accueil-raccourcis-playlist")) {
-    appliquerSectionLecteur("playlist");
-    ouvrirPlaylistDetail(carte.dataset.playlistId);
-  }
 });

@@ -556,9 +556,7 @@ cablerMenuPlaylist(elMenuLignePlaylist, ACTIONS_MENU_LIGNE_PLAYLIST);
 cablerMenuPlaylist(elMenuEntetePlaylistes, ACTIONS_MENU_ENTETE_PLAYLISTES);
 cablerClic("btn-menu-entete-playlistes", ouvrirMenuEntetePlaylistes);
 
-document.querySelectorAll("#lecteur-playlist-vue-liste [data-playlist-id]").forEach(function (carte) {
-  carte.addEventListener("click", function () { ouvrirPlaylistDetail(carte.dataset.playlistId); });
-});
+// The four shortcut cards above the list are opened by the playlist page's own click handler.
 
 // -- the hover submenu ------------------------------------------------------------------
 
