@@ -197,7 +197,13 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
           };
           attendre();
         };
-        defiler();
+        // The drawer slides in first: a scroll sent before it is open and laid out is lost.
+        const coquille = document.getElementById("lecteur-page-detail-file-attente");
+        const pret = function () {
+          if (coquille.classList.contains("ouvert") && liste.scrollHeight > liste.clientHeight + 400) defiler();
+          else setTimeout(pret, 50);
+        };
+        pret();
       });
     }, pistes[0]);
     assert.deepStrictEqual(lignes, [100, 200, 250, 250]);

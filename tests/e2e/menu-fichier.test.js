@@ -34,9 +34,9 @@ function verrouiller(dossier, oui) {
 }
 
 const script = (driver, code, ...args) => driver.executeScript(code, ...args);
-const cheminsListe = (driver) => script(driver, `return [...document.querySelectorAll("#lecteur-liste-morceaux > li")].map((l) => l.dataset.chemin)`);
-const ligne = (driver, chemin) => driver.executeScript(`return [...document.querySelectorAll("#lecteur-liste-morceaux > li")].find((l) => l.dataset.chemin === arguments[0])`, chemin);
-const cocher = (driver, chemins) => script(driver, `for (const l of document.querySelectorAll("#lecteur-liste-morceaux > li"))
+const cheminsListe = (driver) => script(driver, `return [...document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist")].map((l) => l.dataset.chemin)`);
+const ligne = (driver, chemin) => driver.executeScript(`return [...document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist")].find((l) => l.dataset.chemin === arguments[0])`, chemin);
+const cocher = (driver, chemins) => script(driver, `for (const l of document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist"))
   if (arguments[0].includes(l.dataset.chemin)) { const c = l.querySelector("input"); c.checked = true; marquerListeAvecCoches(c); }`, chemins);
 const nomsFile = (driver) => script(driver, "return fileDattente.map((e) => e.fichier.nom)");
 const choisir = (driver, id) => script(driver, `document.getElementById(arguments[0]).click()`, id);
@@ -144,6 +144,22 @@ test("le menu des fichiers dans la vraie fenetre", async (t) => {
     await choisir(driver, "menu-fichier-lire-ensuite");
     assert.deepStrictEqual(await nomsFile(driver), ["Midi", "Aube", "Soir", "Brume"]);
     assert.strictEqual(await script(driver, "return indexLectureActuelle"), 0);
+  });
+
+  await t.test("Ajouter a une playlist met les lignes cochees dans la playliste choisie, que sa page liste", async () => {
+    await script(driver, `creerPlaylist("Route", "note")`);
+    await cocher(driver, [pistes.Brume, pistes.Vent]);
+    await clicDroit(driver, pistes.Vent);
+    const items = await script(driver, `return [...document.querySelectorAll("#sousmenu-fichier-ajouter-playlist button")].map((b) => b.textContent)`);
+    assert.deepStrictEqual(items, ["Route"]);
+    await script(driver, `document.querySelector("#sousmenu-fichier-ajouter-playlist button").click()`);
+    const id = await script(driver, "return playlistsNommees[0].id");
+    await script(driver, "ouvrirPlaylistDetail(arguments[0])", id);
+    await driver.wait(async () => (await script(driver, `return document.querySelectorAll("#lecteur-page-detail-generique .ligne-video-playlist").length`)) === 2, 10000);
+    const chemins = await script(driver, `return [...document.querySelectorAll("#lecteur-page-detail-generique .ligne-video-playlist")].map((l) => l.dataset.chemin)`);
+    assert.deepStrictEqual(chemins.sort(), [pistes.Brume, pistes.Vent].sort());
+    await script(driver, "history.back()");
+    await driver.wait(async () => script(driver, `return !document.getElementById("lecteur-page-detail-generique").classList.contains("ouvert")`), 10000);
   });
 
   await t.test("les proprietes montrent le chemin, la taille et la duree du fichier", async () => {
