@@ -41,7 +41,7 @@ const TABLE = {
   navigateur_suivant: [], navigateur_recharger: [], navigateur_maj_couleurs: [["accent", "s"], ["texte", "s"]],
   scanner_dossier_source: [["dossier", "s"]], fichiers_media_depuis_chemins: [["chemins", "vs"]],
   emplacement_fichier: [["chemin", "s"]], supprimer_fichier_disque: [["chemin", "s"]], taille_fichier: [["chemin", "s"]],
-  modifier_metadonnees_audio: [["chemin", "s"], ["titre", "s"], ["artiste", "s"], ["album", "s"], ["genre", "s"],
+  modifier_metadonnees_audio: [["chemin", "s"], ["titre", "s?"], ["artiste", "s"], ["album", "s"], ["genre", "s"],
     ["nouvellePochetteChemin", "s?"], ["supprimerPochette", "b"], ["dossierSource", "s?"]],
   photo_artiste: [["nomArtiste", "s"]], remuxer_pour_lecture: [["chemin", "s"]],
   detecter_sous_titres: [["cheminVideo", "s"]],
