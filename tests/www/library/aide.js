@@ -48,4 +48,19 @@ function appelsDe(p, nom) {
   return p.window.appels.filter((a) => a[0] === nom).map((a) => a.slice(1));
 }
 
-module.exports = { chargerBibliotheque, fichier, appelsDe, TRACES_DEFAUT };
+// The file menu's tests: favourites kept in a plain set, and the page in the Music section
+// (the Player tab opens on Home).
+const FAVORIS_SIMPLES = `
+window.favorisTest = new Set();
+window.ajouterFavori = (c) => { favorisTest.add(c); };
+window.retirerFavori = (c) => { favorisTest.delete(c); };
+window.estFavori = (f) => !!f && favorisTest.has(f.chemin);`;
+
+async function bibliothequeMenu(fichiers, tracees, options = {}) {
+  const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, tracees, apres: FAVORIS_SIMPLES, ...options });
+  await p.horloge.avancer(0);
+  p.page("appliquerSectionLecteur('musiques')");
+  return p;
+}
+
+module.exports = { chargerBibliotheque, fichier, appelsDe, TRACES_DEFAUT, FAVORIS_SIMPLES, bibliothequeMenu };

@@ -3,26 +3,13 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerBibliotheque, fichier, appelsDe, TRACES_DEFAUT } = require("./aide");
+const { fichier, appelsDe, TRACES_DEFAUT, FAVORIS_SIMPLES, bibliothequeMenu } = require("./aide");
 
 const TRACES = [...TRACES_DEFAUT.filter((n) => n !== "ouvrirMenuContexte"), "envoyerFichiersVersConversion",
   "ouvrirModalCreerPlaylistDepuisFichiers", "ouvrirModalCreerPlaylist", "ouvrirModalMetadonnees", "ouvrirModalMetadonneesGroupe",
   "chargerFichierCourant", "ajouterFichiersAPlaylist"];
 
-// Favourites kept in a plain set, as the favourites screen would.
-const FAVORIS = `
-window.favorisTest = new Set();
-window.ajouterFavori = (c) => { favorisTest.add(c); };
-window.retirerFavori = (c) => { favorisTest.delete(c); };
-window.estFavori = (f) => !!f && favorisTest.has(f.chemin);`;
-
-async function bibliotheque(fichiers, options = {}) {
-  const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, tracees: TRACES, apres: FAVORIS, ...options });
-  await p.horloge.avancer(0);
-  // The Player tab opens on Home: these cases work in the Music section.
-  p.page("appliquerSectionLecteur('musiques')");
-  return p;
-}
+const bibliotheque = (fichiers, options) => bibliothequeMenu(fichiers, TRACES, options);
 
 function clicDroit(p, el, x = 300, y = 200) {
   el.dispatchEvent(new p.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: x, clientY: y }));
@@ -250,7 +237,7 @@ test("the queue: a row's Supprimer drops every entry of its path; the page's men
 
 test("removal by context forgets the entry only, with its journal line", async () => {
   const p = await bibliotheque([fichier("/b/a.mp3"), fichier("/b/b.mp3")], {
-    apres: FAVORIS + `
+    apres: FAVORIS_SIMPLES + `
       window.playlisteTest = { id: "p1", nom: "Soir", fichiers: [{ chemin: "/b/a.mp3", dateAjout: 1 }, { chemin: "/b/b.mp3", dateAjout: 2 }] };
       window.playlisteNommeeDetailOuverte = () => playlisteTest;`,
   });

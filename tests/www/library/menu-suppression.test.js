@@ -3,22 +3,10 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { chargerBibliotheque, fichier, appelsDe, TRACES_DEFAUT } = require("./aide");
+const { fichier, appelsDe, TRACES_DEFAUT, bibliothequeMenu } = require("./aide");
 
 const TRACES = [...TRACES_DEFAUT.filter((n) => n !== "ouvrirMenuContexte"), "chargerFichierCourant", "rafraichirVueDetailOuverte"];
-const FAVORIS = `
-window.favorisTest = new Set();
-window.ajouterFavori = (c) => { favorisTest.add(c); };
-window.retirerFavori = (c) => { favorisTest.delete(c); };
-window.estFavori = (f) => !!f && favorisTest.has(f.chemin);`;
-
-async function bibliotheque(fichiers, options = {}) {
-  const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, tracees: TRACES, apres: FAVORIS, ...options });
-  await p.horloge.avancer(0);
-  // The Player tab opens on Home: these cases work in the Music section.
-  p.page("appliquerSectionLecteur('musiques')");
-  return p;
-}
+const bibliotheque = (fichiers, options) => bibliothequeMenu(fichiers, TRACES, options);
 
 const clicDroit = (p, el) => el.dispatchEvent(new p.window.MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 200, clientY: 200 }));
 const choisir = (p, id) => p.document.getElementById(id).click();

@@ -316,13 +316,7 @@ function choisirEtRendreArtistesSimilairesAccueil() {
   }
   const cartes = rendreRangeeGroupes("lecteur-rangee-artistes-similaires", artistesSimilairesActuels,
     function (nom, fichiers) { ouvrirPageArtiste(nom, fichiers); }, false, "", vignetteArtisteAccueil);
-  executerAvecLimite(cartes.map(function (carte) {
-    return function () {
-      const photo = carte.querySelector(".lecteur-carte-simple-photo");
-      const titre = carte.querySelector(".lecteur-carte-album-titre");
-      return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
-    };
-  }), 4);
+  chargerPhotosCartesArtistes(cartes);
 }
 
 // -- the block menu ---------------------------------------------------------------------

@@ -502,15 +502,18 @@ function grillePaginee(id, apresLot) {
 const rendreGrilleAlbums = grillePaginee("lecteur-grille-albums");
 const rendreGrilleDossiersMusiques = grillePaginee("lecteur-grille-dossiers-musiques");
 // Artist photos, four at a time for each batch, into the photo layer of each card.
-const rendreGrilleArtistes = grillePaginee("lecteur-grille-artistes", function (cartes) {
-  executerAvecLimite(cartes.map(function (carte) {
+// The artist photos of artist cards, four at a time, each asked under its card's title.
+function chargerPhotosCartesArtistes(cartes) {
+  return executerAvecLimite(cartes.map(function (carte) {
     return function () {
       const photo = carte.querySelector(".lecteur-carte-simple-photo");
       const titre = carte.querySelector(".lecteur-carte-album-titre");
       return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
     };
   }), 4);
-});
+}
+
+const rendreGrilleArtistes = grillePaginee("lecteur-grille-artistes", chargerPhotosCartesArtistes);
 
 function rendreAlbums() {
   if (!rendreGrilleAlbums) return;

@@ -261,13 +261,7 @@ function remplirSectionRecherche(type, r, cap, contenu) {
     case "artistes": {
       const cartes = rendreGroupesRecherche(contenu, groupesTriesRecherche(r, r.artistes, "artistes"), cap,
         function (nom, fichiers) { ouvrirPageArtiste(nom, fichiers); }, false, "", vignetteGroupeRecherche);
-      executerAvecLimite(cartes.map(function (carte) {
-        return function () {
-          const photo = carte.querySelector(".lecteur-carte-simple-photo");
-          const titre = carte.querySelector(".lecteur-carte-album-titre");
-          return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
-        };
-      }), 4);
+      chargerPhotosCartesArtistes(cartes);
       break;
     }
     case "albums":
