@@ -95,6 +95,17 @@ function dossiersFrais() {
   return d;
 }
 
+// The applications started and not yet closed. A test removes its folders only once the
+// applications on them are gone (`supprimerDossiers`): an application still writing there
+// would make the removal fail, and a still running one would take the next launch's
+// hand-over.
+const ouvertes = new Set();
+
+async function supprimerDossiers(dossiers) {
+  for (const app of [...ouvertes]) if (app.dossiers.base === dossiers.base) await app.fermer({ garderDossiers: true });
+  fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+}
+
 // options: { env, args, dossiers, assistant } ; answers { driver, dossiers, fermer }
 async function demarrerApplication(options = {}) {
   const dossiers = options.dossiers || dossiersFrais();
@@ -134,8 +145,8 @@ async function demarrerApplication(options = {}) {
   // other files run beside them.
   await driver.manage().setTimeouts({ script: 120000 });
   await attendrePage(driver);
-  if (!options.assistant) await fermerAssistantPremierLancement(driver);
-  return {
+  let fermeture = null;
+  const app = {
     driver, dossiers, port,
     // Whether the application is gone within the delay, without ending it.
     async attendreFin(delaiMs) {
@@ -144,13 +155,23 @@ async function demarrerApplication(options = {}) {
     },
     // Ends the session and waits for the application to be gone, so that the next start
     // is a first instance again; `garderDossiers` keeps the data for a restart.
+    // Closing twice waits for the first closing.
     async fermer({ garderDossiers = false } = {}) {
-      try { await driver.quit(); } catch (_) { /* the window may be gone already */ }
-      await attendreFinEnfants(pilote.pid, 30000);
-      pilote.kill("SIGTERM");
+      ouvertes.delete(app);
+      if (!fermeture) {
+        fermeture = (async () => {
+          try { await driver.quit(); } catch (_) { /* the window may be gone already */ }
+          await attendreFinEnfants(pilote.pid, 30000);
+          pilote.kill("SIGTERM");
+        })();
+      }
+      await fermeture;
       if (!garderDossiers && !options.dossiers) fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
     },
   };
+  ouvertes.add(app);
+  if (!options.assistant) await fermerAssistantPremierLancement(driver);
+  return app;
 }
 
 // The application runs as a child of WebKitWebDriver.
@@ -261,4 +282,4 @@ function serveurSonMuet() {
   spawnSync("gst-inspect-1.0", ["playbin"], { stdio: "ignore", env: { ...process.env, HOME: dossier } });
   process.on("exit", () => { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); });
 }
-module.exports = { serveurSonMuet, collerLien, demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };
+module.exports = { serveurSonMuet, collerLien, demarrerApplication, supprimerDossiers, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };

@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { By, Key } = require("selenium-webdriver");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 
@@ -43,7 +43,7 @@ const cliquer = (driver, selecteur) => driver.executeScript(`document.querySelec
 
 test("la bibliotheque dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const source = bibliothequeGeneree(path.join(dossiers.base, "medias"));
   let app = await demarrerApplication({ dossiers });
   let { driver } = app;

@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, BINAIRE } = require("./aide");
+const { demarrerApplication, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, BINAIRE, supprimerDossiers } = require("./aide");
 
 test("le cadre dans la fenetre principale", async (t) => {
   const app = await demarrerApplication();
@@ -114,7 +114,7 @@ test("un contexte qui echoue termine le processus par 101 et une ligne", () => {
 
 test("le stockage local des pages survit a un redemarrage", async (t) => {
   const d = dossiersFrais();
-  t.after(() => fs.rmSync(d.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(d));
   const premier = await demarrerApplication({ dossiers: d });
   // A key of its own: the start-up rewrites the loading screen's mode from the stored preferences.
   await premier.driver.executeScript("localStorage.setItem('essaiStockageCadre', 'verre')");

@@ -5,11 +5,11 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { demarrerApplication, dossiersFrais } = require("./aide");
+const { demarrerApplication, dossiersFrais, supprimerDossiers } = require("./aide");
 
 test("le mode enregistre est marque avant la premiere image et peint l'ecran de chargement", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const donnees = path.join(dossiers.donnees, "rev.irorererovizirov.eru");
   fs.mkdirSync(donnees, { recursive: true });
   fs.writeFileSync(path.join(donnees, "preferences.json"), JSON.stringify({ themeMode: "clair" }));
@@ -41,7 +41,7 @@ test("sous automatisation, l'echelle des minuteries raccourcit les longues minut
 
 test("les valeurs par defaut que l'interface declare sont celles de l'hote", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const app = await demarrerApplication({ dossiers });
   t.after(() => app.fermer());
   // A first start saves the first theme's accent once it is found in its wallpaper: the

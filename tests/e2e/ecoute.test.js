@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { By, Key } = require("selenium-webdriver");
-const { demarrerApplication, dansLaPage, dossiersFrais, serveurSonMuet, RACINE } = require("./aide");
+const { demarrerApplication, dansLaPage, dossiersFrais, serveurSonMuet, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -55,7 +55,7 @@ async function jouer(driver, index) {
 
 test("favoris, ecoutes et playlistes nommees dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const source = path.join(dossiers.base, "medias", "Ecoutes");
   const pistes = [0, 1, 2].map((i) => generer(source, `titre${i + 1}.mp3`, i));
   const fichierPreferences = path.join(dossiers.donnees, "rev.irorererovizirov.eru", "preferences.json");

@@ -9,7 +9,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { By } = require("selenium-webdriver");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, RACINE, supprimerDossiers } = require("./aide");
 
 const OUTIL = (nom) => (fs.existsSync(path.join(RACINE, "build/bin", nom)) ? path.join(RACINE, "build/bin", nom) : nom);
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -63,7 +63,7 @@ async function cliches(driver, nom) {
 
 test("l'editeur de tags dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const source = path.join(dossiers.base, "Musique");
   const album = path.join(source, "Lumiere");
   piste(path.join(album, "a1.mp3"), { title: "Aube", artist: "Nova", album: "Lumiere" });

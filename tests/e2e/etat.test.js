@@ -5,7 +5,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { demarrerApplication, invoquer, dansLaPage, dossiersFrais } = require("./aide");
+const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, supprimerDossiers } = require("./aide");
 
 const CLES = [
   "sponsorblockActif", "sponsorblockCategories", "sponsorblockDerniereConfirmation", "notificationsToastActives",
@@ -26,7 +26,7 @@ const CLES = [
 
 test("les fichiers d'etat par le pont", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const donnees = path.join(dossiers.donnees, "rev.irorererovizirov.eru");
   const prefs = path.join(donnees, "preferences.json");
   const file = path.join(donnees, "file-attente.json");
@@ -45,14 +45,26 @@ test("les fichiers d'etat par le pont", async (t) => {
     assert.strictEqual(r.ok.cookiesNavigateur, "");
     assert.deepStrictEqual(r.ok.bandesEgaliseur, [0, 0, 0, 0, 0]);
     assert.deepStrictEqual(await invoquer(driver, "charger_file_attente"), { ok: "[]" });
-    // The folder exists (the web view keeps its own data there too), the state files don't.
+    // The folder exists (the web view keeps its own data there too), the queue file doesn't.
+    // The start's analysis of Theme 1 may end after the set-up and then saves its colour:
+    // any preferences file there is that save, and nothing else.
     assert.ok(fs.statSync(donnees).isDirectory());
-    assert.ok(!fs.existsSync(prefs) && !fs.existsSync(file));
+    assert.ok(!fs.existsSync(file));
+    await dansLaPage(driver, function (fini) { derniereAnalyseTheme.then(function () { fini(); }); });
+    if (fs.existsSync(prefs)) {
+      const ecrit = JSON.parse(fs.readFileSync(prefs, "utf8"));
+      assert.strictEqual(ecrit.themeSwatch, "Theme 1");
+      assert.match(ecrit.themeCouleurPerso, /^#[0-9a-f]{6}$/i);
+    }
   });
 
   await t.test("une sauvegarde puis un chargement redonnent le meme record", async () => {
     const p = (await invoquer(driver, "charger_preferences")).ok;
     p.langue = "en";
+    // A configured theme: a never-configured one is analysed again at the next start, and
+    // that analysis may save once the set-up is done.
+    p.themeSwatch = "Theme 2";
+    p.themeCouleurPerso = "#123456";
     p.themeOpacite = 0.5;
     p.volume = 0.75;
     p.nombreEcoutes = { "/m/a.mp3": 3 };

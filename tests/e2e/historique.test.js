@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { By } = require("selenium-webdriver");
-const { collerLien, demarrerApplication, demarrerServeurMedia, dossiersFrais } = require("./aide");
+const { collerLien, demarrerApplication, demarrerServeurMedia, dossiersFrais, supprimerDossiers } = require("./aide");
 
 const CLICHES = process.env.VANTELOR_CLICHES;
 
@@ -43,7 +43,7 @@ test("downloads land in the history, survive a restart, filter, sort, play, and 
   const serveur = await demarrerServeurMedia();
   t.after(() => serveur.arreter());
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  t.after(() => supprimerDossiers(dossiers));
   let app = await demarrerApplication({ dossiers });
   let { driver } = app;
   await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 30000);

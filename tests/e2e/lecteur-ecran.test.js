@@ -9,7 +9,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawn, spawnSync } = require("node:child_process");
 const { By, Key } = require("selenium-webdriver");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 const CAPTURES = process.env.RADUVEVA_CAPTURES || "";
@@ -73,7 +73,7 @@ const ETAT = `return { t: Math.round(elLecteurMedia.currentTime * 10) / 10, inde
 
 test("l'ecran du lecteur dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const source = bibliotheque(path.join(dossiers.base, "medias"));
   const wm = spawnSync("sh", ["-c", "command -v openbox"]).status === 0 ? spawn("openbox", ["--sm-disable"], { stdio: "ignore" }) : null;
   t.after(() => { if (wm) wm.kill("SIGTERM"); });

@@ -9,7 +9,7 @@ const crypto = require("node:crypto");
 const os = require("node:os");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, serveurSonMuet, BINAIRE, RACINE } = require("./aide");
+const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, serveurSonMuet, BINAIRE, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = path.join(RACINE, "build/bin/ffmpeg");
 
@@ -214,7 +214,7 @@ test("quitter a 2:35 puis relancer : la piste revient en pause a 2:35", async (t
   const d = dossierMedias(t);
   const [longue] = album(d, 1, 170);
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const app = await demarrerApplication({ dossiers });
   assert.deepStrictEqual(await jouerFile(app.driver, [longue]), { ok: true });
   await app.driver.executeScript("elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);");
@@ -248,7 +248,7 @@ test("une seconde instance avec --ajouter-file ajoute sans couper, et un demarra
   const d = dossierMedias(t);
   const pistes = album(d, 2, 30);
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const app = await demarrerApplication({ dossiers });
   const { driver } = app;
   assert.deepStrictEqual(await jouerFile(driver, [pistes[0]]), { ok: true });

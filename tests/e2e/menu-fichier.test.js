@@ -8,7 +8,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 // Where to save pictures of the menu and its dialogs in the three modes; none: no pictures.
@@ -64,7 +64,7 @@ test("le menu des fichiers dans la vraie fenetre", async (t) => {
   const verrou = path.join(source, "Verrou");
   t.after(() => {
     try { verrouiller(verrou, false); } catch (_) { /* already open */ }
-    fs.rmSync(dossiers.base, { recursive: true, force: true });
+    return supprimerDossiers(dossiers);
   });
   const pistes = {};
   for (const [nom, dossier, album] of [["Aube", "Lumiere", "Lumiere"], ["Midi", "Lumiere", "Lumiere"], ["Soir", "Lumiere", "Lumiere"],

@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { collerLien, demarrerApplication, dossiersFrais, demarrerServeurMedia, RACINE } = require("./aide");
+const { collerLien, demarrerApplication, dossiersFrais, demarrerServeurMedia, RACINE, supprimerDossiers } = require("./aide");
 
 const demarrerServeur = (debit = 40000) => demarrerServeurMedia({ debit });
 
@@ -84,7 +84,7 @@ test("a restart during a download brings the entry back paused; resuming finishe
   const serveur = await demarrerServeur();
   t.after(() => serveur.arreter());
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   let app = await lancer(dossiers);
   const sortie = await app.driver.executeScript("return dossierSortie");
   await coller(app.driver, serveur.adresse("/lent/clip.mp4"));

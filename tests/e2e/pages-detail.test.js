@@ -8,7 +8,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 const CLICHES = process.env.RADUVEVA_CLICHES || path.join(RACINE, "build", "cliches", "pages-detail");
@@ -54,7 +54,7 @@ async function photographier(driver, nom) {
 
 test("les pages pleines dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const source = bibliothequeGeneree(path.join(dossiers.base, "medias"));
   const app = await demarrerApplication({ dossiers });
   const { driver } = app;

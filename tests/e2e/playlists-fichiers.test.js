@@ -6,7 +6,7 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { collerLien, dansLaPage, demarrerApplication, demarrerServeurMedia, dossiersFrais, invoquer } = require("./aide");
+const { collerLien, dansLaPage, demarrerApplication, demarrerServeurMedia, dossiersFrais, invoquer, supprimerDossiers } = require("./aide");
 
 const visible = (driver, id) => driver.executeScript("const el = document.getElementById(arguments[0]); return !!el && !el.hidden", id);
 const clic = (driver, id) => driver.executeScript(`document.getElementById(arguments[0]).click()`, id);
@@ -20,7 +20,7 @@ async function preparer(t, optionsServeur) {
   const serveur = await demarrerServeurMedia(optionsServeur);
   t.after(() => serveur.arreter());
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  t.after(() => supprimerDossiers(dossiers));
   return { serveur, dossiers };
 }
 

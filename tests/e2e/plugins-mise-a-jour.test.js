@@ -7,11 +7,11 @@ const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
-const { demarrerApplication, invoquer, dansLaPage, dossiersFrais } = require("./aide");
+const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, supprimerDossiers } = require("./aide");
 
 test("mise a jour signee et requetes HTTP dans leur portee", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const cles = path.join(dossiers.base, "cles");
   fs.mkdirSync(cles);
   for (const n of ["bonne", "autre"])

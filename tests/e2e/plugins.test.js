@@ -7,7 +7,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { Key } = require("selenium-webdriver");
-const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE } = require("./aide");
+const { demarrerApplication, invoquer, dansLaPage, dossiersFrais, BINAIRE, supprimerDossiers } = require("./aide");
 
 function envApplication(dossiers) {
   return { ...process.env, XDG_DATA_HOME: dossiers.donnees, HOME: dossiers.home, TMPDIR: dossiers.tmp, WEBKIT_DISABLE_DMABUF_RENDERER: "1" };
@@ -19,7 +19,7 @@ test("fichiers du demarrage et seconde instance", async (t) => {
   fs.mkdirSync(path.join(musique, "album.mp3"), { recursive: true });
   for (const f of ["a.mp3", "d.flac", "notes.txt", "depart.MP3"]) fs.writeFileSync(path.join(musique, f), "");
   const app = await demarrerApplication({ dossiers, args: [path.join(musique, "depart.MP3"), path.join(musique, "notes.txt")] });
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   t.after(() => app.fermer());
   const { driver } = app;
 
@@ -76,7 +76,7 @@ test("raccourcis du navigateur, menu contextuel, commandes systeme et plugins", 
   const modele = fs.readFileSync(path.join(__dirname, "../../packaging/rev.irorererovizirov.eru.desktop"), "utf8");
   fs.writeFileSync(entree, modele);
   const app = await demarrerApplication({ dossiers });
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   t.after(() => app.fermer());
   const { driver } = app;
 

@@ -7,7 +7,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { By, Key } = require("selenium-webdriver");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = path.join(RACINE, "build/bin/ffmpeg");
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -27,7 +27,7 @@ async function saisir(driver, id, texte) {
 
 test("le pseudo, la profession et la photo survivent a un redemarrage", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const photo = path.join(dossiers.home, "photo d'identite.png");
   const r = spawnSync(FFMPEG, ["-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0x2e7d32:s=64x64", "-frames:v", "1", photo], { encoding: "utf8" });
   assert.strictEqual(r.status, 0, r.stderr);

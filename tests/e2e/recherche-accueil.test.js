@@ -10,7 +10,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { By } = require("selenium-webdriver");
-const { demarrerApplication, dossiersFrais, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 const CAPTURES = process.env.RADUVEVA_CAPTURES || "";
@@ -66,7 +66,7 @@ const PLAYLISTS = [{ id: "p1", nom: "Nova pour la route", icone: "note", couleur
 
 test("recherche et accueil dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const source = bibliothequeGeneree(path.join(dossiers.base, "medias"));
   const donnees = path.join(dossiers.donnees, "rev.irorererovizirov.eru");
   fs.mkdirSync(donnees, { recursive: true });

@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { By, Key } = require("selenium-webdriver");
-const { demarrerApplication, dossiersFrais } = require("./aide");
+const { demarrerApplication, dossiersFrais, supprimerDossiers } = require("./aide");
 
 async function attendre(driver, script, delaiMs = 30000) {
   await driver.wait(async () => driver.executeScript(script), delaiMs);
@@ -34,7 +34,7 @@ async function ouvrirReglages(driver) {
 
 test("l'onglet Reglages et le fichier des preferences", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const prefs = path.join(dossiers.donnees, "rev.irorererovizirov.eru", "preferences.json");
   let app = await demarrerApplication({ dossiers });
   t.after(() => app.fermer());

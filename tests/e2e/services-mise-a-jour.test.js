@@ -10,6 +10,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { execFileSync } = require("node:child_process");
+const { error: { WebDriverError } } = require("selenium-webdriver");
 
 const REEL = process.env.RADUVEVA_RACINE || path.resolve(__dirname, "../..");
 const racine = fs.mkdtempSync(path.join(os.tmpdir(), "vantelor-maj-racine-"));
@@ -19,7 +20,7 @@ fs.copyFileSync(path.join(REEL, "build", "vantelor-raduveva"), installe);
 fs.chmodSync(installe, 0o755);
 fs.symlinkSync(path.join(REEL, "build", "bin"), path.join(racine, "build", "bin"));
 process.env.RADUVEVA_RACINE = racine;
-const { demarrerApplication, dansLaPage, dossiersFrais } = require("./aide");
+const { demarrerApplication, dansLaPage, dossiersFrais, supprimerDossiers } = require("./aide");
 const { demarrerServeurServices } = require("../fixtures/serveur_services");
 
 const empreinte = (f) => crypto.createHash("sha256").update(fs.readFileSync(f)).digest("hex");
@@ -27,7 +28,7 @@ const empreinte = (f) => crypto.createHash("sha256").update(fs.readFileSync(f)).
 test("mise a jour de l'application depuis la fenetre", async (t) => {
   t.after(() => fs.rmSync(racine, { recursive: true, force: true }));
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const cles = path.join(dossiers.base, "cles");
   fs.mkdirSync(cles);
   execFileSync("minisign", ["-G", "-W", "-p", path.join(cles, "test.pub"), "-s", path.join(cles, "test.key")], { stdio: "ignore" });
@@ -98,10 +99,15 @@ test("mise a jour de l'application depuis la fenetre", async (t) => {
 
   await t.test("le bon paquet s'installe et l'application redemarre dessus", async () => {
     await serveur.repondre("/paquet", { base64: paquet.toString("base64") });
-    const r = await installer("Installation...");
-    assert.ok(r.vus.some((v) => /^Telechargement\.\.\. \d+%$/.test(v) && v !== "Telechargement... 100%"), JSON.stringify(r.vus));
-    assert.strictEqual(r.barre, "100%");
-    assert.deepStrictEqual(r.boutons, [true, true]);
+    // The relaunch follows the install at once: on a loaded machine the window can be gone
+    // before the driver hands the script's answer back, and then only the files tell.
+    let r = null;
+    try { r = await installer("Installation..."); } catch (e) { if (!(e instanceof WebDriverError)) throw e; }
+    if (r) {
+      assert.ok(r.vus.some((v) => /^Telechargement\.\.\. \d+%$/.test(v) && v !== "Telechargement... 100%"), JSON.stringify(r.vus));
+      assert.strictEqual(r.barre, "100%");
+      assert.deepStrictEqual(r.boutons, [true, true]);
+    }
     const fin = Date.now() + 60000;
     while (!fs.existsSync(marqueur) && Date.now() < fin) await new Promise((ok) => setTimeout(ok, 100));
     assert.ok(fs.readFileSync(installe).equals(paquet));

@@ -5,14 +5,14 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
-const { demarrerApplication, invoquer, dossiersFrais } = require("./aide");
+const { demarrerApplication, invoquer, dossiersFrais, supprimerDossiers } = require("./aide");
 const { demarrerServeurServices } = require("../fixtures/serveur_services");
 
 test("services du fabricant contre le serveur de substitution", async (t) => {
   const serveur = await demarrerServeurServices();
   t.after(() => serveur.arreter());
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   await serveur.repondre("/annonce/actuelle", { json: { annonce: { id: 3, idInstance: "publication-1", grandTitre: "Maintenance ce soir" } } });
   // 4 s become 40 ms, 5 min 3 s, 10 min 6 s.
   const env = { VANTELOR_URL_SERVEUR: serveur.base, VANTELOR_ECHELLE_MINUTERIES: "0.01" };

@@ -4,7 +4,7 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
-const { demarrerApplication, dansLaPage, invoquer, dossiersFrais } = require("./aide");
+const { demarrerApplication, dansLaPage, invoquer, dossiersFrais, supprimerDossiers } = require("./aide");
 
 const ECHELLE = "0.001";
 
@@ -44,7 +44,7 @@ async function demarrer(options) {
 
 test("themes dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
-  t.after(() => fs.rmSync(dossiers.base, { recursive: true, force: true }));
+  t.after(() => supprimerDossiers(dossiers));
   const options = { dossiers, env: { VANTELOR_ECHELLE_MINUTERIES: ECHELLE } };
   let app = await demarrer(options);
   let attendu;
