@@ -159,25 +159,43 @@ function dossierSourceDe(chemin) {
   return null;
 }
 
-function rafraichirBibliotheque() {
-  fusionnerBibliothequeReelle();
-  resoudreFichiersPlaylistesManquants();
+// Every view drawn from the library, in one order; the caller names the parts its change
+// made stale beyond the four music views and the playing marks (a tag edit touches audio
+// files only, so it leaves the videos, the counters and the Home page's picks as they are).
+function rendreVuesBibliotheque(parties) {
+  const p = parties || {};
   rendreMorceaux();
   rendreAlbums();
   rendreArtistes();
   rendreDossiersMusiques();
-  rendreVideos();
-  rendreDossiersVideos();
-  rafraichirCompteurFavoris();
-  rafraichirCompteurDerniersAjouts();
-  rafraichirCompteurDernieresEcoutes();
-  rafraichirCompteurLesPlusEcoutes();
+  if (p.videos) {
+    rendreVideos();
+    rendreDossiersVideos();
+  }
+  if (p.coeurs) rafraichirBoutonsFavoris();
+  if (p.compteurs) {
+    rafraichirCompteurFavoris();
+    rafraichirCompteurDerniersAjouts();
+  }
+  if (p.ecoutes) {
+    rafraichirCompteurDernieresEcoutes();
+    rafraichirCompteurLesPlusEcoutes();
+  }
+  if (p.file) rendreFileDattente();
   rafraichirIndicateursLecture();
-  choisirEtRendreSelectionAccueil();
-  choisirEtRendreAlbumsAleatoiresAccueil();
-  choisirEtRendreCartesRapides();
-  choisirEtRendreDossiersAleatoiresAccueil();
-  choisirEtRendreArtistesSimilairesAccueil();
+  if (p.accueil) {
+    choisirEtRendreSelectionAccueil();
+    choisirEtRendreAlbumsAleatoiresAccueil();
+    choisirEtRendreCartesRapides();
+    choisirEtRendreDossiersAleatoiresAccueil();
+    choisirEtRendreArtistesSimilairesAccueil();
+  }
+}
+
+function rafraichirBibliotheque() {
+  fusionnerBibliothequeReelle();
+  resoudreFichiersPlaylistesManquants();
+  rendreVuesBibliotheque({ videos: true, compteurs: true, ecoutes: true, accueil: true });
   if (!restaurationLectureFaite) {
     Promise.resolve().then(restaurerLecture).then(function (fait) {
       if (fait === true) restaurationLectureFaite = true;

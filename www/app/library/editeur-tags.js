@@ -135,12 +135,7 @@ function texteRogneOuNull(v) {
 function rafraichirVuesApresEditionMetadonnees() {
   rafraichirVueDetailOuverte();
   rafraichirDetailPlaylisteOuverte();
-  rendreMorceaux();
-  rendreAlbums();
-  rendreArtistes();
-  rendreDossiersMusiques();
-  rendreFileDattente();
-  rafraichirIndicateursLecture();
+  rendreVuesBibliotheque({ file: true });
 }
 
 // Records were changed in place: the groupings kept from them are stale.

@@ -61,22 +61,7 @@ function oublierFichiersSupprimes(chemins) {
   retirerDeLaFileParChemins([...chemins].map(function (chemin) { return { chemin: chemin }; }));
   rafraichirVueDetailOuverte();
   rafraichirDetailPlaylisteOuverte();
-  rendreMorceaux();
-  rendreAlbums();
-  rendreArtistes();
-  rendreDossiersMusiques();
-  rendreVideos();
-  rendreDossiersVideos();
-  rafraichirBoutonsFavoris();
-  rafraichirCompteurFavoris();
-  rafraichirCompteurDerniersAjouts();
-  rendreFileDattente();
-  rafraichirIndicateursLecture();
-  choisirEtRendreSelectionAccueil();
-  choisirEtRendreAlbumsAleatoiresAccueil();
-  choisirEtRendreCartesRapides();
-  choisirEtRendreDossiersAleatoiresAccueil();
-  choisirEtRendreArtistesSimilairesAccueil();
+  rendreVuesBibliotheque({ videos: true, coeurs: true, compteurs: true, file: true, accueil: true });
   sauvegarderPreferences();
 }
 
