@@ -150,16 +150,6 @@ function fermerMenuContexte() {
   }
 }
 
-// A sub-menu beside its item, on the side that has room, kept inside the window.
-function placerSousMenuFichier(item, sousMenu) {
-  if (sousMenu.hidden && !sousMenu.classList.contains("visible")) return;
-  const r = item.getBoundingClientRect();
-  const largeur = sousMenu.offsetWidth || 220;
-  const hauteur = sousMenu.offsetHeight || 0;
-  sousMenu.style.left = leftMenuFlottant(r, largeur, 8) + "px";
-  sousMenu.style.top = Math.max(8, Math.min(r.top - 6, window.innerHeight - hauteur - 8)) + "px";
-}
-
 // The sub-menus of an item and its parents: entering any other item closes the rest.
 function chaineSousMenus(item) {
   const chaine = [];
@@ -521,8 +511,6 @@ if (elMenuFichier) {
     const sousMenu = document.getElementById(idSousMenu);
     if (!item || !sousMenu) continue;
     cablerSousMenuSurvol(item, sousMenu);
-    // Placed once the helper has shown it.
-    item.addEventListener("mouseenter", function () { placerSousMenuFichier(item, sousMenu); });
   }
   // WebKitGTK's automation ends a right click with a click of its own, which no press
   // preceded: a click that follows a right click without a new press does not close the menu.

@@ -562,25 +562,35 @@ cablerClic("btn-menu-entete-playlistes", ouvrirMenuEntetePlaylistes);
 
 const DELAI_FERMETURE_SOUS_MENU_MS = 200;
 
-// Placed in window coordinates whatever its containing block: the offset of a zero
-// position is measured first and taken off.
-function placerSousMenu(item, sousMenu) {
-  Object.assign(sousMenu.style, { maxWidth: "", maxHeight: "", left: "0px", top: "0px", right: "auto", bottom: "auto" });
-  const origine = sousMenu.getBoundingClientRect();
-  const ancre = item.getBoundingClientRect();
-  const largeur = origine.width;
-  const hauteur = origine.height;
+// Where a hover submenu goes beside its item, in window coordinates: on the left (or
+// above) unless it does not fit there and the other side has more room, its size capped
+// to the room of the chosen side, and held 8 px inside the window.
+function positionSousMenu(ancre, largeur, hauteur) {
   const aDroite = largeur > ancre.left && window.innerWidth - ancre.right > ancre.left;
   const enDessous = hauteur > ancre.top && window.innerHeight - ancre.bottom > ancre.top;
   const largeurMax = Math.max(90, (aDroite ? window.innerWidth - ancre.right : ancre.left) - 16);
   const hauteurMax = Math.max(60, (enDessous ? window.innerHeight - ancre.bottom : ancre.top) - 16);
-  sousMenu.style.maxWidth = largeurMax + "px";
-  sousMenu.style.maxHeight = hauteurMax + "px";
+  const l = Math.min(largeur, largeurMax);
+  const h = Math.min(hauteur, hauteurMax);
+  const dans = function (v, taille, fenetre) { return Math.max(MARGE_FLOTTANT, Math.min(v, fenetre - taille - MARGE_FLOTTANT)); };
+  return {
+    left: dans(leftMenuFlottant(ancre, l, 8), l, window.innerWidth),
+    top: dans(topMenuFlottant(ancre, h, 8), h, window.innerHeight),
+    largeurMax: largeurMax, hauteurMax: hauteurMax,
+  };
+}
+
+// Measured each time after clearing the previous limits; the offset of a zero position is
+// taken off, so the submenu lands right whatever its containing block.
+function placerSousMenu(item, sousMenu) {
+  Object.assign(sousMenu.style, { maxWidth: "", maxHeight: "", left: "0px", top: "0px", right: "auto", bottom: "auto" });
+  const origine = sousMenu.getBoundingClientRect();
+  const position = positionSousMenu(item.getBoundingClientRect(), origine.width, origine.height);
+  sousMenu.style.maxWidth = position.largeurMax + "px";
+  sousMenu.style.maxHeight = position.hauteurMax + "px";
   sousMenu.style.overflowY = "auto";
-  const gauche = leftMenuFlottant(ancre, Math.min(largeur, largeurMax), 8);
-  const haut = topMenuFlottant(ancre, Math.min(hauteur, hauteurMax), 8);
-  sousMenu.style.left = (gauche - origine.left) + "px";
-  sousMenu.style.top = (haut - origine.top) + "px";
+  sousMenu.style.left = (position.left - origine.left) + "px";
+  sousMenu.style.top = (position.top - origine.top) + "px";
 }
 
 function cablerSousMenuSurvol(item, sousMenu) {
