@@ -51,11 +51,13 @@ async function clicDroit(driver, chemin, x = 40, y = 10) {
 async function cliches(driver, nom) {
   if (!CLICHES) return;
   fs.mkdirSync(CLICHES, { recursive: true });
-  for (const mode of ["clair", "verre", "sombre"]) {
-    await script(driver, `document.documentElement.setAttribute('data-mode', '${mode}')`);
+  // The glass mode twice: with the glass effect off, then on (translucent, blurred menus).
+  for (const [mode, effet] of [["clair", false], ["verre", false], ["verre", true], ["sombre", false]]) {
+    await script(driver, `document.documentElement.setAttribute('data-mode', '${mode}'); document.body.classList.toggle('effet-verre-actif', ${effet})`);
     await driver.sleep(350);
-    fs.writeFileSync(path.join(CLICHES, `menu-${nom}-${mode}.png`), await driver.takeScreenshot(), "base64");
+    fs.writeFileSync(path.join(CLICHES, `menu-${nom}-${mode}${effet ? "-effet" : ""}.png`), await driver.takeScreenshot(), "base64");
   }
+  await script(driver, "document.body.classList.remove('effet-verre-actif')");
 }
 
 test("le menu des fichiers dans la vraie fenetre", async (t) => {

@@ -185,3 +185,25 @@ test("la file d'attente: un tiroir par-dessus la page de lecture, une seule entr
   assert.strictEqual(el(p, "lecteur-page-detail-file-attente").style.zIndex, "");
   assert.ok(p.page("pageLectureOuverte()"));
 });
+
+test("la photo de l'artiste: sans photo, la pochette des cartes d'artiste sur la teinte du nom, jamais un cercle vide", async () => {
+  const photos = { Nova: null };
+  const reponses = {
+    photo_artiste: (a) => photos[a.nomArtiste] || null,
+    generer_miniature: (a) => (a.chemin.includes("Lumiere") ? "/cache/" + a.chemin.split("/").pop() + ".jpg" : null),
+  };
+  const p = await pret({ reponses });
+  const hero = el(p, "lecteur-artiste-detail-hero");
+  p.page("ouvrirPageArtiste('Nova', fichiersPourArtiste('Nova'))");
+  assert.match(hero.style.backgroundImage, /linear-gradient/, "the name's hue before any answer");
+  await p.horloge.avancer(20);
+  assert.match(hero.style.backgroundImage, /a1\.mp3\.jpg/, "the first audio file with an album");
+  // An artist with no cover either keeps the hue; a photo found later wins over the cover.
+  p.page("ouvrirPageArtiste('Inconnu', [])");
+  await p.horloge.avancer(20);
+  assert.match(hero.style.backgroundImage, /linear-gradient/);
+  photos.Nova = "/photos/nova.jpg";
+  p.page("ouvrirPageArtiste('Nova', fichiersPourArtiste('Nova'))");
+  await p.horloge.avancer(20);
+  assert.match(hero.style.backgroundImage, /nova\.jpg/);
+});

@@ -489,6 +489,17 @@ function albumsDeLArtiste(fichiers) {
   return trierGroupes(groupes, preferencesTri.album);
 }
 
+// The artist's round picture never stands empty: the name's hue, then the cover the
+// artist cards show, then the artist's photo over it when one is found.
+function chargerHeroArtiste(hero, nom, fichiers) {
+  if (!hero) return;
+  hero.style.backgroundImage = degradeTeinte(teinteDepuisChaine(nom));
+  delete hero.dataset.photoArtiste;
+  marquerJetonImage(hero);
+  chargerMiniatureReelle(hero, vignetteArtiste(fichiers), true);
+  chargerPhotoArtiste(hero, nom);
+}
+
 function remplirContenuVueArtiste(nom, fichiers) {
   vueArtiste.fichiersActuels = fichiers;
   vueArtiste.nomGroupeActuel = nom;
@@ -496,9 +507,7 @@ function remplirContenuVueArtiste(nom, fichiers) {
   const albums = albumsDeLArtiste(fichiers);
   vueArtiste.sousTitre.textContent = texteTraduit("lecteur.compte_albums", albums.size < 2 ? "{{count}} album" : "{{count}} albums", { count: albums.size })
     + " - " + texteTitresDuree(fichiers);
-  viderFond(vueArtiste.hero);
-  marquerJetonImage(vueArtiste.hero);
-  chargerPhotoArtiste(vueArtiste.hero, nom);
+  chargerHeroArtiste(vueArtiste.hero, nom, fichiers);
   vueArtiste.albums.replaceChildren();
   vueArtiste.albums.classList.remove("cases-visibles");
   vueArtiste.albums.hidden = albums.size === 0;
