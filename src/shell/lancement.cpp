@@ -153,7 +153,6 @@ int run(int argc, char** argv) {
   static const std::string demarrage = script_demarrage(
       charger_preferences().themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
   contexte->scripts_page.push_back(demarrage);
-  contexte->scripts_page.push_back(SCRIPT_PAGE_SOUS_CHARGEMENT);
   static const std::string services = script_services();
   contexte->scripts_page.push_back(services);
 

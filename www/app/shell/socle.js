@@ -24,16 +24,9 @@ function appliquerFondEcranChargement(mode) {
   elEcranChargement.style.setProperty("--eclat-max", String(max));
 }
 
-// The host's page script leaves the window under the loading screen unpainted until the
-// start has applied the stored preferences: this paints it.
-function montrerPageSousChargement() {
-  document.documentElement.removeAttribute("data-sous-chargement");
-}
-
 // The element is removed even if the transition never ran, so no invisible layer is left
 // to catch clicks.
 function masquerEcranChargement() {
-  montrerPageSousChargement();
   if (!elEcranChargement || !elEcranChargement.isConnected) return;
   elEcranChargement.classList.add("ecran-chargement-disparition");
   setTimeout(function () { elEcranChargement.remove(); }, 500);
