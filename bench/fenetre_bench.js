@@ -12,6 +12,9 @@
 // - CPU at rest (host and web processes, % of one core over BANC_REPOS_S seconds, 8 by
 //   default) with the window shown and focused under a window manager when one is installed;
 // - the process tree's PSS at rest, and its private memory.
+// Where a start's time goes: VANTELOR_TRACE_DEMARRAGE=<file> in the application's
+// environment appends its milestones there (ms since the process began: the host's steps,
+// the main page's requests, and window.__jalonsPage in the page, on its own clock).
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");

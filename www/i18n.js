@@ -63,15 +63,31 @@ function formesPluriellesCompletes(code, catalogue) {
   return complet;
 }
 
+// A catalogue the packaging left out of this script: the file beside the page, read when
+// the lookup first asks for that language (a change of language waits for it).
+function lireCatalogueServi(code) {
+  try {
+    const requete = new XMLHttpRequest();
+    requete.open("GET", "locales/" + encodeURIComponent(code) + ".json", false);
+    requete.send();
+    return requete.status === 200 ? requete.responseText : null;
+  } catch (e) {
+    return null;
+  }
+}
+
 // In the order of the language table, whatever order the packaging joined the files in.
-// Every catalogue is in memory from the page load, as text; a language's text is parsed the
-// first time the lookup reads it, which keeps the 30 languages that a start does not show
-// off the page's critical path. A catalogue given as an object is taken as it is.
+// The packaging places the start's language before this script, as text; the others are
+// read from their files when first asked for. A language's text is parsed the first time
+// the lookup reads it, which keeps the 30 languages that a start does not show off the
+// page's critical path. A catalogue given as an object is taken as it is.
 const RESSOURCES_TRADUCTION = (function () {
   const catalogues = typeof CATALOGUES_TRADUCTION === "object" && CATALOGUES_TRADUCTION ? CATALOGUES_TRADUCTION : {};
+  // Only the application's own page has the files beside it.
+  const servis = typeof location === "object" && location.protocol === "app:";
   const ressources = {};
   for (const langue of LANGUES_DISPONIBLES) {
-    const source = catalogues[langue.code];
+    const source = catalogues[langue.code] || (servis ? function () { return lireCatalogueServi(langue.code); } : null);
     if (!source) continue;
     const fixer = function (valeur) {
       Object.defineProperty(ressources, langue.code, { value: valeur, writable: true, enumerable: true, configurable: true });
@@ -81,7 +97,9 @@ const RESSOURCES_TRADUCTION = (function () {
       enumerable: true,
       configurable: true,
       get: function () {
-        const catalogue = typeof source === "string" ? JSON.parse(source) : source;
+        const texte = typeof source === "function" ? source() : source;
+        if (!texte) return fixer(undefined);
+        const catalogue = typeof texte === "string" ? JSON.parse(texte) : texte;
         return fixer({ translation: formesPluriellesCompletes(langue.code, catalogue) });
       },
       set: fixer,

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "cadre/jalons.hpp"
 #include "interne.hpp"
 
 namespace cadre {
@@ -117,6 +118,7 @@ std::vector<std::string> Application::labels() const {
 int Application::executer(int argc, char** argv) {
   Impl* i = impl_.get();
   i->decodes.prechauffer(i->contexte.ressources);
+  jalon("executer");
   // Without a session bus there is no instance to find: run on our own rather than fail.
   GApplicationFlags drapeaux = G_APPLICATION_HANDLES_COMMAND_LINE;
   bool instance_en_cours = false;
@@ -126,6 +128,7 @@ int Application::executer(int argc, char** argv) {
         g_variant_new("(s)", i->contexte.identifiant.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
         nullptr));
     if (r) g_variant_get(r.get(), "(b)", &instance_en_cours);
+    jalon("bus de session");
   } else {
     drapeaux = GApplicationFlags(drapeaux | G_APPLICATION_NON_UNIQUE);
   }
@@ -140,8 +143,11 @@ int Application::executer(int argc, char** argv) {
       g_free(nom);
     }
     if (gtk_init_check(nullptr, nullptr)) {
+      jalon("gtk initialisé");
       i->preparer_web();
+      jalon("contexte web");
       i->vue_avancee = i->preparer_vue(i->contexte.fenetres.front());
+      jalon("chargement demandé");
     }
   }
   auto app = posseder(gtk_application_new(i->contexte.identifiant.c_str(), drapeaux));
@@ -159,11 +165,13 @@ int Application::executer(int argc, char** argv) {
                      }
                      if (!impl->demarree) {
                        impl->demarree = true;
+                       jalon("ligne de commande");
                        auto& ic = impl->contexte.icone;
                        auto icone = posseder(gdk_pixbuf_new_from_data(ic.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr));
                        gtk_window_set_default_icon(icone.get());
                        if (!impl->web) impl->preparer_web();
                        for (auto& c : impl->contexte.fenetres) impl->creer(c);
+                       jalon("fenêtres créées");
                        for (auto& r : impl->demarrage) r();
                      }
                      return 0;

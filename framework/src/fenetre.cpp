@@ -2,9 +2,15 @@
 // and resizes that continue the page's last button press.
 #include <optional>
 
+#include "cadre/jalons.hpp"
 #include "interne.hpp"
 
 namespace cadre {
+
+namespace {
+constexpr std::string_view ETAPES_CHARGEMENT[] = {"chargement commencé", "chargement redirigé", "chargement engagé",
+                                                  "chargement fini"};
+}  // namespace
 
 std::unique_ptr<Fenetre> Application::Impl::preparer_vue(const ConfigFenetre& c) {
   auto f = std::make_unique<Fenetre>();
@@ -67,6 +73,11 @@ std::unique_ptr<Fenetre> Application::Impl::preparer_vue(const ConfigFenetre& c)
                      return FALSE;
                    }),
                    f.get());
+  if (jalons_actifs())
+    g_signal_connect(f->vue, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+                       jalon(ETAPES_CHARGEMENT[e]);
+                     }),
+                     nullptr);
   std::string url = std::string(ORIGINE_APP) + (c.url.starts_with("/") ? c.url.substr(1) : c.url);
   webkit_web_view_load_uri(f->vue, url.c_str());
   return f;
@@ -178,6 +189,7 @@ bool Application::Impl::creer(const ConfigFenetre& c) {
   fenetres.emplace(c.label, std::move(f));
   if (c.visible) gtk_widget_show_all(w);
   else gtk_widget_realize(w);
+  jalon("fenêtre montrée");
   return true;
 }
 

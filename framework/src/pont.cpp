@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "SCRIPT_NOYAU.hpp"
+#include "cadre/jalons.hpp"
 #include "interne.hpp"
 #include "message_pont.hpp"
 
@@ -109,6 +110,15 @@ void Application::Impl::brancher_pont(WebKitUserContentManager* gestion, Fenetre
     tout += "\n;";
     tout += s;
   }
+  // The page's own milestones beside the host's, on the page's clock (from its navigation's
+  // start): the end of each script it runs before DOMContentLoaded, and that event.
+  if (jalons_actifs())
+    tout += "\n;window.__jalonsPage=[[\"document\",performance.now()]];"
+            "document.addEventListener(\"load\",function(e){if(e.target&&e.target.tagName===\"SCRIPT\")"
+            "__jalonsPage.push([\"script \"+e.target.src,performance.now()]);},true);"
+            "document.addEventListener(\"DOMContentLoaded\",function(){__jalonsPage.push([\"DOMContentLoaded\","
+            "performance.now()]);});"
+            "(function f(){requestAnimationFrame(function(){__jalonsPage.push([\"frame\",performance.now()]);if(document.readyState===\"loading\")f();});})();";
   Possede<WebKitUserScript, webkit_user_script_unref> script(webkit_user_script_new(
       tout.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, PAGES_APP, nullptr));
   webkit_user_content_manager_add_script(gestion, script.get());

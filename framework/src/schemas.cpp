@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "cadre/jalons.hpp"
 #include "flux_limite.hpp"
 #include "interne.hpp"
 #include "plage_http.hpp"
@@ -169,6 +170,7 @@ void Application::Impl::enregistrer_schemas() {
 void Application::Impl::servir_app(WebKitURISchemeRequest* requete) {
   std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
   if (chemin.empty() || chemin == "/") chemin = "/index.html";
+  if (jalons_actifs()) jalon("app demandé " + chemin);
   auto octets = contexte.ressources ? decodes.obtenir(*contexte.ressources, chemin) : nullptr;
   if (!octets) {
     repondre_texte(requete, 404, "Not Found", "Not Found", Cors::aucun);
@@ -182,6 +184,7 @@ void Application::Impl::servir_app(WebKitURISchemeRequest* requete) {
   soup_message_headers_replace(entetes.get(), "Cache-Control", "no-cache");
   if (type.starts_with("text/html")) soup_message_headers_replace(entetes.get(), "Content-Security-Policy", csp.c_str());
   repondre(requete, 200, "OK", flux.get(), static_cast<gint64>(taille), type, std::move(entetes), Cors::aucun);
+  if (jalons_actifs()) jalon("app servi " + chemin);
 }
 
 // Local files by path, with byte ranges so that media elements can seek.

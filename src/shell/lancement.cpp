@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include <cadre/jalons.hpp>
 #include <cadre/plugins.hpp>
 
 #include <filesystem>
@@ -122,6 +123,8 @@ void quitter_sur_signal() {
 
 int run(int argc, char** argv) {
   // First, while the process has one thread.
+  cadre::activer_jalons(std::getenv("VANTELOR_TRACE_DEMARRAGE"));
+  cadre::jalon("main");
   demarrer_gardien_enfants();
   definir_variable("PYTHONIOENCODING", "utf-8");
   definir_variable("PYTHONUTF8", "1");
@@ -141,8 +144,10 @@ int run(int argc, char** argv) {
                              fichiers_ajouter);
   }
 
+  cadre::jalon("listes de démarrage");
   auto contexte = construire_contexte(ressources_www());
   if (!contexte) return 101;
+  cadre::jalon("contexte");
   contexte->scripts_page = cadre::plugins::scripts_page();
   // The timer scale is a test seam, honoured only under automation.
   static const std::string demarrage = script_demarrage(
@@ -151,6 +156,7 @@ int run(int argc, char** argv) {
   static const std::string services = script_services();
   contexte->scripts_page.push_back(services);
 
+  cadre::jalon("scripts de page");
   cadre::Options options;
   options.automation = automation;
   // The executable's name: what WebKitWebDriver asks for, and the HTTP requests' agent.
@@ -193,6 +199,7 @@ int run(int argc, char** argv) {
   enregistrer_commandes_services();
   app.commandes(commandes::table_commandes);
   quitter_sur_signal();
+  cadre::jalon("commandes enregistrées");
   int statut = app.executer(argc, argv);
   // The tools' output goes nowhere once the host is gone: they stop here, their partial
   // files kept for a resume.
