@@ -106,14 +106,12 @@ if (observateurMiniatures) {
   }, { capture: true, passive: true });
 }
 
+// Every request waits for the frame that shows its element: the elements of a batch are
+// put aside while it is built and handed on once that frame is painted, so neither the
+// observer's first pass over them nor their requests weigh on the frame of a first page.
 let miniaturesApresAffichage = [];
 
 function demanderMiniatureApresAffichage(element, fichier) {
-  if (observateurMiniatures) {
-    miniaturesSuivies.set(element, { fichier: fichier, minuterie: null });
-    observateurMiniatures.observe(element);
-    return;
-  }
   if (miniaturesApresAffichage.length === 0) {
     requestAnimationFrame(function () { setTimeout(envoyerMiniaturesApresAffichage, 0); });
   }
@@ -123,21 +121,49 @@ function demanderMiniatureApresAffichage(element, fichier) {
 function envoyerMiniaturesApresAffichage() {
   const lot = miniaturesApresAffichage;
   miniaturesApresAffichage = [];
-  for (const [element, fichier] of lot) if (element.isConnected) chargerMiniatureReelle(element, fichier);
+  for (const [element, fichier] of lot) {
+    if (!element.isConnected) continue;
+    if (observateurMiniatures) {
+      miniaturesSuivies.set(element, { fichier: fichier, minuterie: null });
+      observateurMiniatures.observe(element);
+    } else {
+      chargerMiniatureReelle(element, fichier);
+    }
+  }
 }
 
 function caseACocher(classeConteneur, onChange) {
+  const label = caseACocherSansCablage(classeConteneur);
+  const input = label.firstChild;
+  cablerCase(label, input, onChange);
+  return { label: label, input: input };
+}
+
+function caseACocherSansCablage(classeConteneur) {
   const label = nouvelElement("label", "case-apple" + (classeConteneur ? " " + classeConteneur : ""));
   const input = document.createElement("input");
   input.type = "checkbox";
-  label.appendChild(input);
-  label.appendChild(nouvelElement("span", "case-apple-boite"));
+  label.append(input, nouvelElement("span", "case-apple-boite"));
+  return label;
+}
+
+function cablerCase(label, input, onChange) {
   label.addEventListener("click", function (e) { e.stopPropagation(); });
   input.addEventListener("change", function () {
     marquerListeAvecCoches(input);
     if (onChange) onChange(input);
   });
-  return { label: label, input: input };
+}
+
+// Rows and cards are copies of one model per shape: a deep copy costs far less than
+// creating and naming each of their dozen elements. A model holds the texts of its
+// buttons' titles, so a change of language makes new ones.
+const MODELES_CLONES = new Map();
+
+function copieModele(cle, fabriquer) {
+  let modele = MODELES_CLONES.get(cle);
+  if (!modele) MODELES_CLONES.set(cle, (modele = fabriquer()));
+  return modele.cloneNode(true);
 }
 
 function degradeTeinte(h) {
@@ -150,42 +176,57 @@ function entreeCouranteChemin() {
   return entree && entree.fichier ? entree.fichier.chemin : null;
 }
 
-function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuContexte, depuisPageDetailType) {
+function modeleLignePiste(video, avecRetirer, titres) {
   const li = nouvelElement("li", "ligne-video-playlist");
-  li.dataset.chemin = fichier.chemin;
-  const coche = caseACocher("ligne-case", onChangeCase);
-  coche.input.fichierAssocie = fichier;
-
+  li.appendChild(caseACocherSansCablage("ligne-case"));
   const miniature = nouvelElement("div", "miniature-liste-playlist");
-  miniature.style.backgroundImage = degradeTeinte(teinteDepuisChaine(aUnTexte(fichier.album) ? fichier.album : fichier.chemin));
-  let cadre = miniature;
-  if (fichier.typeMedia === "video") {
-    cadre = nouvelElement("div", "miniature-liste-playlist-cadre");
+  if (video) {
+    const cadre = nouvelElement("div", "miniature-liste-playlist-cadre");
     cadre.appendChild(miniature);
     const badge = nouvelElement("span", "miniature-liste-playlist-icone-video");
     badge.innerHTML = SVG_LECTURE;
     cadre.appendChild(badge);
+    li.appendChild(cadre);
+  } else {
+    li.appendChild(miniature);
   }
-
   const textes = nouvelElement("div", "ligne-video-playlist-textes");
-  textes.appendChild(nouvelElement("div", "ligne-video-playlist-titre", fichier.nom || ""));
-  textes.appendChild(nouvelElement("div", "ligne-video-playlist-sous-titre",
-    (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " + formaterDuree(fichier.duree)));
-
+  textes.append(nouvelElement("div", "ligne-video-playlist-titre"), nouvelElement("div", "ligne-video-playlist-sous-titre"));
   const marqueur = nouvelElement("span", "ligne-video-playlist-en-cours");
   marqueur.append(nouvelElement("i"), nouvelElement("i"), nouvelElement("i"));
-  const favori = boutonIcone("ligne-video-playlist-favori", texteTraduit("lecteur.favoris", "Favoris"), "coeur");
+  li.append(textes, marqueur, boutonIcone("ligne-video-playlist-favori", titres[0], "coeur"));
+  if (avecRetirer) li.appendChild(boutonIcone("ligne-video-playlist-retirer", titres[1], "retirer"));
+  li.appendChild(boutonIcone("carte-fermer", titres[2], "menu"));
+  return li;
+}
+
+function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuContexte, depuisPageDetailType) {
+  const video = fichier.typeMedia === "video";
+  const titres = [texteTraduit("lecteur.favoris", "Favoris"), texteTraduit("lecteur.retirer_fichier", "Retirer ce fichier"),
+    texteTraduit("lecteur.plus_options", "Plus d'options")];
+  const li = copieModele("ligne " + video + " " + !!onRetirer + " " + titres.join("\u0001"),
+    function () { return modeleLignePiste(video, !!onRetirer, titres); });
+  li.dataset.chemin = fichier.chemin;
+  const label = li.firstChild;
+  const input = label.firstChild;
+  cablerCase(label, input, onChangeCase);
+  input.fichierAssocie = fichier;
+
+  const cadre = label.nextSibling;
+  const miniature = video ? cadre.firstChild : cadre;
+  miniature.style.backgroundImage = degradeTeinte(teinteDepuisChaine(aUnTexte(fichier.album) ? fichier.album : fichier.chemin));
+
+  const textes = cadre.nextSibling;
+  textes.firstChild.textContent = fichier.nom || "";
+  textes.lastChild.textContent = (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " + formaterDuree(fichier.duree);
+
+  const favori = textes.nextSibling.nextSibling;
   // Toggles the track now playing: the button shows on the current row only.
   favori.addEventListener("click", function (e) { e.stopPropagation(); basculerFavoriPisteActuelle(); });
-  li.append(coche.label, cadre, textes, marqueur, favori);
-
   if (onRetirer) {
-    const retirer = boutonIcone("ligne-video-playlist-retirer", texteTraduit("lecteur.retirer_fichier", "Retirer ce fichier"), "retirer");
-    retirer.addEventListener("click", function (e) { e.stopPropagation(); onRetirer(fichier); });
-    li.appendChild(retirer);
+    favori.nextSibling.addEventListener("click", function (e) { e.stopPropagation(); onRetirer(fichier); });
   }
-  const menu = boutonIcone("carte-fermer", texteTraduit("lecteur.plus_options", "Plus d'options"), "menu");
-  li.appendChild(menu);
+  const menu = li.lastChild;
   if (menuContexte) {
     const ouvrir = function (e) {
       e.preventDefault();
@@ -301,6 +342,31 @@ function boutonsSurvol(parent) {
   return { lire: lire, menu: menu };
 }
 
+// The card of a group: the box, the picture with its layers and its two hover buttons,
+// the title and the subtitle. `look` is "album", "dossier" or "simple" (an artist).
+function modeleCarteGroupe(look, titres) {
+  const carte = nouvelElement("div", "lecteur-carte-album floating-card" +
+    (look === "album" ? " carte-album-vinyle" : look === "dossier" ? " carte-dossier-modele" : ""));
+  const image = nouvelElement("div", "lecteur-carte-album-image");
+  if (look === "album") {
+    const photo = nouvelElement("div", "lecteur-carte-album-image-photo");
+    photo.appendChild(nouvelElement("span", "lecteur-carte-album-badge"));
+    image.appendChild(photo);
+  } else if (look === "dossier") {
+    image.append(nouvelElement("div", "lecteur-carte-dossier-fond"), nouvelElement("div", "lecteur-carte-dossier-photo"),
+      nouvelElement("div", "lecteur-carte-dossier-couverture"));
+  } else {
+    const cercle = nouvelElement("div", "lecteur-carte-simple-cercle");
+    cercle.appendChild(nouvelElement("div", "lecteur-carte-simple-photo"));
+    image.appendChild(cercle);
+  }
+  image.append(boutonIcone("lecteur-survol-play", titres[0], "lecture"), boutonIcone("lecteur-survol-menu", titres[1], "menu"));
+  const textes = nouvelElement("div", "lecteur-carte-album-textes");
+  textes.append(nouvelElement("div", "lecteur-carte-album-titre"), nouvelElement("div", "lecteur-carte-album-sous-titre"));
+  carte.append(caseACocherSansCablage("lecteur-album-case-position"), image, textes);
+  return carte;
+}
+
 function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carteClasse, choisirVignette, depuisPageDetailType) {
   if (groupes.size === 0) {
     conteneurGrille.appendChild(messageBibliothequeVide(texteMessageVideGroupes()));
@@ -309,43 +375,43 @@ function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carte
   // The grid shows its boxes once one is checked, as the file lists do.
   conteneurGrille.classList.add("liste-avec-cases");
   const look = estAlbum ? "album" : carteClasse === "" ? "simple" : "dossier";
+  const titres = [texteTraduit("menu.lire", "Lire"), texteTraduit("lecteur.plus_options", "Plus d'options")];
+  const cle = "carte " + look + " " + titres.join("\u0001");
+  const fabriquer = function () { return modeleCarteGroupe(look, titres); };
+  const inconnu = texteArtisteInconnu();
   const cartes = [];
+  const fragment = document.createDocumentFragment();
   for (const [nom, fichiers] of groupes) {
-    const carte = nouvelElement("div", "lecteur-carte-album floating-card" +
-      (look === "album" ? " carte-album-vinyle" : look === "dossier" ? " carte-dossier-modele" : ""));
-    const coche = caseACocher("lecteur-album-case-position");
-    coche.input.fichiersGroupe = fichiers;
-    const image = nouvelElement("div", "lecteur-carte-album-image");
+    const carte = copieModele(cle, fabriquer);
+    const label = carte.firstChild;
+    const input = label.firstChild;
+    cablerCase(label, input);
+    input.fichiersGroupe = fichiers;
+    const image = label.nextSibling;
     image.style.setProperty("--teinte-fond", String(teinteDepuisChaine(nom)));
     let photo;
     let sousTitre;
-    let conteneurBoutons = image;
     if (look === "album") {
-      photo = nouvelElement("div", "lecteur-carte-album-image-photo");
-      image.appendChild(photo);
-      photo.appendChild(nouvelElement("span", "lecteur-carte-album-badge", texteCompteTitres(fichiers.length)));
-      sousTitre = aUnTexte(fichiers[0].artiste) ? fichiers[0].artiste : texteArtisteInconnu();
+      photo = image.firstChild;
+      photo.firstChild.textContent = texteCompteTitres(fichiers.length);
+      sousTitre = aUnTexte(fichiers[0].artiste) ? fichiers[0].artiste : inconnu;
     } else if (look === "dossier") {
-      photo = nouvelElement("div", "lecteur-carte-dossier-photo");
-      image.append(nouvelElement("div", "lecteur-carte-dossier-fond"), photo, nouvelElement("div", "lecteur-carte-dossier-couverture"));
+      photo = image.firstChild.nextSibling;
       sousTitre = texteCompteTitres(fichiers.length);
     } else {
-      const cercle = nouvelElement("div", "lecteur-carte-simple-cercle");
-      photo = nouvelElement("div", "lecteur-carte-simple-photo");
-      cercle.appendChild(photo);
-      image.appendChild(cercle);
+      photo = image.firstChild.firstChild;
       sousTitre = texteCompteTitres(fichiers.length);
     }
-    const textes = nouvelElement("div", "lecteur-carte-album-textes");
-    textes.appendChild(nouvelElement("div", "lecteur-carte-album-titre", nom));
-    textes.appendChild(nouvelElement("div", "lecteur-carte-album-sous-titre", sousTitre));
-    const boutons = boutonsSurvol(conteneurBoutons);
-    carte.append(coche.label, image, textes);
+    const textes = image.nextSibling;
+    textes.firstChild.textContent = nom;
+    textes.lastChild.textContent = sousTitre;
+    const menu = image.lastChild;
+    const lire = menu.previousSibling;
 
     carte.addEventListener("click", function () { onOuvrir(nom, fichiers); });
-    boutons.lire.addEventListener("click", function (e) {
+    lire.addEventListener("click", function (e) {
       e.stopPropagation();
-      const cibles = coche.input.checked ? fichiersCochesVisibles(conteneurGrille) : fichiers;
+      const cibles = input.checked ? fichiersCochesVisibles(conteneurGrille) : fichiers;
       lireGroupeFichiers(cibles, 0);
       toutCocherVisibles(conteneurGrille, false);
     });
@@ -357,13 +423,14 @@ function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carte
       e.stopPropagation();
       ouvrirMenuContexte(e, null, "groupe", fichiers, info, { depuisPageDetailType: depuisPageDetailType });
     };
-    boutons.menu.addEventListener("click", ouvrirMenu);
+    menu.addEventListener("click", ouvrirMenu);
     carte.addEventListener("contextmenu", ouvrirMenu);
 
-    conteneurGrille.appendChild(carte);
+    fragment.appendChild(carte);
     demanderMiniatureApresAffichage(photo, choisirVignette ? choisirVignette(fichiers) : fichiers[0]);
     cartes.push(carte);
   }
+  conteneurGrille.appendChild(fragment);
   return cartes;
 }
 
@@ -412,9 +479,9 @@ function creerPagination(elListe, elConteneurScroll, construireLot, parLots) {
     const debut = etat.affiches;
     etat.affiches = fin;
     const cible = parLots ? creerLotLignes(elListe, fin - debut) : elListe;
-    const nouveaux = construireLot(debut, fin, cible);
-    forcerRafraichissementAffichage();
-    return nouveaux;
+    // No layout is forced here: the frame lays the batch out once, with the count and the
+    // tab's other writes that follow it.
+    return construireLot(debut, fin, cible);
   }
   if (elConteneurScroll) {
     elConteneurScroll.addEventListener("scroll", function () {

@@ -35,17 +35,44 @@ function fusionnerBibliothequeReelle() {
   bibliothequeModifiee();
 }
 
-function fichiersAudio() {
-  return deriveeBibliotheque("audio", "", function () {
-    return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "audio"; });
+// One pass over the records gives what the views group them by: the audio and video lists
+// and the groups by album and by folder, since all of them are asked for at start-up and a
+// pass each cost as much as the grouping itself. A folder's name is worked out once.
+function passeBibliotheque() {
+  const sansAlbum = texteSansAlbum();
+  const sansDossier = texteSansDossier();
+  return deriveeBibliotheque("passe", sansAlbum + "\u0001" + sansDossier, function () {
+    const audio = [], video = [], medias = [];
+    const albums = new Map(), dossiersMusiques = new Map(), dossiersVideos = new Map();
+    const nomDe = nomDossierParentMemorise();
+    for (const f of bibliothequeReelle) {
+      if (!f) continue;
+      const type = f.typeMedia;
+      if (type !== "audio" && type !== "video") continue;
+      medias.push(f);
+      const dossier = nomDe(f) || sansDossier;
+      if (type === "audio") {
+        audio.push(f);
+        const album = f.album;
+        ajouterAuGroupe(albums, album === undefined || album === null || album === "" ? sansAlbum : album, f);
+        ajouterAuGroupe(dossiersMusiques, dossier, f);
+      } else {
+        video.push(f);
+        ajouterAuGroupe(dossiersVideos, dossier, f);
+      }
+    }
+    return { audio: audio, video: video, medias: medias, albums: albums, dossiersMusiques: dossiersMusiques, dossiersVideos: dossiersVideos };
   });
 }
 
-function fichiersVideo() {
-  return deriveeBibliotheque("video", "", function () {
-    return bibliothequeReelle.filter(function (f) { return f && f.typeMedia === "video"; });
-  });
+function ajouterAuGroupe(groupes, nom, f) {
+  const liste = groupes.get(nom);
+  if (liste) liste.push(f);
+  else groupes.set(nom, [f]);
 }
+
+function fichiersAudio() { return passeBibliotheque().audio; }
+function fichiersVideo() { return passeBibliotheque().video; }
 
 // Named playlists may hold files from outside the source folders: they are looked up one
 // by one, since one vanished path fails the whole command.
@@ -149,9 +176,7 @@ function calculerCleArtistePourFichiers(fichiers) {
   });
 }
 
-function fichiersAudioEtVideo() {
-  return bibliothequeReelle.filter(function (f) { return f && (f.typeMedia === "audio" || f.typeMedia === "video"); });
-}
+function fichiersAudioEtVideo() { return passeBibliotheque().medias; }
 
 // The artist key of every audio and video record of the library, index for index.
 function calculerCleArtistePourBibliotheque() {
@@ -173,27 +198,27 @@ function calculerGroupesArtistesBibliotheque() {
 function groupesArtistesDepuisCles() {
   const { fichiers, cles } = calculerCleArtistePourBibliotheque();
   const parCle = new Map();
-  const minuscules = new Map();
-  fichiers.forEach(function (f, i) {
+  // Each form of a key finds its group once: the naming rule gives the same answer for a
+  // form seen again, since a group's name only ever turns to a capitalised form.
+  const groupeDeForme = new Map();
+  for (let i = 0; i < fichiers.length; i++) {
     const cle = cles[i];
-    let bas = minuscules.get(cle);
-    if (bas === undefined) minuscules.set(cle, (bas = cle.toLowerCase()));
-    let groupe = parCle.get(bas);
-    if (!groupe) parCle.set(bas, (groupe = { nom: cle, fichiers: [] }));
-    else if (commenceParMinuscule(groupe.nom) && commenceParMajuscule(cle)) groupe.nom = cle;
-    groupe.fichiers.push(f);
-  });
+    let groupe = groupeDeForme.get(cle);
+    if (groupe === undefined) {
+      const bas = cle.toLowerCase();
+      groupe = parCle.get(bas);
+      if (!groupe) parCle.set(bas, (groupe = { nom: cle, fichiers: [] }));
+      else if (commenceParMinuscule(groupe.nom) && commenceParMajuscule(cle)) groupe.nom = cle;
+      groupeDeForme.set(cle, groupe);
+    }
+    groupe.fichiers.push(fichiers[i]);
+  }
   const groupes = new Map();
   for (const g of parCle.values()) groupes.set(g.nom, g.fichiers);
   return groupes;
 }
 
-function groupesAlbums() {
-  const sansAlbum = texteSansAlbum();
-  return deriveeBibliotheque("albums", sansAlbum, function () {
-    return regrouperParCle(fichiersAudio(), function (f) { return f.album; }, sansAlbum);
-  });
-}
+function groupesAlbums() { return passeBibliotheque().albums; }
 
 // Many files share a folder: each folder's name is worked out once per grouping.
 function nomDossierParentMemorise() {
@@ -206,19 +231,8 @@ function nomDossierParentMemorise() {
   };
 }
 
-function groupesDossiersMusiques() {
-  const sansDossier = texteSansDossier();
-  return deriveeBibliotheque("dossiers musiques", sansDossier, function () {
-    return regrouperParCle(fichiersAudio(), nomDossierParentMemorise(), sansDossier);
-  });
-}
-
-function groupesDossiersVideos() {
-  const sansDossier = texteSansDossier();
-  return deriveeBibliotheque("dossiers videos", sansDossier, function () {
-    return regrouperParCle(fichiersVideo(), nomDossierParentMemorise(), sansDossier);
-  });
-}
+function groupesDossiersMusiques() { return passeBibliotheque().dossiersMusiques; }
+function groupesDossiersVideos() { return passeBibliotheque().dossiersVideos; }
 
 // A view's groups above its threshold, in its sort order, kept between renders.
 function groupesAffiches(nom, groupes, minimum, cleTri) {
