@@ -51,29 +51,35 @@ test("la coquille de la page principale", async (t) => {
     assert.deepStrictEqual(await driver.executeScript(etat), [false, "24px", "block", "4px"]);
   });
 
-  await t.test("reduite ou masquee, la fenetre met ses animations au repos", { skip: !wm && "no window manager" }, async () => {
+  await t.test("reduite ou masquee, la fenetre met ses animations au repos", { skip: !wm && "no window manager", timeout: 120000 }, async () => {
     // Handled from outside, as the desktop does: the page's own window commands stop at
     // what its capabilities grant.
-    const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+    // No `--sync`: on a loaded machine the window manager can miss a request, and a synced
+    // call then waits for ever. Each request is sent again while the page's state is awaited.
+    const xdotool = (...args) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 10000 }).trim();
     const id = xdotool("search", "--name", "^Vantelor 4K Raduveva$").split("\n")[0];
     const etat = "return [document.documentElement.hasAttribute('data-au-repos'), fenetreAuRepos(), " +
       "getComputedStyle(document.querySelector('.nav-item-lecteur .nav-icone')).animationPlayState]";
-    const attendreEtat = async (attendu) => {
-      await driver.wait(async () => JSON.stringify(await driver.executeScript(etat)) === JSON.stringify(attendu), 15000)
-        .catch(async () => assert.deepStrictEqual(await driver.executeScript(etat), attendu));
+    const attendreEtat = async (attendu, ...demandes) => {
+      const fin = Date.now() + 30000;
+      for (let n = 0; Date.now() < fin; n++) {
+        if (n % 20 === 0) for (const d of demandes) d();
+        if (JSON.stringify(await driver.executeScript(etat)) === JSON.stringify(attendu)) return;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      assert.deepStrictEqual(await driver.executeScript(etat), attendu);
     };
+    const activer = () => xdotool("windowactivate", id);
     const enMouvement = [false, false, "running"], auRepos = [true, true, "paused"];
-    xdotool("windowactivate", "--sync", id);
-    await attendreEtat(enMouvement);
-    await driver.findElement(By.id("btn-fenetre-reduire")).click();
+    await attendreEtat(enMouvement, activer);
+    // The driver's own click waits for the page to draw again, which a minimised window on
+    // a loaded machine may not do: the button is pressed from the page instead.
+    await driver.executeScript("setTimeout(function () { document.getElementById('btn-fenetre-reduire').click(); }, 0)");
     await attendreEtat(auRepos);
-    xdotool("windowactivate", "--sync", id);
-    await attendreEtat(enMouvement);
-    xdotool("windowunmap", "--sync", id);
+    await attendreEtat(enMouvement, activer);
+    xdotool("windowunmap", id);
     await attendreEtat(auRepos);
-    xdotool("windowmap", "--sync", id);
-    xdotool("windowactivate", "--sync", id);
-    await attendreEtat(enMouvement);
+    await attendreEtat(enMouvement, () => xdotool("windowmap", id), activer);
   });
 
   await t.test("un clic de menu change d'onglet, et precedent et suivant rejouent les vues poussees", async () => {
