@@ -41,6 +41,7 @@ async function init() {
   } catch (e) {
     log("Impossible de charger les preferences : " + e);
   } finally {
+    montrerPageSousChargement();
     initialisationTerminee = true;
     // A reload restarts the page but not the host: a browser view left visible by the
     // previous page would stay above every tab.

@@ -24,10 +24,24 @@ function appliquerFondEcranChargement(mode) {
   elEcranChargement.style.setProperty("--eclat-max", String(max));
 }
 
+// The page opens with everything but the loading screen out of the layout (the
+// `data-sous-chargement` mark on the root): the screen covers it whole, and laying out and
+// painting the window while the page is still parsed and its scripts run cost several
+// hundred milliseconds, only to be redone once the stored preferences are applied. This
+// brings the window in, once; what was measured before is measured again by the resize
+// observers, which see it appear.
+function montrerPageSousChargement() {
+  if (!document.documentElement.hasAttribute("data-sous-chargement")) return;
+  document.documentElement.removeAttribute("data-sous-chargement");
+  if (window.__jalonsPage) window.__jalonsPage.push(["page montrée", performance.now()]);
+}
+
 // The element is removed even if the transition never ran, so no invisible layer is left
 // to catch clicks.
 function masquerEcranChargement() {
+  montrerPageSousChargement();
   if (!elEcranChargement || !elEcranChargement.isConnected) return;
+  if (window.__jalonsPage) window.__jalonsPage.push(["écran de chargement masqué", performance.now()]);
   elEcranChargement.classList.add("ecran-chargement-disparition");
   setTimeout(function () { elEcranChargement.remove(); }, 500);
 }
