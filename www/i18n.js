@@ -108,11 +108,19 @@ const RESSOURCES_TRADUCTION = (function () {
   return ressources;
 })();
 
-// Synchronous: `t` answers in French as soon as this script has run. Values go in
-// unescaped (a title with "&" or "<" reads as written): every translated text is set as
-// text content or an attribute, never as markup.
+// The stored language, marked on the root by the host's page script before the page is
+// parsed: the markup is translated into it below, before the screens first render, and the
+// stored preferences then find it applied. An unknown or missing mark starts in French.
+const LANGUE_DEMARRAGE = (function () {
+  const code = document.documentElement.getAttribute("data-langue-demarrage");
+  return LANGUES_DISPONIBLES.some(function (l) { return l.code === code; }) ? code : "fr";
+})();
+
+// Synchronous: `t` answers as soon as this script has run. Values go in unescaped (a title
+// with "&" or "<" reads as written): every translated text is set as text content or an
+// attribute, never as markup.
 i18next.init({
-  lng: "fr",
+  lng: LANGUE_DEMARRAGE,
   fallbackLng: "fr",
   resources: RESSOURCES_TRADUCTION,
   returnEmptyString: false,
@@ -121,9 +129,24 @@ i18next.init({
   showSupportNotice: false,
 });
 
+// A key asked without options reads the same text until the language changes: the markup
+// pass alone asks for several hundred of them.
+const textesSansOptions = new Map();
+let langueTextesSansOptions = null;
+
 function t(cle, options) {
   try {
-    return String(i18next.t(cle, options));
+    if (options !== undefined) return String(i18next.t(cle, options));
+    if (langueTextesSansOptions !== i18next.language) {
+      textesSansOptions.clear();
+      langueTextesSansOptions = i18next.language;
+    }
+    let texte = textesSansOptions.get(cle);
+    if (texte === undefined) {
+      texte = String(i18next.t(cle));
+      textesSansOptions.set(cle, texte);
+    }
+    return texte;
   } catch (e) {
     return String(cle);
   }
@@ -143,16 +166,24 @@ function elementsMarques(selecteur) {
   return trouves;
 }
 
+// A text already in place is left as it is: most of the markup is written in French.
+function ecrireAttribut(el, nom, texte) {
+  if (el.getAttribute(nom) !== texte) el.setAttribute(nom, texte);
+}
+
 function appliquerTraductions() {
-  for (const el of elementsMarques("[data-i18n]")) el.textContent = t(el.getAttribute("data-i18n"));
-  for (const el of elementsMarques("[data-i18n-titre]")) el.setAttribute("title", t(el.getAttribute("data-i18n-titre")));
+  for (const el of elementsMarques("[data-i18n]")) {
+    const texte = t(el.getAttribute("data-i18n"));
+    if (el.textContent !== texte) el.textContent = texte;
+  }
+  for (const el of elementsMarques("[data-i18n-titre]")) ecrireAttribut(el, "title", t(el.getAttribute("data-i18n-titre")));
   for (const el of elementsMarques("[data-i18n-placeholder]")) {
-    el.setAttribute("placeholder", t(el.getAttribute("data-i18n-placeholder")));
+    ecrireAttribut(el, "placeholder", t(el.getAttribute("data-i18n-placeholder")));
   }
   for (const el of elementsMarques("[data-i18n-tooltip]")) {
     const texte = t(el.getAttribute("data-i18n-tooltip"));
-    el.setAttribute("data-tooltip", texte);
-    el.setAttribute("aria-label", texte);
+    ecrireAttribut(el, "data-tooltip", texte);
+    ecrireAttribut(el, "aria-label", texte);
   }
 }
 
@@ -204,17 +235,23 @@ function envoyerLibelleVerbeAjouterFile() {
   }
 }
 
-function retraduireEcrans() {
-  ECRANS_HISTORIQUE_A_BARRE.forEach(function (nom) { appelerSiPresent(nom); });
+// What follows the language outside the page's texts: the main menu's state (with the
+// window's minimum size) and the file manager's verb.
+function appliquerEffetsLangue() {
   // Shared state of other scripts may be let/const bindings, reached only by their names.
   if (typeof elMenuPrincipal !== "undefined" && elMenuPrincipal) {
     appelerSiPresent("appliquerVisibiliteMenuPrincipal", !elMenuPrincipal.hidden);
   }
-  ECRANS_RACCOURCIS.forEach(function (nom) { appelerSiPresent(nom); });
   if (typeof globalThis.rafraichirVerbeMenuWindowsAjouterFile === "function") {
     appelerSiPresent("rafraichirVerbeMenuWindowsAjouterFile");
   }
   else envoyerLibelleVerbeAjouterFile();
+}
+
+function retraduireEcrans() {
+  ECRANS_HISTORIQUE_A_BARRE.forEach(function (nom) { appelerSiPresent(nom); });
+  appliquerEffetsLangue();
+  ECRANS_RACCOURCIS.forEach(function (nom) { appelerSiPresent(nom); });
   appelerSiPresent("rendreGrilleThemesLecteurPage");
   if (typeof modeRepetition !== "undefined") appelerSiPresent("appliquerModeRepetition", modeRepetition);
   ECRANS_ACCUEIL.forEach(function (nom) { appelerSiPresent(nom); });
@@ -228,8 +265,11 @@ function entreeLangue(code) {
   return LANGUES_DISPONIBLES.find(function (l) { return l.code === code; }) || LANGUES_DISPONIBLES[0];
 }
 
-function appliquerLangue(code) {
-  const langue = entreeLangue(code);
+// The language every text of the page is in: the markup's and each screen's, rendered
+// since in that language.
+let langueDesTextes = null;
+
+function traduirePage(langue) {
   i18next.changeLanguage(langue.code);
   const racine = document.documentElement;
   racine.setAttribute("lang", langue.code);
@@ -237,6 +277,18 @@ function appliquerLangue(code) {
   appliquerTraductions();
   const bouton = document.getElementById("reglages-langue-bouton");
   if (bouton) bouton.textContent = langue.nom;
+  langueDesTextes = langue.code;
+}
+
+function appliquerLangue(code) {
+  const langue = entreeLangue(code);
+  // The start applies the stored language the page was already translated into: its
+  // screens have nothing to redo.
+  if (langue.code === langueDesTextes) {
+    appliquerEffetsLangue();
+    return;
+  }
+  traduirePage(langue);
   // After the markup pass: some screens append a shortcut suffix to the texts it wrote.
   retraduireEcrans();
 }
@@ -301,3 +353,4 @@ function positionMenuLangue(rect, hauteur, largeur) {
   });
 })();
 
+traduirePage(entreeLangue(LANGUE_DEMARRAGE));

@@ -150,9 +150,12 @@ int run(int argc, char** argv) {
   cadre::jalon("contexte");
   contexte->scripts_page = cadre::plugins::scripts_page();
   // The timer scale is a test seam, honoured only under automation.
+  const auto preferences = charger_preferences();
   static const std::string demarrage = script_demarrage(
-      charger_preferences().themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
+      preferences.themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
   contexte->scripts_page.push_back(demarrage);
+  static const std::string langue = script_langue_demarrage(preferences.langue);
+  contexte->scripts_page.push_back(langue);
   static const std::string services = script_services();
   contexte->scripts_page.push_back(services);
 

@@ -27,3 +27,10 @@ std::string script_demarrage(std::string_view mode, const char* echelle) {
   }
   return s;
 }
+
+std::string script_langue_demarrage(std::string_view langue) {
+  if (langue.size() < 2 || langue.size() > 8) return {};
+  for (char c : langue)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-')) return {};
+  return "document.documentElement.setAttribute(\"data-langue-demarrage\",\"" + std::string(langue) + "\");";
+}

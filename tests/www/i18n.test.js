@@ -72,8 +72,9 @@ test("each language takes its own plural category and falls back to French", () 
 test("appliquerLangue sets lang, dir and the language button, and refuses unknown codes", () => {
   const w = ouvrirPage({ corps: '<button id="reglages-langue-bouton"></button><div id="reglages-langue-menu" hidden></div>' });
   const racine = w.document.documentElement;
-  assert.equal(racine.getAttribute("dir"), null);
-  assert.equal(w.document.getElementById("reglages-langue-bouton").textContent, "");
+  // The page is translated into the start's language (French without a mark) as it loads.
+  assert.equal(racine.getAttribute("dir"), "ltr");
+  assert.equal(w.document.getElementById("reglages-langue-bouton").textContent, "Français");
   const cas = [
     ["ar-EG", "ar-EG", "rtl", "العربية المصرية"],
     ["en", "en", "ltr", "English"],
@@ -170,6 +171,34 @@ test("appliquerLangue rebuilds the screens the page has, in order, after the mar
   // Without the player's own refresh, the verb label is sent from here; its failure is ignored.
   assert.deepEqual(JSON.parse(JSON.stringify(w.invocations)),
     [["definir_libelle_verbe_ajouter_file", { libelle: w.t("systeme.verbe_ajouter_file") }]]);
+});
+
+test("the page loads in the language the host marked, and applying it again redoes no screen", () => {
+  const cas = [
+    ["de", "de", "Verlauf"],
+    ["ar-EG", "ar-EG", "Historique"],
+    ["de\");alert(1);//", "fr", "Historique"],
+    ["xx", "fr", "Historique"],
+  ];
+  for (const [marque, langue, texte] of cas) {
+    const w = ouvrirPage({
+      corps: BALISAGE,
+      catalogues: { ...CATALOGUES_ESSAI, de: { "nav.historique": "Verlauf" } },
+      avant: `document.documentElement.setAttribute("data-langue-demarrage", ${JSON.stringify(marque)});`,
+      apres: ECRANS,
+    });
+    const racine = w.document.documentElement;
+    assert.deepEqual([w.i18next.language, racine.lang, racine.dir, w.document.getElementById("texte").textContent],
+      [langue, langue, langue === "ar-EG" ? "rtl" : "ltr", texte], marque);
+    // The stored preferences apply the same language: no screen renders again, what the
+    // language drives outside the texts still follows.
+    w.appliquerLangue(langue);
+    assert.deepEqual(JSON.parse(JSON.stringify(w.appels)), [["appliquerVisibiliteMenuPrincipal", langue, false]], marque);
+    assert.deepEqual(JSON.parse(JSON.stringify(w.invocations)), [["definir_libelle_verbe_ajouter_file", { libelle: w.t("systeme.verbe_ajouter_file") }]], marque);
+    // Another language renders them all.
+    w.appliquerLangue(langue === "en" ? "fr" : "en");
+    assert.ok(w.appels.some((a) => a[0] === "rendreHistorique"), marque);
+  }
 });
 
 test("the verb label goes through the player's refresh when it exists, and never on Android", () => {

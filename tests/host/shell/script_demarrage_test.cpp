@@ -16,3 +16,10 @@ TEST(ScriptDemarrage, echelle_des_minuteries_seulement_nombre_positif) {
   for (const char* refuse : {"", "0", "-1", "nan", "inf", "1e999", "0.01;alert(1)", "abc"})
     EXPECT_EQ(script_demarrage("", refuse), "") << refuse;
 }
+
+TEST(ScriptDemarrage, langue_seulement_code_de_lettres) {
+  EXPECT_EQ(script_langue_demarrage("en"), R"(document.documentElement.setAttribute("data-langue-demarrage","en");)");
+  EXPECT_EQ(script_langue_demarrage("ar-EG"), R"(document.documentElement.setAttribute("data-langue-demarrage","ar-EG");)");
+  for (const char* refuse : {"", "e", "en\");alert(1);//", "fr fr", "fr\\", "abcdefghi", "é"})
+    EXPECT_EQ(script_langue_demarrage(refuse), "") << refuse;
+}
