@@ -195,3 +195,12 @@ test("remettre le theme par defaut : Theme 1, ajustements, flou du fond et polic
   assert.strictEqual((await p.enregistre()).appFlouFond, 0);
   assert.strictEqual((await p.enregistre()).themePolice, "systeme");
 });
+
+test("des preferences illisibles au demarrage : les grilles se rendent a la premiere ouverture de l'onglet", async () => {
+  const p = pageTheme({ reponses: { charger_preferences: () => { throw "pont indisponible"; } } });
+  await p.pret();
+  assert.strictEqual(p.document.querySelectorAll(".theme-carte").length, 0);
+  p.document.querySelector('.nav-item[data-onglet="theme"]').click();
+  assert.strictEqual(p.document.querySelectorAll(".theme-carte").length, 70);
+  assert.ok(p.document.querySelectorAll("#grille-fonds .galerie-fond-item").length > 0);
+});

@@ -323,7 +323,10 @@ function rendreGrilleCouleurs() {
   }
 }
 
+let grillesThemeRendues = false;
+
 function rafraichirGrillesTheme() {
+  grillesThemeRendues = true;
   rendreGrilleThemes();
   rendreGrilleFonds();
   rendreGrilleCouleurs();
@@ -506,6 +509,7 @@ cablerChamp("chk-adapter-mode-pochette", "change", function (e) {
 });
 document.querySelectorAll('.nav-item[data-onglet="theme"]').forEach(function (el) {
   el.addEventListener("click", function () {
+    if (!grillesThemeRendues) rafraichirGrillesTheme();
     if (detectionsThemesAutorisees) return;
     detectionsThemesAutorisees = true;
     THEMES_COLLECTION.forEach(lancerDetectionCouleurTheme);
@@ -514,7 +518,9 @@ document.querySelectorAll('.nav-item[data-onglet="theme"]').forEach(function (el
 
 nouveauTirageGalerie();
 construireChipsPolices();
-rafraichirGrillesTheme();
+// The grids are first rendered by the stored preferences' application, with the theme
+// they mark; a start whose preferences could not be read renders them on the tab's first
+// opening.
 
 // -- stored state ---------------------------------------------------------------------
 
