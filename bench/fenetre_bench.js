@@ -6,7 +6,9 @@
 // default); the last launch of each is kept open for the figures at rest. Printed, each
 // beside the bare view's and as a ratio:
 // - process start to the main page's DOMContentLoaded (median), and for the application the
-//   share of it before the page's navigation began;
+//   share of it before the page's navigation began; then, for the application, process start
+//   to its loading screen leaving (the start's end as the user sees it), beside the same
+//   DOMContentLoaded of the bare view;
 // - round trip of a trivial call from the page to the host and back, on the main thread
 //   ("plugin:app|version") and through a task of the pool (BANC_COMMANDE_TACHE);
 // - CPU at rest (host and web processes, % of one core over BANC_REPOS_S seconds, 8 by
@@ -98,7 +100,7 @@ async function main() {
     await attendre(500);
     const plancher = construirePlancher();
     const decalage = decalageHorlogeBoot();
-    const p = { dcl: [], allerRetour: [] }, a = { dcl: [], avantNavigation: [] };
+    const p = { dcl: [], allerRetour: [] }, a = { dcl: [], avantNavigation: [], ecranMasque: [] };
     let pRepos, aRepos, aPrincipal, aTache, aPrincipalRepos, aTacheRepos, auRepos;
     for (let i = 0; i < LANCEMENTS; i++) {
       const dernier = i === LANCEMENTS - 1;
@@ -118,6 +120,10 @@ async function main() {
       const debut = decalage + (lireStat(pid).debut * 1000) / TICKS_PAR_S;
       a.dcl.push(t[1] - debut);
       a.avantNavigation.push(t[0] - debut);
+      // What the user waits for: the loading screen leaving the window it covered.
+      const masque = await app.driver.wait(() => app.driver.executeScript(
+        "const m = performance.getEntriesByName('ecran-chargement-masque')[0]; return m ? m.startTime : null"), 30000);
+      a.ecranMasque.push(t[0] + masque - debut);
       if (dernier) {
         // The page's own start (preferences, library scan) would share the main thread.
         await attendre(3000);
@@ -142,6 +148,8 @@ async function main() {
     ligne("start to DOMContentLoaded", mediane(a.dcl), mediane(p.dcl), "ms", 0);
     console.log(`  application: ${liste(a.dcl)} ms, of which before navigation start ${liste(a.avantNavigation)} ms`);
     console.log(`  bare view: ${liste(p.dcl)} ms`);
+  ligne("start to the loading screen leaving (application) / to DOMContentLoaded (bare view)", mediane(a.ecranMasque), mediane(p.dcl), "ms", 0);
+  console.log(`  application: ${liste(a.ecranMasque)} ms`);
     ligne("round trip, main thread (plugin:app|version)", aPrincipal, mediane(p.allerRetour), "ms", 3);
     ligne(`round trip, task of the pool (${COMMANDE_TACHE})`, aTache, mediane(p.allerRetour), "ms", 3);
     ligne("  the same, main thread, animations paused", aPrincipalRepos, mediane(p.allerRetour), "ms", 3);

@@ -24,6 +24,13 @@ function appliquerFondEcranChargement(mode) {
   elEcranChargement.style.setProperty("--eclat-max", String(max));
 }
 
+// A step of the start on the page's timeline, for the benchmarks (and beside the host's
+// milestones when they are traced).
+function marquerEtapeDemarrage(nom) {
+  if (typeof performance.mark === "function") performance.mark(nom);
+  if (window.__jalonsPage) window.__jalonsPage.push([nom, performance.now()]);
+}
+
 // The page opens with everything but the loading screen out of the layout (the
 // `data-sous-chargement` mark on the root): the screen covers it whole, and laying out and
 // painting the window while the page is still parsed and its scripts run cost several
@@ -33,7 +40,7 @@ function appliquerFondEcranChargement(mode) {
 function montrerPageSousChargement() {
   if (!document.documentElement.hasAttribute("data-sous-chargement")) return;
   document.documentElement.removeAttribute("data-sous-chargement");
-  if (window.__jalonsPage) window.__jalonsPage.push(["page montrée", performance.now()]);
+  marquerEtapeDemarrage("page-montree");
 }
 
 // The element is removed even if the transition never ran, so no invisible layer is left
@@ -41,7 +48,7 @@ function montrerPageSousChargement() {
 function masquerEcranChargement() {
   montrerPageSousChargement();
   if (!elEcranChargement || !elEcranChargement.isConnected) return;
-  if (window.__jalonsPage) window.__jalonsPage.push(["écran de chargement masqué", performance.now()]);
+  marquerEtapeDemarrage("ecran-chargement-masque");
   elEcranChargement.classList.add("ecran-chargement-disparition");
   setTimeout(function () { elEcranChargement.remove(); }, 500);
 }
