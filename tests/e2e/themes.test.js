@@ -56,7 +56,7 @@ test("themes dans la vraie fenetre", async (t) => {
     const a = await apparence(app.driver);
     assert.strictEqual(a.mode, image1.mode);
     assert.strictEqual(a.carte, "image1.jpg");
-    assert.match(a.image, /images\/fonds-ecran\/image1\.jpg/);
+    assert.match(a.image, /images\/fonds-ecran\/1920\/image1\.jpg/, 'the test screen is 1600 x 900: the half-size copy');
   });
 
   await t.test("choisir un theme change l'accent, le fond et le mode", async () => {
@@ -68,7 +68,7 @@ test("themes dans la vraie fenetre", async (t) => {
     const a = await apparence(app.driver);
     assert.strictEqual(a.mode, attendu.mode);
     assert.strictEqual(a.carte, "image14.jpg");
-    assert.match(a.image, /images\/fonds-ecran\/image14\.jpg/);
+    assert.match(a.image, /images\/fonds-ecran\/1920\/image14\.jpg/);
     const suggestions = await app.driver.executeScript(
       "return [...document.querySelectorAll('#suggestions-couleur-liste .galerie-couleur-nom')].map(e => e.textContent)");
     assert.deepStrictEqual(suggestions, attendu.candidats.map((c) => c.toUpperCase()));

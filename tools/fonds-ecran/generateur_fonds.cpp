@@ -4,7 +4,8 @@
 //
 // generateur_fonds <output folder> <number of wallpapers> <width> <height> <preview width> <preview height>
 //
-// Writes <out>/fonds-ecran/imageN.jpg, <out>/fonds-ecran/apercus/imageN.jpg and
+// Writes <out>/fonds-ecran/imageN.jpg, its half size <out>/fonds-ecran/1920/imageN.jpg (for
+// screens of at most 1920 x 1080 pixels), <out>/fonds-ecran/apercus/imageN.jpg and
 // <out>/theme1_anneau.png, theme2_widget.png, theme1_disque.png, disque-vinyle.png.
 #include <stb_image_write.h>
 
@@ -152,6 +153,20 @@ bool ecrire_jpg(const fs::path& p, int l, int h, const std::vector<std::uint8_t>
   return stbi_write_jpg(p.c_str(), l, h, 3, px.data(), qualite) != 0;
 }
 
+// Each pixel the mean of a 2 x 2 block: the same picture at half its size.
+std::vector<std::uint8_t> moitie(const std::vector<std::uint8_t>& px, int l, int h) {
+  const int ml = l / 2, mh = h / 2;
+  std::vector<std::uint8_t> r(std::size_t(ml) * mh * 3);
+  for (int y = 0; y < mh; ++y)
+    for (int x = 0; x < ml; ++x)
+      for (int c = 0; c < 3; ++c) {
+        auto at = [&](int xx, int yy) { return int(px[(std::size_t(yy) * l + xx) * 3 + c]); };
+        const int somme = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+        r[(std::size_t(y) * ml + x) * 3 + c] = std::uint8_t((somme + 2) / 4);
+      }
+  return r;
+}
+
 // RGBA canvas for the page-theme pictures.
 struct Toile {
   int l, h;
@@ -278,6 +293,7 @@ int main(int argc, char** argv) {
   const int nombre = std::atoi(argv[2]), l = std::atoi(argv[3]), h = std::atoi(argv[4]);
   const int la = std::atoi(argv[5]), ha = std::atoi(argv[6]);
   fs::create_directories(sortie / "fonds-ecran" / "apercus");
+  fs::create_directories(sortie / "fonds-ecran" / "1920");
   std::atomic<int> prochain{1};
   std::atomic<bool> echec{false};
   // Three workers: the machine is shared with other builds.
@@ -287,7 +303,9 @@ int main(int argc, char** argv) {
       for (int n = prochain++; n <= nombre; n = prochain++) {
         const Dessin d = concevoir(n);
         const std::string nom = "image" + std::to_string(n) + ".jpg";
-        if (!ecrire_jpg(sortie / "fonds-ecran" / nom, l, h, rendre(d, l, h, n, 3.0), 80) ||
+        const auto grand = rendre(d, l, h, n, 3.0);
+        if (!ecrire_jpg(sortie / "fonds-ecran" / nom, l, h, grand, 80) ||
+            !ecrire_jpg(sortie / "fonds-ecran" / "1920" / nom, l / 2, h / 2, moitie(grand, l, h), 80) ||
             !ecrire_jpg(sortie / "fonds-ecran" / "apercus" / nom, la, ha, rendre(d, la, ha, n, 0), 80))
           echec = true;
       }

@@ -204,3 +204,23 @@ test("des preferences illisibles au demarrage : les grilles se rendent a la prem
   assert.strictEqual(p.document.querySelectorAll(".theme-carte").length, 70);
   assert.ok(p.document.querySelectorAll("#grille-fonds .galerie-fond-item").length > 0);
 });
+
+test("le fond en demi-taille pour un ecran d'au plus 1920 x 1080 pixels, le 4K au-dela", async () => {
+  const p = pageTheme();
+  await p.pret();
+  const cas = [
+    [1600, 900, 1, "images/fonds-ecran/1920/image9.jpg"],
+    [1920, 1080, 1, "images/fonds-ecran/1920/image9.jpg"],
+    [1920, 1200, 1, "images/fonds-ecran/image9.jpg"],
+    [1920, 1080, 2, "images/fonds-ecran/image9.jpg"],
+    [2560, 1440, 1, "images/fonds-ecran/image9.jpg"],
+    // A screen the page cannot measure keeps the full picture.
+    [0, 0, 1, "images/fonds-ecran/image9.jpg"],
+  ];
+  for (const [largeur, hauteur, ratio, attendu] of cas) {
+    Object.defineProperty(p.window, "screen", { configurable: true, value: { width: largeur, height: hauteur } });
+    Object.defineProperty(p.window, "devicePixelRatio", { configurable: true, value: ratio });
+    p.window.eval("appliquerFondGalerie('image9.jpg')");
+    assert.strictEqual(p.racine("--current-wallpaper"), "url('" + attendu + "')", `${largeur}x${hauteur}@${ratio}`);
+  }
+});

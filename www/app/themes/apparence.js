@@ -32,6 +32,7 @@ const PREMIER_FOND_GALERIE = 71;
 const NB_GALERIE_ALEATOIRE = 24;
 const COULEUR_PERSO_DEFAUT = "#7B1FA2";
 const DOSSIER_FONDS_ECRAN = "images/fonds-ecran/";
+const DOSSIER_FONDS_ECRAN_1920 = "images/fonds-ecran/1920/";
 // The grids and the canvas analysis read the small previews: the 4K pictures load only
 // when one becomes the window's wallpaper.
 const DOSSIER_APERCUS_FONDS = "images/fonds-ecran/apercus/";
@@ -103,8 +104,17 @@ function appliquerAccentLocal(element, hex) {
   element.style.setProperty("--accent-glow", "rgba(" + r + ", " + g + ", " + b + ", 0.4)");
 }
 
+// A screen of at most 1920 x 1080 device pixels shows the wallpaper's half-size copy: the
+// 4K picture, decoded, would hold four times the memory for detail it cannot show.
+function dossierFondsEcran() {
+  const ecran = window.screen;
+  const ratio = window.devicePixelRatio || 1;
+  const largeur = ecran ? ecran.width * ratio : 0, hauteur = ecran ? ecran.height * ratio : 0;
+  return largeur > 0 && hauteur > 0 && largeur <= 1920 && hauteur <= 1080 ? DOSSIER_FONDS_ECRAN_1920 : DOSSIER_FONDS_ECRAN;
+}
+
 function appliquerFondGalerie(nom) {
-  elRacine.style.setProperty("--current-wallpaper", "url('" + DOSSIER_FONDS_ECRAN + nom + "')");
+  elRacine.style.setProperty("--current-wallpaper", "url('" + dossierFondsEcran() + nom + "')");
 }
 
 function appliquerFondPerso(chemin) {
