@@ -155,6 +155,31 @@ function cablerCase(label, input, onChange) {
   });
 }
 
+// A translation call costs as much as the rest of a row: the texts every row or card of a
+// batch asks for are kept for the run of script that builds it, and for its language,
+// which a change of language sets before it rebuilds the screens in the same run.
+let textesDuLot = null;
+let langueDuLot = null;
+
+function texteDuLot(cle, calcul) {
+  const langue = document.documentElement.lang;
+  if (!textesDuLot || langueDuLot !== langue) {
+    if (!textesDuLot) queueMicrotask(function () { textesDuLot = null; });
+    textesDuLot = new Map();
+    langueDuLot = langue;
+  }
+  let texte = textesDuLot.get(cle);
+  if (texte === undefined) textesDuLot.set(cle, (texte = calcul()));
+  return texte;
+}
+
+function titresLignePiste() {
+  return texteDuLot("titres ligne", function () {
+    return [texteTraduit("lecteur.favoris", "Favoris"), texteTraduit("lecteur.retirer_fichier", "Retirer ce fichier"),
+      texteTraduit("lecteur.plus_options", "Plus d'options")];
+  });
+}
+
 // Rows and cards are copies of one model per shape: a deep copy costs far less than
 // creating and naming each of their dozen elements. A model holds the texts of its
 // buttons' titles, so a change of language makes new ones.
@@ -277,8 +302,7 @@ function gererEvenementLigne(e) {
 // gets no listener of its own.
 function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuContexte, depuisPageDetailType, options) {
   const video = fichier.typeMedia === "video";
-  const titres = [texteTraduit("lecteur.favoris", "Favoris"), texteTraduit("lecteur.retirer_fichier", "Retirer ce fichier"),
-    texteTraduit("lecteur.plus_options", "Plus d'options")];
+  const titres = titresLignePiste();
   const li = copieModele("ligne " + video + " " + !!onRetirer + " " + titres.join("\u0001"),
     function () { return modeleLignePiste(video, !!onRetirer, titres); });
   li.dataset.chemin = fichier.chemin;
@@ -294,7 +318,8 @@ function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuC
 
   const textes = cadre.nextSibling;
   textes.firstChild.textContent = fichier.nom || "";
-  textes.lastChild.textContent = (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " + formaterDuree(fichier.duree);
+  textes.lastChild.textContent = (aUnTexte(fichier.artiste) ? fichier.artiste : texteDuLot("inconnu", texteArtisteInconnu)) + " · " +
+    formaterDuree(fichier.duree);
   demanderMiniatureApresAffichage(miniature, fichier);
   return li;
 }
@@ -387,9 +412,14 @@ function texteCompteTitres(n) {
   return texteTraduit("lecteur.compte_titres", n < 2 ? "{{count}} titre" : "{{count}} titres", { count: n });
 }
 
+function texteCompteTitresDuLot(n) {
+  return texteDuLot("titres " + n, function () { return texteCompteTitres(n); });
+}
+
 function boutonsSurvol(parent) {
-  const lire = boutonIcone("lecteur-survol-play", texteTraduit("menu.lire", "Lire"), "lecture");
-  const menu = boutonIcone("lecteur-survol-menu", texteTraduit("lecteur.plus_options", "Plus d'options"), "menu");
+  const lire = boutonIcone("lecteur-survol-play", texteDuLot("lire", function () { return texteTraduit("menu.lire", "Lire"); }), "lecture");
+  const menu = boutonIcone("lecteur-survol-menu", texteDuLot("plus d'options",
+    function () { return texteTraduit("lecteur.plus_options", "Plus d'options"); }), "menu");
   parent.append(lire, menu);
   return { lire: lire, menu: menu };
 }
@@ -486,14 +516,14 @@ function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carte
     let sousTitre;
     if (look === "album") {
       photo = image.firstChild;
-      photo.firstChild.textContent = texteCompteTitres(fichiers.length);
+      photo.firstChild.textContent = texteCompteTitresDuLot(fichiers.length);
       sousTitre = aUnTexte(fichiers[0].artiste) ? fichiers[0].artiste : inconnu;
     } else if (look === "dossier") {
       photo = image.firstChild.nextSibling;
-      sousTitre = texteCompteTitres(fichiers.length);
+      sousTitre = texteCompteTitresDuLot(fichiers.length);
     } else {
       photo = image.firstChild.firstChild;
-      sousTitre = texteCompteTitres(fichiers.length);
+      sousTitre = texteCompteTitresDuLot(fichiers.length);
     }
     const textes = image.nextSibling;
     textes.firstChild.textContent = nom;
