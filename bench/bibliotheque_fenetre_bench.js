@@ -5,14 +5,14 @@
 // finished scan would leave it, then:
 // - model: the library list and its album, artist and folder groups built from it;
 // - first page: each sub-tab of the Music tab from the click to the next painted frame;
-// - scrolling: the longest gap between two frames while the tracks list is scrolled to
-//   its end, batch after batch;
+// - scrolling: the gaps between frames while the tracks list is scrolled to its end,
+//   batch after batch (longest, 95th percentile, median), and each batch's script;
 // - search: each keystroke of typed queries, from the search's launch to the results on
 //   screen, and one type shown alone without its cap.
 // Each figure stands beside a floor measured in the same window and the same run: a plain
-// one-pass grouping of the same records, 100 bare rows put on screen, and the longest
-// frame gap while a plain element of the same height scrolls, a plain includes pass with
-// 36 bare rows for the search. The bare GTK window with one
+// one-pass grouping of the same records, 100 bare rows put on screen, blocks of 100 bare
+// rows appended a frame at a time while scrolling, a plain includes pass with 36 bare rows
+// for the search. BANC_SANS_DEFILEMENT=1 leaves the scroll out. The bare GTK window with one
 // web view (webkit_floor.c, BANC_PLANCHER_WEBKIT=path of its binary) gives the start and
 // round-trip floor of the stack when it is given.
 "use strict";
@@ -26,13 +26,19 @@ const ms = (x) => x.toFixed(1) + " ms";
 const rapport = (x, plancher) => (plancher > 0 ? (x / plancher).toFixed(1) + "x" : "-");
 
 // The scroll runs in the page on its own, a batch a frame, while the driver only reads its
-// state with short calls: a driver call that waits for minutes drops the session. The
-// longest task comes from the long-task observer where the web view has one, else from the
-// longest gap between two frames.
-const LANCER_DEFILEMENT = function (N) {
-  const d = window.__bancDefilement = { pire: 0, pireTache: 0, images: 0, lignes: 0, fin: false, erreur: null, observateur: false };
+// state with short calls: a driver call that waits for minutes drops the session. Each
+// frame's gap and the script of its scroll event (the batch built) are kept, so that the
+// figures are the longest gap, the 95th percentile and the median rather than one
+// maximum a passing stall of the machine makes. The longest task comes from the long-task
+// observer where the web view has one.
+// The floor does the same with bare rows: a block of 100 plain items of the row's height
+// appended at every frame, in the same container, as many frames as the list took, so that
+// what is left above it is the rows' own cost (their copy, filling, wiring, style, and the
+// collector's walks over them).
+const LANCER_DEFILEMENT = function (N, plancher, cle) {
+  const d = window[cle] = { ecarts: [], scripts: [], pireTache: 0, images: 0, lignes: 0, fin: false, erreur: null, observateur: false };
   try {
-    if (typeof PerformanceObserver === "function" && (PerformanceObserver.supportedEntryTypes || []).includes("longtask")) {
+    if (!plancher && typeof PerformanceObserver === "function" && (PerformanceObserver.supportedEntryTypes || []).includes("longtask")) {
       d.observateur = true;
       new PerformanceObserver(function (l) { for (const e of l.getEntries()) d.pireTache = Math.max(d.pireTache, e.duration); }).observe({ entryTypes: ["longtask"] });
     }
@@ -41,53 +47,64 @@ const LANCER_DEFILEMENT = function (N) {
     const liste = document.getElementById("lecteur-liste-morceaux");
     const conteneur = liste.parentElement;
     const image = () => new Promise((r) => requestAnimationFrame(r));
-    document.querySelector('[data-onglet-musiques="morceaux"]').click();
+    let nu = null;
+    let lignes;
+    if (plancher) {
+      // The list's rows go first: the floor runs on a page that holds none of them, as the
+      // list's own run starts from its first batch.
+      liste.replaceChildren();
+      liste.hidden = true;
+      nu = document.createElement("ul");
+      nu.style.cssText = "list-style:none;margin:0;padding:0";
+      conteneur.appendChild(nu);
+      let n = 0;
+      const lot = function () {
+        const bloc = document.createElement("li");
+        bloc.style.cssText = "content-visibility:auto;contain-intrinsic-size:auto 5600px";
+        const ul = document.createElement("ul");
+        for (let i = 0; i < 100 && n < N; i++, n++) {
+          const li = document.createElement("li");
+          li.style.height = "56px";
+          li.textContent = "Piste " + n;
+          ul.appendChild(li);
+        }
+        bloc.appendChild(ul);
+        nu.appendChild(bloc);
+      };
+      conteneur.addEventListener("scroll", d.ecoute = function () {
+        if (n < N && conteneur.scrollHeight - conteneur.scrollTop - conteneur.clientHeight < 400) lot();
+      });
+      lot();
+      lignes = () => n;
+    } else {
+      document.querySelector('[data-onglet-musiques="morceaux"]').click();
+      rendreMorceaux();
+      lignes = () => liste.getElementsByClassName("ligne-video-playlist").length;
+    }
+    conteneur.scrollTop = 0;
     await image();
     await image();
     let derniere = performance.now();
     // Each frame asks for the bottom until every row is drawn.
-    const lignes = () => liste.getElementsByClassName("ligne-video-playlist").length;
     while (lignes() < N && d.images < 5000 && !d.arrete) {
+      const t0 = performance.now();
       conteneur.scrollTop = conteneur.scrollHeight;
       // A position already at the bottom sends no scroll event of its own.
       conteneur.dispatchEvent(new Event("scroll"));
+      d.scripts.push(performance.now() - t0);
       await image();
       const maintenant = performance.now();
-      d.pire = Math.max(d.pire, maintenant - derniere);
+      d.ecarts.push(maintenant - derniere);
       derniere = maintenant;
       d.images++;
       d.lignes = lignes();
     }
-    d.fin = true;
-  })().catch((e) => { d.erreur = String(e && e.stack || e); d.fin = true; });
-};
-
-// Floor: the same container scrolled over a plain element of the same height, as many
-// frames as the list took.
-const PLANCHER_DEFILEMENT = function (images) {
-  const d = window.__bancPlancher = { pire: 0, images: 0, fin: false, erreur: null };
-  (async function () {
-    const liste = document.getElementById("lecteur-liste-morceaux");
-    const conteneur = liste.parentElement;
-    const hauteur = conteneur.scrollHeight;
-    liste.hidden = true;
-    const plein = document.createElement("div");
-    plein.style.height = hauteur + "px";
-    conteneur.appendChild(plein);
-    conteneur.scrollTop = 0;
-    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-    let derniere = performance.now();
-    const pas = Math.max(1, Math.ceil(hauteur / Math.max(1, images)));
-    while (conteneur.scrollTop + conteneur.clientHeight < hauteur - 1 && d.images <= images) {
-      d.images++;
-      conteneur.scrollTop = Math.min(hauteur, d.images * pas);
-      await new Promise((r) => requestAnimationFrame(r));
-      const maintenant = performance.now();
-      d.pire = Math.max(d.pire, maintenant - derniere);
-      derniere = maintenant;
+    if (plancher) {
+      conteneur.removeEventListener("scroll", d.ecoute);
+      nu.remove();
+      liste.hidden = false;
     }
-    plein.remove();
-    liste.hidden = false;
+    conteneur.scrollTop = 0;
     d.fin = true;
   })().catch((e) => { d.erreur = String(e && e.stack || e); d.fin = true; });
 };
@@ -107,18 +124,44 @@ async function attendreDansLaPage(driver, nom, delaiMs) {
 // by default): the scroll then stops where it is and its figures so far are reported.
 const DUREE_DEFILEMENT_MS = Number(process.env.BANC_DEFILEMENT_S || 1200) * 1000;
 
-async function defilement(driver) {
-  await driver.executeScript(LANCER_DEFILEMENT, 20000);
-  let d;
+async function unDefilement(driver, plancher) {
+  const cle = plancher ? "__bancPlancher" : "__bancDefilement";
+  await driver.executeScript(LANCER_DEFILEMENT, 20000, plancher, cle);
   try {
-    d = await attendreDansLaPage(driver, "__bancDefilement", DUREE_DEFILEMENT_MS);
+    return await attendreDansLaPage(driver, cle, DUREE_DEFILEMENT_MS);
   } catch (e) {
     if (!/not done within/.test(e.message)) throw e;
-    d = await driver.executeScript("const d = window.__bancDefilement; d.arrete = true; return d;");
+    return await driver.executeScript("const d = window[arguments[0]]; d.arrete = true; return d;", cle);
   }
-  await driver.executeScript(PLANCHER_DEFILEMENT, d.images);
-  const plancher = await attendreDansLaPage(driver, "__bancPlancher", 600000);
-  return { defilement: d, plancherDefilement: plancher, lignes: d.lignes };
+}
+
+function percentile(v, p) { const s = [...v].sort((a, b) => a - b); return s[Math.min(s.length - 1, Math.floor(s.length * p))]; }
+
+// Runs of the list and of its floor alternate, so that a slow spell of the machine weighs
+// on both.
+async function defilement(driver) {
+  const runs = { liste: [], plancher: [] };
+  for (let k = 0; k < REPETITIONS; k++) {
+    runs.liste.push(await unDefilement(driver, false));
+    runs.plancher.push(await unDefilement(driver, true));
+  }
+  const resume = (d) => ({ pire: Math.max(...d.ecarts), p95: percentile(d.ecarts, 0.95), mediane: mediane(d.ecarts),
+    au50: d.ecarts.filter((x) => x > 50).length, script: mediane(d.scripts), pireScript: Math.max(...d.scripts),
+    images: d.images, lignes: d.lignes, arrete: !!d.arrete, observateur: d.observateur, pireTache: d.pireTache });
+  const med = (l, champ) => mediane(l.map((x) => x[champ]));
+  const l = runs.liste.map(resume), p = runs.plancher.map(resume);
+  return { l, p, med };
+}
+
+function rapportDefilement({ l, p, med }) {
+  const jusqua = l.some((x) => x.arrete) ? `stopped after ${DUREE_DEFILEMENT_MS / 1000} s` : "to its end";
+  const tache = l[0].observateur ? `; longest task ${ms(med(l, "pireTache"))}` : " (no long-task observer in this web view)";
+  console.log(`scrolling the tracks list ${jusqua} (${l[0].lignes} rows, ${med(l, "images")} frames), medians of ${l.length} runs: ` +
+    `longest frame gap ${ms(med(l, "pire"))} (runs ${l.map((x) => x.pire.toFixed(0)).join("/")}), 95th percentile ${ms(med(l, "p95"))}, median ${ms(med(l, "mediane"))}, ` +
+    `gaps over 50 ms ${med(l, "au50")}; script of a batch ${ms(med(l, "script"))}, longest ${ms(med(l, "pireScript"))}${tache}`);
+  console.log(`  floor (blocks of 100 bare rows of the same height, one a frame, ${med(p, "images")} frames): longest gap ${ms(med(p, "pire"))} (runs ${p.map((x) => x.pire.toFixed(0)).join("/")}), ` +
+    `95th percentile ${ms(med(p, "p95"))}, median ${ms(med(p, "mediane"))}, gaps over 50 ms ${med(p, "au50")}, script of a batch ${ms(med(p, "script"))}; ` +
+    `ratios: longest ${rapport(med(l, "pire"), med(p, "pire"))}, 95th percentile ${rapport(med(l, "p95"), med(p, "p95"))}, median ${rapport(med(l, "mediane"), med(p, "mediane"))}`);
 }
 
 async function main() {
@@ -272,11 +315,7 @@ async function main() {
     console.log(`search, keystroke to results on screen (${rch.frappes.length} keys): median ${ms(mediane(rch.frappes))}, worst ${ms(pire)} ` +
       `(script ${ms(mediane(rch.scripts))}, of which matching ${ms(mediane(rch.correspondance))}); first search with the indexing ${ms(rch.premiere)}; one type without cap (20000 tracks, first batch) ${ms(mediane(rch.sansPlafond))}; ` +
       `floor (plain includes pass + 36 bare rows on screen): ${ms(plancherRch)}; ratio ${rapport(mediane(rch.frappes), plancherRch)}`);
-    Object.assign(r, await defilement(driver));
-    const tache = r.defilement.observateur ? `; longest task ${ms(r.defilement.pireTache)}` : " (no long-task observer in this web view)";
-    const jusqua = r.defilement.arrete ? `stopped after ${DUREE_DEFILEMENT_MS / 1000} s` : "to its end";
-    console.log(`scrolling the tracks list ${jusqua} (${r.lignes} rows, ${r.defilement.images} frames): longest frame gap ${ms(r.defilement.pire)}${tache}; ` +
-      `floor (plain element of the same height, ${r.plancherDefilement.images} frames): ${ms(r.plancherDefilement.pire)}; ratio ${rapport(r.defilement.pire, r.plancherDefilement.pire)}`);
+    if (process.env.BANC_SANS_DEFILEMENT !== "1") rapportDefilement(await defilement(driver));
   } finally {
     await app.fermer();
   }

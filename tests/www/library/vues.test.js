@@ -285,6 +285,8 @@ test("photos d'artistes: les 100 premieres cartes, quatre a la fois, puis chaque
   });
   await p.horloge.avancer(0);
   const demandes = () => p.appels.filter((a) => a[0] === "photo_artiste").map((a) => a[1].nomArtiste);
+  assert.strictEqual(demandes().length, 0, "nothing is asked before the frame showing the cards");
+  await p.horloge.avancer(20);
   assert.strictEqual(demandes().length, 4);
   while (attentes.length) { attentes.shift()(); await p.horloge.avancer(0); }
   assert.strictEqual(demandes().length, 100);
@@ -292,6 +294,7 @@ test("photos d'artistes: les 100 premieres cartes, quatre a la fois, puis chaque
   assert.strictEqual(demandes()[99], "Art099");
   p.page("appliquerSectionLecteur('musiques'); appliquerSousOngletMusiques('artiste')");
   defiler(p, p.document.getElementById("lecteur-musiques-contenu-scroll"));
+  await p.horloge.avancer(20);
   while (attentes.length) { attentes.shift()(); await p.horloge.avancer(0); }
   assert.strictEqual(demandes().length, 300, "the redraw's first batch, then the appended one");
 });

@@ -256,7 +256,7 @@ function typeDossierAccueil(fichiers) {
 }
 
 function groupesDossiersAccueil() {
-  const groupes = regrouperParCle(fichiersAudioEtVideo(), nomDossierParentMemorise(), texteSansDossier());
+  const groupes = groupesDossiersMedias();
   const musiques = seuilDossierMusiques(), videos = seuilDossierVideos();
   return [...groupes].filter(function ([, fichiers]) {
     return fichiers.length >= (typeDossierAccueil(fichiers) === "audio" ? musiques : videos);

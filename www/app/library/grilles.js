@@ -155,6 +155,31 @@ function cablerCase(label, input, onChange) {
   });
 }
 
+// A translation call costs as much as the rest of a row: the texts every row or card of a
+// batch asks for are kept for the run of script that builds it, and for its language,
+// which a change of language sets before it rebuilds the screens in the same run.
+let textesDuLot = null;
+let langueDuLot = null;
+
+function texteDuLot(cle, calcul) {
+  const langue = document.documentElement.lang;
+  if (!textesDuLot || langueDuLot !== langue) {
+    if (!textesDuLot) queueMicrotask(function () { textesDuLot = null; });
+    textesDuLot = new Map();
+    langueDuLot = langue;
+  }
+  let texte = textesDuLot.get(cle);
+  if (texte === undefined) textesDuLot.set(cle, (texte = calcul()));
+  return texte;
+}
+
+function titresLignePiste() {
+  return texteDuLot("titres ligne", function () {
+    return [texteTraduit("lecteur.favoris", "Favoris"), texteTraduit("lecteur.retirer_fichier", "Retirer ce fichier"),
+      texteTraduit("lecteur.plus_options", "Plus d'options")];
+  });
+}
+
 // Rows and cards are copies of one model per shape: a deep copy costs far less than
 // creating and naming each of their dozen elements. A model holds the texts of its
 // buttons' titles, so a change of language makes new ones.
@@ -200,17 +225,92 @@ function modeleLignePiste(video, avecRetirer, titres) {
   return li;
 }
 
-function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuContexte, depuisPageDetailType) {
+// A row's wiring is one listener per event type on the list that holds it, or on the row
+// itself where the caller does not say that its list delegates: a listener and its closure
+// per part of every row made thousands of objects a batch for the collector to walk. What a
+// row does is read from the record it carries; its part is the child of the row the event
+// went through, so each part acts as its own listener did, stopping where that one stopped.
+const EVENEMENTS_LIGNES = ["click", "contextmenu", "change"];
+const racinesDeleguees = new WeakSet();
+
+function deleguerEvenements(racine, gerer) {
+  if (racinesDeleguees.has(racine)) return;
+  racinesDeleguees.add(racine);
+  for (const type of EVENEMENTS_LIGNES) racine.addEventListener(type, gerer);
+}
+
+// The element carrying `propriete` on the way from the event's target up to the listener's
+// element, with the child of it the event went through.
+function elementPorteur(e, propriete) {
+  const fin = e.currentTarget.parentNode;
+  let partie = null;
+  for (let el = e.target; el && el !== fin; el = el.parentNode) {
+    if (el[propriete]) return { element: el, partie: partie };
+    partie = el;
+  }
+  return null;
+}
+
+function gererEvenementLigne(e) {
+  const trouve = elementPorteur(e, "ligneBibliotheque");
+  if (!trouve) return;
+  const li = trouve.element;
+  const partie = trouve.partie;
+  const ligne = li.ligneBibliotheque;
+  const fichier = ligne.fichier;
+  if (e.type === "change") {
+    const input = e.target;
+    if (!partie || !partie.classList.contains("case-apple")) return;
+    marquerListeAvecCoches(input);
+    if (ligne.onChangeCase) ligne.onChangeCase(input);
+    return;
+  }
+  const ouvrirMenu = function () {
+    e.preventDefault();
+    e.stopPropagation();
+    ouvrirMenuContexte(e, fichier, ligne.menuContexte, null, null, { depuisPageDetailType: ligne.depuisPageDetailType });
+  };
+  if (e.type === "contextmenu") {
+    if (ligne.menuContexte) ouvrirMenu();
+    return;
+  }
+  const classes = partie ? partie.classList : null;
+  if (classes && classes.contains("case-apple")) {
+    e.stopPropagation();
+  } else if (classes && classes.contains("ligne-video-playlist-favori")) {
+    // Toggles the track now playing: the button shows on the current row only.
+    e.stopPropagation();
+    basculerFavoriPisteActuelle();
+  } else if (classes && classes.contains("ligne-video-playlist-retirer")) {
+    e.stopPropagation();
+    ligne.onRetirer(fichier);
+  } else if (classes && classes.contains("carte-fermer")) {
+    if (ligne.menuContexte) ouvrirMenu();
+    else e.stopPropagation();
+  } else if (ligne.onClicLigne && partie === li.firstChild.nextSibling) {
+    e.stopPropagation();
+    // The row already playing opens its page without starting again.
+    if (entreeCouranteChemin() !== fichier.chemin) ligne.onClicLigne(fichier, ligne.index);
+    ouvrirPageLecture();
+  } else if (ligne.onClicLigne) {
+    ligne.onClicLigne(fichier, ligne.index);
+  }
+}
+
+// `onClicLigne(fichier, index)` gets the row's `index` as given in `options`; with
+// `options.listeDeleguee` the caller has handed the list to deleguerLignes() and the row
+// gets no listener of its own.
+function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuContexte, depuisPageDetailType, options) {
   const video = fichier.typeMedia === "video";
-  const titres = [texteTraduit("lecteur.favoris", "Favoris"), texteTraduit("lecteur.retirer_fichier", "Retirer ce fichier"),
-    texteTraduit("lecteur.plus_options", "Plus d'options")];
+  const titres = titresLignePiste();
   const li = copieModele("ligne " + video + " " + !!onRetirer + " " + titres.join("\u0001"),
     function () { return modeleLignePiste(video, !!onRetirer, titres); });
   li.dataset.chemin = fichier.chemin;
+  li.ligneBibliotheque = { fichier: fichier, index: options ? options.index : undefined, onClicLigne: onClicLigne,
+    onChangeCase: onChangeCase, onRetirer: onRetirer, menuContexte: menuContexte, depuisPageDetailType: depuisPageDetailType };
+  if (!(options && options.listeDeleguee)) for (const type of EVENEMENTS_LIGNES) li.addEventListener(type, gererEvenementLigne);
   const label = li.firstChild;
-  const input = label.firstChild;
-  cablerCase(label, input, onChangeCase);
-  input.fichierAssocie = fichier;
+  label.firstChild.fichierAssocie = fichier;
 
   const cadre = label.nextSibling;
   const miniature = video ? cadre.firstChild : cadre;
@@ -218,37 +318,14 @@ function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuC
 
   const textes = cadre.nextSibling;
   textes.firstChild.textContent = fichier.nom || "";
-  textes.lastChild.textContent = (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " + formaterDuree(fichier.duree);
-
-  const favori = textes.nextSibling.nextSibling;
-  // Toggles the track now playing: the button shows on the current row only.
-  favori.addEventListener("click", function (e) { e.stopPropagation(); basculerFavoriPisteActuelle(); });
-  if (onRetirer) {
-    favori.nextSibling.addEventListener("click", function (e) { e.stopPropagation(); onRetirer(fichier); });
-  }
-  const menu = li.lastChild;
-  if (menuContexte) {
-    const ouvrir = function (e) {
-      e.preventDefault();
-      e.stopPropagation();
-      ouvrirMenuContexte(e, fichier, menuContexte, null, null, { depuisPageDetailType: depuisPageDetailType });
-    };
-    menu.addEventListener("click", ouvrir);
-    li.addEventListener("contextmenu", ouvrir);
-  } else {
-    menu.addEventListener("click", function (e) { e.stopPropagation(); });
-  }
-  if (onClicLigne) {
-    li.addEventListener("click", function () { onClicLigne(fichier); });
-    cadre.addEventListener("click", function (e) {
-      e.stopPropagation();
-      // The row already playing opens its page without starting again.
-      if (entreeCouranteChemin() !== fichier.chemin) onClicLigne(fichier);
-      ouvrirPageLecture();
-    });
-  }
+  textes.lastChild.textContent = (aUnTexte(fichier.artiste) ? fichier.artiste : texteDuLot("inconnu", texteArtisteInconnu)) + " · " +
+    formaterDuree(fichier.duree);
   demanderMiniatureApresAffichage(miniature, fichier);
   return li;
+}
+
+function deleguerLignes(liste) {
+  deleguerEvenements(liste, gererEvenementLigne);
 }
 
 // The image is decoded off screen first, so that switching never paints an empty frame.
@@ -335,9 +412,14 @@ function texteCompteTitres(n) {
   return texteTraduit("lecteur.compte_titres", n < 2 ? "{{count}} titre" : "{{count}} titres", { count: n });
 }
 
+function texteCompteTitresDuLot(n) {
+  return texteDuLot("titres " + n, function () { return texteCompteTitres(n); });
+}
+
 function boutonsSurvol(parent) {
-  const lire = boutonIcone("lecteur-survol-play", texteTraduit("menu.lire", "Lire"), "lecture");
-  const menu = boutonIcone("lecteur-survol-menu", texteTraduit("lecteur.plus_options", "Plus d'options"), "menu");
+  const lire = boutonIcone("lecteur-survol-play", texteDuLot("lire", function () { return texteTraduit("menu.lire", "Lire"); }), "lecture");
+  const menu = boutonIcone("lecteur-survol-menu", texteDuLot("plus d'options",
+    function () { return texteTraduit("lecteur.plus_options", "Plus d'options"); }), "menu");
   parent.append(lire, menu);
   return { lire: lire, menu: menu };
 }
@@ -367,11 +449,54 @@ function modeleCarteGroupe(look, titres) {
   return carte;
 }
 
+// A grid's cards share its listeners, as a list's rows do.
+function gererEvenementCarte(e) {
+  const trouve = elementPorteur(e, "carteGroupe");
+  if (!trouve) return;
+  const carte = trouve.element;
+  const groupe = carte.carteGroupe;
+  const input = carte.firstChild.firstChild;
+  if (e.type === "change") {
+    if (e.target === input) marquerListeAvecCoches(input);
+    return;
+  }
+  const ouvrirMenu = function () {
+    e.preventDefault();
+    e.stopPropagation();
+    ouvrirMenuContexte(e, null, "groupe", groupe.fichiers, groupe.info, { depuisPageDetailType: groupe.depuisPageDetailType });
+  };
+  if (e.type === "contextmenu") {
+    ouvrirMenu();
+    return;
+  }
+  // The innermost of the box, the play button and the menu button on the event's way.
+  for (let el = e.target; el !== carte; el = el.parentNode) {
+    const classes = el.classList;
+    if (classes.contains("case-apple")) {
+      e.stopPropagation();
+      return;
+    }
+    if (classes.contains("lecteur-survol-play")) {
+      e.stopPropagation();
+      const grille = e.currentTarget;
+      lireGroupeFichiers(input.checked ? fichiersCochesVisibles(grille) : groupe.fichiers, 0);
+      toutCocherVisibles(grille, false);
+      return;
+    }
+    if (classes.contains("lecteur-survol-menu")) {
+      ouvrirMenu();
+      return;
+    }
+  }
+  groupe.onOuvrir(groupe.nom, groupe.fichiers);
+}
+
 function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carteClasse, choisirVignette, depuisPageDetailType) {
   if (groupes.size === 0) {
     conteneurGrille.appendChild(messageBibliothequeVide(texteMessageVideGroupes()));
     return [];
   }
+  deleguerEvenements(conteneurGrille, gererEvenementCarte);
   // The grid shows its boxes once one is checked, as the file lists do.
   conteneurGrille.classList.add("liste-avec-cases");
   const look = estAlbum ? "album" : carteClasse === "" ? "simple" : "dossier";
@@ -384,47 +509,29 @@ function rendreGrilleGroupes(conteneurGrille, groupes, onOuvrir, estAlbum, carte
   for (const [nom, fichiers] of groupes) {
     const carte = copieModele(cle, fabriquer);
     const label = carte.firstChild;
-    const input = label.firstChild;
-    cablerCase(label, input);
-    input.fichiersGroupe = fichiers;
+    label.firstChild.fichiersGroupe = fichiers;
     const image = label.nextSibling;
     image.style.setProperty("--teinte-fond", String(teinteDepuisChaine(nom)));
     let photo;
     let sousTitre;
     if (look === "album") {
       photo = image.firstChild;
-      photo.firstChild.textContent = texteCompteTitres(fichiers.length);
+      photo.firstChild.textContent = texteCompteTitresDuLot(fichiers.length);
       sousTitre = aUnTexte(fichiers[0].artiste) ? fichiers[0].artiste : inconnu;
     } else if (look === "dossier") {
       photo = image.firstChild.nextSibling;
-      sousTitre = texteCompteTitres(fichiers.length);
+      sousTitre = texteCompteTitresDuLot(fichiers.length);
     } else {
       photo = image.firstChild.firstChild;
-      sousTitre = texteCompteTitres(fichiers.length);
+      sousTitre = texteCompteTitresDuLot(fichiers.length);
     }
     const textes = image.nextSibling;
     textes.firstChild.textContent = nom;
     textes.lastChild.textContent = sousTitre;
-    const menu = image.lastChild;
-    const lire = menu.previousSibling;
-
-    carte.addEventListener("click", function () { onOuvrir(nom, fichiers); });
-    lire.addEventListener("click", function (e) {
-      e.stopPropagation();
-      const cibles = input.checked ? fichiersCochesVisibles(conteneurGrille) : fichiers;
-      lireGroupeFichiers(cibles, 0);
-      toutCocherVisibles(conteneurGrille, false);
-    });
     const info = look === "album" ? { nom: nom, type: "album" }
       : look === "simple" ? { nom: nom, type: "artiste" }
       : { nom: nom, type: "dossier", typeMedia: fichiers[0].typeMedia };
-    const ouvrirMenu = function (e) {
-      e.preventDefault();
-      e.stopPropagation();
-      ouvrirMenuContexte(e, null, "groupe", fichiers, info, { depuisPageDetailType: depuisPageDetailType });
-    };
-    menu.addEventListener("click", ouvrirMenu);
-    carte.addEventListener("contextmenu", ouvrirMenu);
+    carte.carteGroupe = { nom: nom, fichiers: fichiers, info: info, onOuvrir: onOuvrir, depuisPageDetailType: depuisPageDetailType };
 
     fragment.appendChild(carte);
     demanderMiniatureApresAffichage(photo, choisirVignette ? choisirVignette(fichiers) : fichiers[0]);
@@ -528,14 +635,18 @@ const elListeMorceaux = document.getElementById("lecteur-liste-morceaux");
 const elScrollMusiques = elListeMorceaux ? elListeMorceaux.parentElement : null;
 let morceauxListeAffichee = [];
 
+if (elListeMorceaux) deleguerLignes(elListeMorceaux);
+
+// The list is the one drawn: rendreMorceaux() empties the rows before it changes.
+function lireDepuisMorceaux(fichier, index) { lireGroupeFichiers(morceauxListeAffichee, index); }
+
 const paginationMorceaux = elListeMorceaux ? creerPagination(elListeMorceaux, elScrollMusiques, function (debut, fin, cible) {
   const lignes = [];
   const fragment = document.createDocumentFragment();
+  const liste = morceauxListeAffichee;
   for (let i = debut; i < fin; i++) {
-    const index = i;
-    const liste = morceauxListeAffichee;
-    const li = rendrePisteFichier(liste[i], function () { lireGroupeFichiers(liste, index); },
-      rafraichirBoutonAjouterFileMusiques, null, "bibliotheque");
+    const li = rendrePisteFichier(liste[i], lireDepuisMorceaux, rafraichirBoutonAjouterFileMusiques, null, "bibliotheque", undefined,
+      { index: i, listeDeleguee: true });
     fragment.appendChild(li);
     lignes.push(li);
   }
@@ -568,16 +679,23 @@ function grillePaginee(id, apresLot) {
 
 const rendreGrilleAlbums = grillePaginee("lecteur-grille-albums");
 const rendreGrilleDossiersMusiques = grillePaginee("lecteur-grille-dossiers-musiques");
-// Artist photos, four at a time for each batch, into the photo layer of each card.
-// The artist photos of artist cards, four at a time, each asked under its card's title.
+// The photos of a batch of artist cards, four at a time, each asked under its card's
+// title into its photo layer. They are asked once the frame showing the cards is painted,
+// as thumbnails are, so that the bridge's answers do not share the frame of a first page.
 function chargerPhotosCartesArtistes(cartes) {
-  return executerAvecLimite(cartes.map(function (carte) {
-    return function () {
-      const photo = carte.querySelector(".lecteur-carte-simple-photo");
-      const titre = carte.querySelector(".lecteur-carte-album-titre");
-      return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
-    };
-  }), 4);
+  return new Promise(function (fini) {
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        executerAvecLimite(cartes.map(function (carte) {
+          return function () {
+            const photo = carte.querySelector(".lecteur-carte-simple-photo");
+            const titre = carte.querySelector(".lecteur-carte-album-titre");
+            return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
+          };
+        }), 4).then(fini);
+      }, 0);
+    });
+  });
 }
 
 const rendreGrilleArtistes = grillePaginee("lecteur-grille-artistes", chargerPhotosCartesArtistes);

@@ -36,14 +36,15 @@ function fusionnerBibliothequeReelle() {
 }
 
 // One pass over the records gives what the views group them by: the audio and video lists
-// and the groups by album and by folder, since all of them are asked for at start-up and a
-// pass each cost as much as the grouping itself. A folder's name is worked out once.
+// and the groups by album and by folder (audio, video, and both for Home), since all of
+// them are asked for at start-up and a pass each cost as much as the grouping itself. A
+// folder's name is worked out once.
 function passeBibliotheque() {
   const sansAlbum = texteSansAlbum();
   const sansDossier = texteSansDossier();
   return deriveeBibliotheque("passe", sansAlbum + "\u0001" + sansDossier, function () {
     const audio = [], video = [], medias = [];
-    const albums = new Map(), dossiersMusiques = new Map(), dossiersVideos = new Map();
+    const albums = new Map(), dossiersMusiques = new Map(), dossiersVideos = new Map(), dossiersMedias = new Map();
     const nomDe = nomDossierParentMemorise();
     for (const f of bibliothequeReelle) {
       if (!f) continue;
@@ -51,6 +52,7 @@ function passeBibliotheque() {
       if (type !== "audio" && type !== "video") continue;
       medias.push(f);
       const dossier = nomDe(f) || sansDossier;
+      ajouterAuGroupe(dossiersMedias, dossier, f);
       if (type === "audio") {
         audio.push(f);
         const album = f.album;
@@ -61,7 +63,8 @@ function passeBibliotheque() {
         ajouterAuGroupe(dossiersVideos, dossier, f);
       }
     }
-    return { audio: audio, video: video, medias: medias, albums: albums, dossiersMusiques: dossiersMusiques, dossiersVideos: dossiersVideos };
+    return { audio: audio, video: video, medias: medias, albums: albums, dossiersMusiques: dossiersMusiques, dossiersVideos: dossiersVideos,
+      dossiersMedias: dossiersMedias, nomDossierDe: nomDe };
   });
 }
 
@@ -233,6 +236,8 @@ function nomDossierParentMemorise() {
 
 function groupesDossiersMusiques() { return passeBibliotheque().dossiersMusiques; }
 function groupesDossiersVideos() { return passeBibliotheque().dossiersVideos; }
+// Audio and video together, a folder holding both being one group.
+function groupesDossiersMedias() { return passeBibliotheque().dossiersMedias; }
 
 // A view's groups above its threshold, in its sort order, kept between renders.
 function groupesAffiches(nom, groupes, minimum, cleTri) {

@@ -45,25 +45,45 @@ function groupesIndexes(groupes) {
   return { entrees: entrees, nomsTries: noms };
 }
 
+// The model's groups without their catch-all: the search names only real albums and
+// folders, and a real one of the catch-all's name keeps its own files.
+function sansGroupeParDefaut(groupes, nomParDefaut, estReel) {
+  const gardes = new Map();
+  for (const [nom, fichiers] of groupes) {
+    if (typeof nom !== "string") continue;
+    if (nom !== nomParDefaut) gardes.set(nom, fichiers);
+    else {
+      const reels = fichiers.filter(estReel);
+      if (reels.length > 0) gardes.set(nom, reels);
+    }
+  }
+  return gardes;
+}
+
 function indexRecherche() {
-  return deriveeBibliotheque("index recherche", texteArtisteInconnu(), function () {
+  const sansAlbum = texteSansAlbum();
+  const sansDossier = texteSansDossier();
+  return deriveeBibliotheque("index recherche", texteArtisteInconnu() + "\u0001" + sansAlbum + "\u0001" + sansDossier, function () {
+    // The groups come from the model's one pass; the texts of the records it leaves out
+    // (of no media type) are searched all the same.
+    const passe = passeBibliotheque();
     const fichiers = bibliothequeReelle.filter(function (f) { return f && typeof f === "object"; });
-    const nomDe = nomDossierParentMemorise();
+    const nomDe = passe.nomDossierDe;
     const textes = fichiers.map(function (f) {
-      return [enMinuscules(f.nom), enMinuscules(f.artiste), enMinuscules(f.album), nomDe(f).toLowerCase()].join(SEPARATEUR_TEXTES_RECHERCHE);
+      return enMinuscules(f.nom) + SEPARATEUR_TEXTES_RECHERCHE + enMinuscules(f.artiste) + SEPARATEUR_TEXTES_RECHERCHE +
+        enMinuscules(f.album) + SEPARATEUR_TEXTES_RECHERCHE + nomDe(f).toLowerCase();
     });
-    const audio = fichiers.filter(function (f) { return f.typeMedia === "audio"; });
-    const video = fichiers.filter(function (f) { return f.typeMedia === "video"; });
+    const dossierReel = function (f) { return nomDe(f) !== ""; };
     return {
       fichiers: fichiers,
       textes: textes,
       // Places in `fichiers`, in the page's ascending name order.
       ordreNoms: Int32Array.from(trierSelon(fichiers.map(function (_, i) { return i; }), "nom-asc",
         function (_, i) { return fichiers[i].nom || ""; })),
-      albums: groupesIndexes(regrouperParCle(audio.filter(function (f) { return aUnTexte(f.album); }), function (f) { return f.album; }, "")),
+      albums: groupesIndexes(sansGroupeParDefaut(passe.albums, sansAlbum, function (f) { return aUnTexte(f.album); })),
       artistes: groupesIndexes(calculerGroupesArtistesBibliotheque()),
-      dossiersMusiques: groupesIndexes(regrouperParCle(audio, nomDe, "")),
-      dossiersVideos: groupesIndexes(regrouperParCle(video, nomDe, "")),
+      dossiersMusiques: groupesIndexes(sansGroupeParDefaut(passe.dossiersMusiques, sansDossier, dossierReel)),
+      dossiersVideos: groupesIndexes(sansGroupeParDefaut(passe.dossiersVideos, sansDossier, dossierReel)),
     };
   });
 }
@@ -202,14 +222,15 @@ function rendreFichiersRecherche(contenu, r, type, cap) {
   const affiches = fichiersTriesRecherche(r, type, cap);
   let tous = cap === null ? affiches : null;
   const total = affiches.length;
+  const lire = function (fichier, index) {
+    if (!tous) tous = fichiersTriesRecherche(r, type, null);
+    lireGroupeFichiers(tous, index);
+  };
+  deleguerLignes(contenu);
   const construire = function (debut, fin) {
     const fragment = document.createDocumentFragment();
     for (let i = debut; i < fin; i++) {
-      const index = i;
-      fragment.appendChild(rendrePisteFichier(affiches[i], function () {
-        if (!tous) tous = fichiersTriesRecherche(r, type, null);
-        lireGroupeFichiers(tous, index);
-      }, null, null, "bibliotheque"));
+      fragment.appendChild(rendrePisteFichier(affiches[i], lire, null, null, "bibliotheque", undefined, { index: i, listeDeleguee: true }));
     }
     contenu.appendChild(fragment);
   };

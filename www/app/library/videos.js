@@ -10,33 +10,56 @@ let videosListeAffichee = [];
 let videosNombreAffiche = 0;
 let dernierScrollVideos = 0;
 
-function construireCarteVideo(fichier, indexVideo, videos) {
-  const carte = nouvelElement("div", "lecteur-carte-video floating-card");
-  const coche = caseACocher("lecteur-album-case-position", rafraichirBoutonAjouterFileVideos);
-  coche.input.fichierAssocie = fichier;
-  const image = nouvelElement("div", "lecteur-carte-video-image");
-  image.style.setProperty("--teinte-fond", String(teinteDepuisChaine(fichier.chemin)));
-  const photo = nouvelElement("div", "lecteur-carte-video-photo");
-  image.appendChild(photo);
-  const boutons = boutonsSurvol(photo);
-  carte.append(coche.label, image, nouvelElement("div", "lecteur-carte-album-titre", fichier.nom || ""));
-
-  const lire = function (e) {
-    e.stopPropagation();
-    lireGroupeFichiers(videos, indexVideo);
-  };
-  carte.addEventListener("click", lire);
-  boutons.lire.addEventListener("click", lire);
-  const ouvrirMenu = function (e) {
+// The grid's cards share its listeners (see gererEvenementLigne); a card plays its video
+// at its place in the list it was drawn from.
+function gererEvenementCarteVideo(e) {
+  const trouve = elementPorteur(e, "carteVideo");
+  if (!trouve) return;
+  const carte = trouve.element;
+  const { fichier, index, videos } = carte.carteVideo;
+  const input = carte.firstChild.firstChild;
+  if (e.type === "change") {
+    if (e.target !== input) return;
+    marquerListeAvecCoches(input);
+    rafraichirBoutonAjouterFileVideos(input);
+    return;
+  }
+  const ouvrirMenu = function () {
     e.preventDefault();
     e.stopPropagation();
     ouvrirMenuContexte(e, fichier, "bibliotheque", null, null, {});
   };
-  boutons.menu.addEventListener("click", ouvrirMenu);
-  carte.addEventListener("contextmenu", ouvrirMenu);
+  if (e.type === "contextmenu") {
+    ouvrirMenu();
+    return;
+  }
+  e.stopPropagation();
+  for (let el = e.target; el !== carte; el = el.parentNode) {
+    if (el.classList.contains("case-apple")) return;
+    if (el.classList.contains("lecteur-survol-menu")) {
+      ouvrirMenu();
+      return;
+    }
+  }
+  lireGroupeFichiers(videos, index);
+}
+
+function construireCarteVideo(fichier, indexVideo, videos) {
+  const carte = nouvelElement("div", "lecteur-carte-video floating-card");
+  const label = caseACocherSansCablage("lecteur-album-case-position");
+  label.firstChild.fichierAssocie = fichier;
+  const image = nouvelElement("div", "lecteur-carte-video-image");
+  image.style.setProperty("--teinte-fond", String(teinteDepuisChaine(fichier.chemin)));
+  const photo = nouvelElement("div", "lecteur-carte-video-photo");
+  image.appendChild(photo);
+  boutonsSurvol(photo);
+  carte.append(label, image, nouvelElement("div", "lecteur-carte-album-titre", fichier.nom || ""));
+  carte.carteVideo = { fichier: fichier, index: indexVideo, videos: videos };
   demanderMiniatureApresAffichage(photo, fichier);
   return carte;
 }
+
+if (elGrilleVideos) deleguerEvenements(elGrilleVideos, gererEvenementCarteVideo);
 
 const paginationVideos = elGrilleVideos ? creerPagination(elGrilleVideos, elScrollVideos, function (debut, fin) {
   const cartes = [];
