@@ -269,12 +269,14 @@ function entreeLangue(code) {
 // since in that language.
 let langueDesTextes = null;
 
-function traduirePage(langue) {
+// `marquageEnFrancais`: the page's own markup, written in the French catalogue's texts (a
+// test of the page keeps them equal), needs no pass to read in French.
+function traduirePage(langue, marquageEnFrancais) {
   i18next.changeLanguage(langue.code);
   const racine = document.documentElement;
   racine.setAttribute("lang", langue.code);
   racine.setAttribute("dir", LANGUES_RTL.includes(langue.code) ? "rtl" : "ltr");
-  appliquerTraductions();
+  if (!(marquageEnFrancais && langue.code === "fr")) appliquerTraductions();
   const bouton = document.getElementById("reglages-langue-bouton");
   if (bouton) bouton.textContent = langue.nom;
   langueDesTextes = langue.code;
@@ -353,4 +355,6 @@ function positionMenuLangue(rect, hauteur, largeur) {
   });
 })();
 
-traduirePage(entreeLangue(LANGUE_DEMARRAGE));
+// The packaged page (its root carries the stored language's mark, French included when
+// the host marks it) is written in French.
+traduirePage(entreeLangue(LANGUE_DEMARRAGE), document.documentElement.hasAttribute("data-langue-demarrage"));

@@ -284,3 +284,33 @@ test("a plural form a catalogue leaves out reads the language's own other form, 
   assert.equal(w.t("commun.n_fichiers", { count: 3 }), "3 файла");
   assert.equal(w.t("commun.n_fichiers", { count: 5 }), "5 файла");
 });
+
+test("the packaged page's markup is written in the French catalogue's texts, which a French start does not rewrite", () => {
+  const { JSDOM } = require("jsdom");
+  const html = require("./page").joindre("app/ordre-page.txt", "");
+  const d = new JSDOM(html).window.document;
+  const ecarts = [];
+  const verifier = (selecteur, attribut, lire) => {
+    for (const el of d.querySelectorAll(selecteur)) {
+      const cle = el.getAttribute(attribut);
+      const texte = lire(el);
+      if (texte !== FR[cle]) ecarts.push(`${attribut}=${cle}: ${JSON.stringify(texte)} / ${JSON.stringify(FR[cle])}`);
+    }
+  };
+  verifier("[data-i18n]", "data-i18n", (el) => el.textContent);
+  verifier("[data-i18n-titre]", "data-i18n-titre", (el) => el.getAttribute("title"));
+  verifier("[data-i18n-placeholder]", "data-i18n-placeholder", (el) => el.getAttribute("placeholder"));
+  verifier("[data-i18n-tooltip]", "data-i18n-tooltip", (el) => el.getAttribute("data-tooltip"));
+  verifier("[data-i18n-tooltip]", "data-i18n-tooltip", (el) => el.getAttribute("aria-label"));
+  assert.deepEqual(ecarts, []);
+  assert.ok(d.querySelectorAll("[data-i18n]").length > 400);
+
+  // Started in French by the host, the page leaves its markup as written; in another
+  // language it translates it.
+  const corps = '<span id="texte" data-i18n="nav.historique">Ecrit a la main</span>';
+  const marquee = (code) => ouvrirPage({ corps, catalogues: CATALOGUES_ESSAI,
+    avant: `document.documentElement.setAttribute("data-langue-demarrage", "${code}");` });
+  assert.equal(marquee("fr").document.getElementById("texte").textContent, "Ecrit a la main");
+  assert.equal(marquee("en").document.getElementById("texte").textContent, "History");
+  assert.equal(ouvrirPage({ corps }).document.getElementById("texte").textContent, "Historique");
+});
