@@ -10,7 +10,8 @@
 //   to its loading screen leaving (the start's end as the user sees it), beside the same
 //   DOMContentLoaded of the bare view;
 // - round trip of a trivial call from the page to the host and back, on the main thread
-//   ("plugin:app|version") and through a task of the pool (BANC_COMMANDE_TACHE);
+//   ("plugin:app|version") and through a task of the pool (BANC_COMMANDE_TACHE), in every
+//   launch, the median over the launches;
 // - CPU at rest (host and web processes, % of one core over BANC_REPOS_S seconds, 8 by
 //   default) with the window shown and focused under a window manager when one is installed;
 // - the process tree's PSS at rest, and its private memory.
@@ -100,8 +101,9 @@ async function main() {
     await attendre(500);
     const plancher = construirePlancher();
     const decalage = decalageHorlogeBoot();
-    const p = { dcl: [], allerRetour: [] }, a = { dcl: [], avantNavigation: [], ecranMasque: [] };
-    let pRepos, aRepos, aPrincipal, aTache, aPrincipalRepos, aTacheRepos, auRepos;
+    const p = { dcl: [], allerRetour: [] };
+    const a = { dcl: [], avantNavigation: [], ecranMasque: [], principal: [], tache: [], principalRepos: [], tacheRepos: [] };
+    let pRepos, aRepos, auRepos;
     for (let i = 0; i < LANCEMENTS; i++) {
       const dernier = i === LANCEMENTS - 1;
       const rp = await lancerPlancher(plancher, dernier);
@@ -124,17 +126,19 @@ async function main() {
       const masque = await app.driver.wait(() => app.driver.executeScript(
         "const m = performance.getEntriesByName('ecran-chargement-masque')[0]; return m ? m.startTime : null"), 30000);
       a.ecranMasque.push(t[0] + masque - debut);
+      // Round trips in every launch, as the bare view's: each figure is the median over the
+      // launches, so that both sides are sampled across the same stretch of the machine's load.
+      // The page's own start (preferences, library scan) would share the main thread.
+      await attendre(3000);
+      a.principal.push(await allerRetour(app.driver, "plugin:app|version"));
+      a.tache.push(await allerRetour(app.driver, COMMANDE_TACHE));
+      // The same with the page's endless animations paused, as while the window is not
+      // looked at: their frames share both main threads with the bridge.
+      await app.driver.executeScript("document.documentElement.setAttribute('data-au-repos', '')");
+      a.principalRepos.push(await allerRetour(app.driver, "plugin:app|version"));
+      a.tacheRepos.push(await allerRetour(app.driver, COMMANDE_TACHE));
+      await app.driver.executeScript("document.documentElement.removeAttribute('data-au-repos')");
       if (dernier) {
-        // The page's own start (preferences, library scan) would share the main thread.
-        await attendre(3000);
-        aPrincipal = await allerRetour(app.driver, "plugin:app|version");
-        aTache = await allerRetour(app.driver, COMMANDE_TACHE);
-        // The same with the page's endless animations paused, as while the window is not
-        // looked at: their frames share both main threads with the bridge.
-        await app.driver.executeScript("document.documentElement.setAttribute('data-au-repos', '')");
-        aPrincipalRepos = await allerRetour(app.driver, "plugin:app|version");
-        aTacheRepos = await allerRetour(app.driver, COMMANDE_TACHE);
-        await app.driver.executeScript("document.documentElement.removeAttribute('data-au-repos')");
         await attendre(2000);
         auRepos = await app.driver.executeScript("return document.documentElement.hasAttribute('data-au-repos')");
         aRepos = await mesurerRepos(pid, REPOS_S);
@@ -148,12 +152,14 @@ async function main() {
     ligne("start to DOMContentLoaded", mediane(a.dcl), mediane(p.dcl), "ms", 0);
     console.log(`  application: ${liste(a.dcl)} ms, of which before navigation start ${liste(a.avantNavigation)} ms`);
     console.log(`  bare view: ${liste(p.dcl)} ms`);
-  ligne("start to the loading screen leaving (application) / to DOMContentLoaded (bare view)", mediane(a.ecranMasque), mediane(p.dcl), "ms", 0);
-  console.log(`  application: ${liste(a.ecranMasque)} ms`);
-    ligne("round trip, main thread (plugin:app|version)", aPrincipal, mediane(p.allerRetour), "ms", 3);
-    ligne(`round trip, task of the pool (${COMMANDE_TACHE})`, aTache, mediane(p.allerRetour), "ms", 3);
-    ligne("  the same, main thread, animations paused", aPrincipalRepos, mediane(p.allerRetour), "ms", 3);
-    ligne("  the same, task of the pool, animations paused", aTacheRepos, mediane(p.allerRetour), "ms", 3);
+    ligne("start to the loading screen leaving (application) / to DOMContentLoaded (bare view)", mediane(a.ecranMasque), mediane(p.dcl), "ms", 0);
+    console.log(`  application: ${liste(a.ecranMasque)} ms`);
+    const ms = (v) => v.map((x) => x.toFixed(3)).join(", ");
+    ligne("round trip, main thread (plugin:app|version)", mediane(a.principal), mediane(p.allerRetour), "ms", 3);
+    ligne(`round trip, task of the pool (${COMMANDE_TACHE})`, mediane(a.tache), mediane(p.allerRetour), "ms", 3);
+    ligne("  the same, main thread, animations paused", mediane(a.principalRepos), mediane(p.allerRetour), "ms", 3);
+    ligne("  the same, task of the pool, animations paused", mediane(a.tacheRepos), mediane(p.allerRetour), "ms", 3);
+    console.log(`  per launch: bare view ${ms(p.allerRetour)}; main ${ms(a.principal)}; pool ${ms(a.tache)} ms`);
     ligne(`CPU at rest, window shown${auRepos ? " (page at rest: unfocused)" : ""}`, aRepos.cpu, pRepos.cpu, "% of a core", 2);
     ligne("PSS at rest, process tree", aRepos.pssMo, pRepos.pssMo, "MB", 0);
     ligne("  private memory (USS) at rest, process tree", aRepos.ussMo, pRepos.ussMo, "MB", 0);

@@ -24,17 +24,6 @@ std::string cle_aleatoire() {
   return cle;
 }
 
-void sur_thread_principal(std::function<void()> f) {
-  auto* boite = new std::function<void()>(std::move(f));
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer d) -> gboolean {
-        (*static_cast<std::function<void()>*>(d))();
-        return G_SOURCE_REMOVE;
-      },
-      boite, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
-}
-
 // ---------------------------------------------------------------------------------------
 // State
 

@@ -74,20 +74,20 @@ bool detail::lire_message(JSCValue* valeur, std::string_view cle, Appel& appel) 
   if (!jsc_value_is_string(valeur)) return false;
   // The text whole, by its length: a name holding U+0000 must not stop at it and name
   // another command.
-  GBytes* octets = jsc_value_to_string_as_bytes(valeur);
+  Possede<GBytes, g_bytes_unref> octets(jsc_value_to_string_as_bytes(valeur));
   gsize taille = 0;
-  auto* donnees = static_cast<const char*>(g_bytes_get_data(octets, &taille));
-  std::string message(donnees ? donnees : "", donnees ? taille : 0);
-  g_bytes_unref(octets);
+  auto* donnees = static_cast<const char*>(g_bytes_get_data(octets.get(), &taille));
+  // Read in place: the command and the arguments are the only copies.
+  std::string_view message(donnees ? donnees : "", donnees ? taille : 0);
   // The core script posts one text: the key, '0' or '1' for the bytes flag, the command
   // name, a unit separator (U+001F), then the arguments' JSON.
-  if (message.size() <= cle.size() || std::string_view(message).substr(0, cle.size()) != cle) return false;
+  if (message.size() <= cle.size() || message.substr(0, cle.size()) != cle) return false;
   appel.octets = message[cle.size()] == '1';
-  std::string_view reste = std::string_view(message).substr(cle.size() + 1);
+  std::string_view reste = message.substr(cle.size() + 1);
   auto separateur = reste.find('\x1f');
-  appel.commande = std::string(reste.substr(0, separateur));
-  appel.args = separateur != std::string_view::npos ? std::string(reste.substr(separateur + 1)) : std::string();
-  if (appel.args.empty()) appel.args = "{}";
+  appel.commande.assign(reste.substr(0, separateur));
+  std::string_view args = separateur != std::string_view::npos ? reste.substr(separateur + 1) : std::string_view();
+  appel.args.assign(args.empty() ? std::string_view("{}") : args);
   return true;
 }
 

@@ -288,9 +288,10 @@ bool distribuer(std::string_view nom, std::string args, bool octets, Contexte co
 
 bool table_commandes(cadre::Appel& appel) {
   if (indice_commande(appel.commande) < 0) return false;
-  Contexte contexte{cadre::Application::courante(), appel.fenetre, appel.url_page};
+  // The call is the table's from here: its texts are moved, not copied.
+  Contexte contexte{cadre::Application::courante(), std::move(appel.fenetre), std::move(appel.url_page)};
   return distribuer(appel.commande, std::move(appel.args), appel.octets, std::move(contexte),
-                    [reponse = appel.reponse](Resultat<std::string> r) {
+                    [reponse = std::move(appel.reponse)](Resultat<std::string> r) {
                       if (r) reponse.ok(std::move(*r));
                       else reponse.erreur(r.erreur());
                     });
