@@ -85,10 +85,14 @@ std::optional<std::string> version_systeme_depuis(const std::string& contenu) {
   return version.empty() ? nom : nom + " " + version;
 }
 
+// Read once a run: the system does not change under a running application.
 std::optional<std::string> version_windows() {
-  for (const char* p : {"/etc/os-release", "/usr/lib/os-release"})
-    if (auto c = lire_fichier_entier(p)) return version_systeme_depuis(*c);
-  return std::nullopt;
+  static const std::optional<std::string> version = [] {
+    for (const char* p : {"/etc/os-release", "/usr/lib/os-release"})
+      if (auto c = lire_fichier_entier(p)) return version_systeme_depuis(*c);
+    return std::optional<std::string>();
+  }();
+  return version;
 }
 
 AjustementFenetre calculer_ajustement(const Rectangle& f, double lmin, double hmin, const std::optional<Rectangle>& m) {
