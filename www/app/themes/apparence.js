@@ -33,8 +33,8 @@ const NB_GALERIE_ALEATOIRE = 24;
 const COULEUR_PERSO_DEFAUT = "#7B1FA2";
 const DOSSIER_FONDS_ECRAN = "images/fonds-ecran/";
 const DOSSIER_FONDS_ECRAN_1920 = "images/fonds-ecran/1920/";
-// The grids and the canvas analysis read the small previews: the 4K pictures load only
-// when one becomes the window's wallpaper.
+// The grids and the canvas analysis read the small previews: a full picture (4K, or its
+// half-size copy on a small screen) loads only when it becomes the window's wallpaper.
 const DOSSIER_APERCUS_FONDS = "images/fonds-ecran/apercus/";
 const URL_EFFET_VERRE = "https://vantelor.app/effet-verre";
 
