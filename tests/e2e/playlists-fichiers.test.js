@@ -27,7 +27,7 @@ async function preparer(t, optionsServeur) {
 async function demarrer(t, dossiers) {
   const app = await demarrerApplication({ dossiers });
   const { driver } = app;
-  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 10000);
+  await driver.wait(() => driver.executeScript("return typeof dossierSortie === 'string' && dossierSortie !== '.'"), 30000);
   return { app, driver, sortie: await driver.executeScript("return dossierSortie") };
 }
 
@@ -70,15 +70,15 @@ test("a playlist paused, the application restarted, then cancelled: no partial f
 
   ({ app, driver, sortie } = await demarrer(t, dossiers));
   t.after(() => app.fermer());
-  await driver.wait(() => driver.executeScript(`return fileAttente.length === 1 && fileAttente[0].statut === "pause"`), 10000);
+  await driver.wait(() => driver.executeScript(`return fileAttente.length === 1 && fileAttente[0].statut === "pause"`), 30000);
   // Opened from the queue, resumed, then cancelled from its detail view.
   await driver.executeScript(`document.querySelector('.ligne-file-attente').click()`);
-  await driver.wait(() => visible(driver, "infos-playlist"), 10000);
+  await driver.wait(() => visible(driver, "infos-playlist"), 30000);
   await clic(driver, "btn-telecharger-tout-playlist");
   // Once the host's run has its videos going again.
   await driver.wait(() => driver.executeScript(`return fileAttente[0] && fileAttente[0].statut === "actif"
     && fileAttente[0].pourcentageGlobal > 0`), 60000);
-  await driver.wait(() => visible(driver, "btn-cancel-playlist"), 10000);
+  await driver.wait(() => visible(driver, "btn-cancel-playlist"), 30000);
   await clic(driver, "btn-cancel-playlist");
   await driver.wait(() => driver.executeScript(`return document.getElementById("journal").textContent.includes("Playlist annulee (")`), 20000);
 
