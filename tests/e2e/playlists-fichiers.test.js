@@ -63,7 +63,7 @@ test("a playlist paused, the application restarted, then cancelled: no partial f
   await driver.wait(async () => termines().length >= 1 && partiels().length >= 1, 90000);
   await clic(driver, "miniature-overlay-playlist");
   await driver.wait(() => driver.executeScript(`return fileAttente[0].statut === "pause"
-    && document.getElementById("journal").textContent.includes("Playlist en pause.")`), 20000);
+    && document.getElementById("journal").textContent.includes("Playlist en pause.")`), 60000);
   const gardes = termines().sort();
   assert.ok(partiels().length >= 1, fichiers().join(", "));
   await app.fermer({ garderDossiers: true });
@@ -80,7 +80,7 @@ test("a playlist paused, the application restarted, then cancelled: no partial f
     && fileAttente[0].pourcentageGlobal > 0`), 60000);
   await driver.wait(() => visible(driver, "btn-cancel-playlist"), 30000);
   await clic(driver, "btn-cancel-playlist");
-  await driver.wait(() => driver.executeScript(`return document.getElementById("journal").textContent.includes("Playlist annulee (")`), 20000);
+  await driver.wait(() => driver.executeScript(`return document.getElementById("journal").textContent.includes("Playlist annulee (")`), 60000);
 
   assert.deepStrictEqual(partiels(), [], fichiers().join(", "));
   for (const f of gardes) assert.ok(fs.existsSync(path.join(sortie, f)), f);

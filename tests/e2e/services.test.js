@@ -59,7 +59,8 @@ test("services du fabricant contre le serveur de substitution", async (t) => {
   await t.test("l'annonce s'affiche, se ferme, et ne revient pas apres un redemarrage", async () => {
     await app.driver.wait(annonceVisible, 30000);
     assert.strictEqual(await annonceVisible(), "Maintenance ce soir");
-    assert.ok((await serveur.requetes()).some((r) => r.chemin === "/annonce/vue" && r.corps.id === 3));
+    // The page sends the view as the card opens, without waiting for it: it may land later.
+    await app.driver.wait(async () => (await serveur.requetes()).some((r) => r.chemin === "/annonce/vue" && r.corps.id === 3), 30000);
     await app.driver.executeScript('document.getElementById("btn-fermer-annonce").click();');
     await app.driver.wait(async () => {
       const p = JSON.parse(fs.readFileSync(`${dossiers.donnees}/rev.irorererovizirov.eru/preferences.json`, "utf8"));
