@@ -10,7 +10,7 @@ const net = require("node:net");
 const os = require("node:os");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE } = require("./aide");
+const { demarrerApplication, dossiersFrais, demarrerServeurMedia, supprimerDossiers, BINAIRE, RACINE } = require("./aide");
 
 function pids() {
   return fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n)).map(Number);
@@ -139,10 +139,7 @@ for (const [maniere, delaiMs] of [["the window is closed", 1000], ["SIGTERM", 10
     const muet = await serveurMuet(t);
     const dossiers = dossiersFrais();
     const app = await demarrerApplication({ dossiers });
-    t.after(async () => {
-      await app.fermer();
-      fs.rmSync(dossiers.base, { recursive: true, force: true });
-    });
+    t.after(() => supprimerDossiers(dossiers));
     const hote = hoteDe(dossiers);
     assert.ok(hote, "the host is found");
 

@@ -111,10 +111,14 @@ if (observateurMiniatures) {
 // observer's first pass over them nor their requests weigh on the frame of a first page.
 let miniaturesApresAffichage = [];
 
+// Once the frame now being prepared is painted: its requestAnimationFrame runs before the
+// paint, the task it queues after.
+function apresImagePeinte(fonction) {
+  requestAnimationFrame(function () { setTimeout(fonction, 0); });
+}
+
 function demanderMiniatureApresAffichage(element, fichier) {
-  if (miniaturesApresAffichage.length === 0) {
-    requestAnimationFrame(function () { setTimeout(envoyerMiniaturesApresAffichage, 0); });
-  }
+  if (miniaturesApresAffichage.length === 0) apresImagePeinte(envoyerMiniaturesApresAffichage);
   miniaturesApresAffichage.push([element, fichier]);
 }
 
@@ -155,9 +159,10 @@ function cablerCase(label, input, onChange) {
   });
 }
 
-// A translation call costs as much as the rest of a row: the texts every row or card of a
-// batch asks for are kept for the run of script that builds it, and for its language,
-// which a change of language sets before it rebuilds the screens in the same run.
+// A translation with options (a count) costs as much as the rest of a row, and t() keeps
+// only the texts asked without them: what every row or card of a batch builds from
+// translations is kept for the run of script that builds it, and for its language, which a
+// change of language sets before it rebuilds the screens in the same run.
 let textesDuLot = null;
 let langueDuLot = null;
 
@@ -251,6 +256,14 @@ function elementPorteur(e, propriete) {
   return null;
 }
 
+// The context menu of a row or a card, opened from its event: the page's own menu and the
+// list's handlers stay out.
+function ouvrirMenuDepuisEvenement(e, fichier, contexte, fichiers, info, options) {
+  e.preventDefault();
+  e.stopPropagation();
+  ouvrirMenuContexte(e, fichier, contexte, fichiers, info, options);
+}
+
 function gererEvenementLigne(e) {
   const trouve = elementPorteur(e, "ligneBibliotheque");
   if (!trouve) return;
@@ -266,9 +279,7 @@ function gererEvenementLigne(e) {
     return;
   }
   const ouvrirMenu = function () {
-    e.preventDefault();
-    e.stopPropagation();
-    ouvrirMenuContexte(e, fichier, ligne.menuContexte, null, null, { depuisPageDetailType: ligne.depuisPageDetailType });
+    ouvrirMenuDepuisEvenement(e, fichier, ligne.menuContexte, null, null, { depuisPageDetailType: ligne.depuisPageDetailType });
   };
   if (e.type === "contextmenu") {
     if (ligne.menuContexte) ouvrirMenu();
@@ -318,7 +329,7 @@ function rendrePisteFichier(fichier, onClicLigne, onChangeCase, onRetirer, menuC
 
   const textes = cadre.nextSibling;
   textes.firstChild.textContent = fichier.nom || "";
-  textes.lastChild.textContent = (aUnTexte(fichier.artiste) ? fichier.artiste : texteDuLot("inconnu", texteArtisteInconnu)) + " · " +
+  textes.lastChild.textContent = (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " +
     formaterDuree(fichier.duree);
   demanderMiniatureApresAffichage(miniature, fichier);
   return li;
@@ -417,9 +428,8 @@ function texteCompteTitresDuLot(n) {
 }
 
 function boutonsSurvol(parent) {
-  const lire = boutonIcone("lecteur-survol-play", texteDuLot("lire", function () { return texteTraduit("menu.lire", "Lire"); }), "lecture");
-  const menu = boutonIcone("lecteur-survol-menu", texteDuLot("plus d'options",
-    function () { return texteTraduit("lecteur.plus_options", "Plus d'options"); }), "menu");
+  const lire = boutonIcone("lecteur-survol-play", texteTraduit("menu.lire", "Lire"), "lecture");
+  const menu = boutonIcone("lecteur-survol-menu", texteTraduit("lecteur.plus_options", "Plus d'options"), "menu");
   parent.append(lire, menu);
   return { lire: lire, menu: menu };
 }
@@ -461,9 +471,7 @@ function gererEvenementCarte(e) {
     return;
   }
   const ouvrirMenu = function () {
-    e.preventDefault();
-    e.stopPropagation();
-    ouvrirMenuContexte(e, null, "groupe", groupe.fichiers, groupe.info, { depuisPageDetailType: groupe.depuisPageDetailType });
+    ouvrirMenuDepuisEvenement(e, null, "groupe", groupe.fichiers, groupe.info, { depuisPageDetailType: groupe.depuisPageDetailType });
   };
   if (e.type === "contextmenu") {
     ouvrirMenu();
@@ -684,16 +692,14 @@ const rendreGrilleDossiersMusiques = grillePaginee("lecteur-grille-dossiers-musi
 // as thumbnails are, so that the bridge's answers do not share the frame of a first page.
 function chargerPhotosCartesArtistes(cartes) {
   return new Promise(function (fini) {
-    requestAnimationFrame(function () {
-      setTimeout(function () {
-        executerAvecLimite(cartes.map(function (carte) {
-          return function () {
-            const photo = carte.querySelector(".lecteur-carte-simple-photo");
-            const titre = carte.querySelector(".lecteur-carte-album-titre");
-            return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
-          };
-        }), 4).then(fini);
-      }, 0);
+    apresImagePeinte(function () {
+      executerAvecLimite(cartes.map(function (carte) {
+        return function () {
+          const photo = carte.querySelector(".lecteur-carte-simple-photo");
+          const titre = carte.querySelector(".lecteur-carte-album-titre");
+          return chargerPhotoArtiste(photo, titre ? titre.textContent : "");
+        };
+      }), 4).then(fini);
     });
   });
 }

@@ -24,11 +24,7 @@ function gererEvenementCarteVideo(e) {
     rafraichirBoutonAjouterFileVideos(input);
     return;
   }
-  const ouvrirMenu = function () {
-    e.preventDefault();
-    e.stopPropagation();
-    ouvrirMenuContexte(e, fichier, "bibliotheque", null, null, {});
-  };
+  const ouvrirMenu = function () { ouvrirMenuDepuisEvenement(e, fichier, "bibliotheque", null, null, {}); };
   if (e.type === "contextmenu") {
     ouvrirMenu();
     return;
