@@ -14,12 +14,14 @@
 // rows appended a frame at a time while scrolling, a plain includes pass with 36 bare rows
 // for the search. BANC_SANS_DEFILEMENT=1 leaves the scroll out. The bare GTK window with one
 // web view (webkit_floor.c, BANC_PLANCHER_WEBKIT=path of its binary) gives the start and
-// round-trip floor of the stack when it is given.
+// round-trip floor of the stack when it is given. BANC_MODE=clair|verre|sombre measures in that
+// colour mode (the stored one otherwise): the glass mode's panels cost the most to draw.
 "use strict";
 const { spawnSync } = require("node:child_process");
 const { demarrerApplication } = require("../tests/e2e/aide");
 
 const REPETITIONS = Number(process.env.BANC_REPETITIONS || 3);
+const MODE = process.env.BANC_MODE || "";
 
 function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
 const ms = (x) => x.toFixed(1) + " ms";
@@ -168,6 +170,14 @@ async function main() {
   const app = await demarrerApplication();
   const { driver } = app;
   await driver.manage().setTimeouts({ script: 600000 });
+  if (MODE) {
+    const bouton = await driver.findElement({ id: "mode-" + MODE });
+    await bouton.click();
+    await driver.wait(() => driver.executeScript("return document.documentElement.getAttribute('data-mode')").then((m) => m === MODE), 10000);
+    // The mode's transitions end before anything is measured.
+    await new Promise((r) => setTimeout(r, 1500));
+  }
+  const mode = await driver.executeScript("return document.documentElement.getAttribute('data-mode')");
   try {
     const resultats = await driver.executeAsyncScript(function (repetitions, fini) {
       const N = 20000, ALBUMS = 2000, ARTISTES = 800;
@@ -300,7 +310,7 @@ async function main() {
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
     const r = resultats;
-    console.log(`library of 20000 tracks (2000 albums, 800 artists), median of ${REPETITIONS} runs`);
+    console.log(`library of 20000 tracks (2000 albums, 800 artists), mode "${mode}", median of ${REPETITIONS} runs`);
     console.log(`model build (list + album, artist and folder groups): ${ms(mediane(r.modele))}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio ${rapport(mediane(r.modele), mediane(r.plancherModele))}`);
     const plancher = mediane(r.plancherPage);
     // The first click of a sub-tab works the grouping out; later clicks reuse it.

@@ -25,9 +25,13 @@ test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async 
   const ecran = p.document.getElementById("ecran-chargement");
   assert.strictEqual(p.page("initialisationTerminee"), false);
   await p.horloge.avancer(0);
-  assert.deepStrictEqual(p.commandes(), ["fichiers_demarrage", "fichiers_ajouter_file_demarrage", "default_raduveva_dir",
-    "charger_preferences", "navigateur_masquer", "ajuster_taille_min_fenetre", "mode_developpement"]);
+  // The start's reads go first, as the page's script begins; each is asked once.
+  assert.deepStrictEqual(p.commandes(), ["default_raduveva_dir", "charger_preferences", "charger_file_attente",
+    "fichiers_demarrage", "fichiers_ajouter_file_demarrage", "navigateur_masquer", "ajuster_taille_min_fenetre", "mode_developpement"]);
   assert.strictEqual(p.page("dossierSortie"), "/home/u/Raduvevas");
+  // An answer the start used is not served again: a later read asks the host.
+  p.window.eval('lectureDemarrage("charger_preferences")');
+  assert.deepStrictEqual(p.commandes().filter((c) => c === "charger_preferences").length, 2);
   assert.deepStrictEqual(plat(p.window.traces.slice(0, 2)), [["preferences", { themeMode: "sombre" }, false], ["sponsorblock", true]]);
   assert.strictEqual(p.page("initialisationTerminee"), true);
   assert.ok(ecran.classList.contains("ecran-chargement-disparition"));

@@ -185,7 +185,10 @@ test("remettre le theme par defaut : Theme 1, ajustements, flou du fond et polic
     themePolice: "verdana", themeEffetVerreActif: true } });
   await p.pret();
   assert.strictEqual(p.id("fenetre-principale").style.getPropertyValue("--app-flou-fond"), "30px");
+  assert.ok(p.id("fenetre-principale").classList.contains("fond-flou-actif"));
   p.id("btn-remettre-theme-defaut").click();
+  // No blur, no filter over the window.
+  assert.ok(!p.id("fenetre-principale").classList.contains("fond-flou-actif"));
   assert.deepStrictEqual(p.cartesActives(".theme-carte").map((c) => c.dataset.fond), ["image1.jpg"]);
   assert.deepStrictEqual([p.id("valeur-opacite").textContent, p.id("valeur-flou").textContent, p.id("valeur-app-flou").textContent],
     ["22%", "40px", "0px"]);

@@ -506,7 +506,7 @@ declarerPreferences({
 // The stored queue comes back paused: nothing starts by itself after a restart.
 async function restaurerFileAttente() {
   try {
-    const texte = await invoke("charger_file_attente");
+    const texte = await lectureDemarrage("charger_file_attente");
     const entrees = JSON.parse(texte, relecteurJsonFileAttente);
     if (!Array.isArray(entrees) || entrees.length === 0) return;
     for (const entree of entrees) {

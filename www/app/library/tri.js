@@ -29,12 +29,14 @@ function decouperCleTri(cle) {
 }
 
 // One collator for every sort: the web view's locale and default options, as
-// localeCompare has them, without building the rules again at each comparison.
-const COLLATEUR_TRI = new Intl.Collator();
+// localeCompare has them, without building the rules again at each comparison. It is
+// built at the first sort: building it costs several milliseconds the start has no use for.
+let collateurTri = null;
 
 function comparerValeurs(a, b) {
   if (typeof a === "number") return a - b;
-  return COLLATEUR_TRI.compare(String(a), String(b));
+  if (!collateurTri) collateurTri = new Intl.Collator();
+  return collateurTri.compare(String(a), String(b));
 }
 
 function comparerSelonSens(sens) {

@@ -26,7 +26,7 @@ function demarrerServicesDifferes() {
 
 async function init() {
   try {
-    dossierSortie = await invoke("default_raduveva_dir");
+    dossierSortie = await lectureDemarrage("default_raduveva_dir");
     ["dossier", "dossier-playlist"].forEach(function (id) {
       const el = document.getElementById(id);
       if (el) el.textContent = dossierSortie;
@@ -36,7 +36,7 @@ async function init() {
   }
 
   try {
-    const preferences = await invoke("charger_preferences");
+    const preferences = await lectureDemarrage("charger_preferences");
     await appliquerPreferencesChargees(preferences);
   } catch (e) {
     log("Impossible de charger les preferences : " + e);

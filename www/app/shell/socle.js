@@ -5,6 +5,23 @@
 const { invoke } = window.__CADRE__.core;
 const { listen } = window.__CADRE__.event;
 
+// The host reads the start waits for are asked as the page's script begins: the host
+// answers them while the rest of the script runs, and the start finds them answered
+// instead of paying a round trip and a frame for each in turn. Each answer serves once;
+// a later call asks the host again.
+const LECTURES_DEMARRAGE = new Map(["default_raduveva_dir", "charger_preferences", "charger_file_attente"].map(function (commande) {
+  const reponse = invoke(commande);
+  reponse.catch(function () { /* its reader reports the failure */ });
+  return [commande, reponse];
+}));
+
+function lectureDemarrage(commande) {
+  const reponse = LECTURES_DEMARRAGE.get(commande);
+  if (!reponse) return invoke(commande);
+  LECTURES_DEMARRAGE.delete(commande);
+  return reponse;
+}
+
 const elEcranChargement = document.getElementById("ecran-chargement");
 
 const COULEURS_ECRAN_CHARGEMENT = { clair: "#f2f2f4", verre: "#0a0a0c", sombre: "#000000" };

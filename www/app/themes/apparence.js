@@ -376,9 +376,17 @@ function appliquerEffetVerre(actif) {
   afficherTexte("btn-effet-verre-basculer", actif ? texteTraduit("commun.desactiver", "Desactiver") : texteTraduit("theme.effet_verre_activer", "Activer"));
 }
 
-function appliquerValeurFlouApp(px) {
+// A blur of 0 px is no filter at all: the window's backdrop then draws without a filter
+// pass over the whole window at each frame.
+function ecrireFlouApp(px) {
   appFlouFond = px;
-  if (elFenetrePrincipale) elFenetrePrincipale.style.setProperty("--app-flou-fond", px + "px");
+  if (!elFenetrePrincipale) return;
+  elFenetrePrincipale.style.setProperty("--app-flou-fond", px + "px");
+  elFenetrePrincipale.classList.toggle("fond-flou-actif", px > 0);
+}
+
+function appliquerValeurFlouApp(px) {
+  ecrireFlouApp(px);
   regler("curseur-app-flou", "valeur-app-flou", px, px + "px");
 }
 
@@ -454,9 +462,8 @@ cablerChamp("curseur-flou", "input", function (e) {
   mettreAJourRemplissageCurseur(e.target);
 });
 cablerChamp("curseur-app-flou", "input", function (e) {
-  appFlouFond = Number(e.target.value);
+  ecrireFlouApp(Number(e.target.value));
   afficherTexte("valeur-app-flou", e.target.value + "px");
-  if (elFenetrePrincipale) elFenetrePrincipale.style.setProperty("--app-flou-fond", e.target.value + "px");
   mettreAJourRemplissageCurseur(e.target);
 });
 ["curseur-opacite", "curseur-flou", "curseur-app-flou"].forEach(function (id) {
@@ -580,7 +587,10 @@ declarerPreferences({
     }
     appliquerValeursAjustement(etatTheme.opacite, etatTheme.flou);
     appliquerEffetVerre(etatTheme.effetVerreActif);
-    rafraichirGrillesTheme();
+    // The tab is not the first screen: at start its grids are built once the start is
+    // over, unless the tab is opened before.
+    if (grillesThemeRendues) rafraichirGrillesTheme();
+    else setTimeout(function () { if (!grillesThemeRendues) rafraichirGrillesTheme(); }, 0);
   },
 });
 
