@@ -1,6 +1,5 @@
 #include "library/photos_artistes.hpp"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -8,9 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 
 #include "common/cle_cache.hpp"
+#include "common/client_http.hpp"
 #include "common/donnees.hpp"
 #include "common/lecteur_json.hpp"
 #include "config/plugins.hpp"
@@ -58,41 +57,15 @@ struct LectureJson<ReponseAudioDb> {
 
 namespace {
 
-struct Reponse {
-  long statut = 0;
-  std::string corps;
-};
-
-std::size_t recevoir(char* octets, std::size_t taille, std::size_t n, void* corps) {
-  static_cast<std::string*>(corps)->append(octets, taille * n);
-  return taille * n;
-}
-
-// One GET; none when the exchange fails. Only http and https are spoken, after redirects
-// too: a file:// or other address never reaches libcurl's other handlers.
-std::optional<Reponse> obtenir(const std::string& url) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
-  if (!curl) return std::nullopt;
-  Reponse r;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  // A hung service must not hold a task for ever.
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, recevoir);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.corps);
-  CURLcode code = curl_easy_perform(curl);
-  if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.statut);
-  curl_easy_cleanup(curl);
-  if (code != CURLE_OK) return std::nullopt;
-  return r;
+// One GET; none when the exchange fails. A hung service must not hold a task for ever.
+std::optional<ReponseHttp> obtenir(const std::string& url) {
+  DemandeHttp d;
+  d.url = url;
+  d.connexion_s = 15;
+  d.lenteur_s = 30;
+  auto r = echanger_http(d);
+  if (!r) return std::nullopt;
+  return std::move(*r);
 }
 
 std::string minuscules(std::string_view s) {
@@ -115,7 +88,7 @@ std::optional<std::string> adresse_photo(const std::string& nom) {
 }
 
 // An error page or an empty body must not become a photo for good.
-bool est_image(const Reponse& r) {
+bool est_image(const ReponseHttp& r) {
   if (r.statut < 200 || r.statut > 299) return false;
   if (type_mime_image(r.corps)) return true;
   return r.corps.size() >= 12 && r.corps.compare(0, 4, "RIFF") == 0 && r.corps.compare(8, 4, "WEBP") == 0;

@@ -1,11 +1,9 @@
 #include "services/signalement.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
+#include "common/client_http.hpp"
 #include "common/texte.hpp"
 #include "config/contexte.hpp"
 #include "config/plugins.hpp"
@@ -37,7 +35,6 @@ constexpr std::pair<long, std::string_view> PHRASES[] = {
     {510, "Not Extended"}, {511, "Network Authentication Required"},
 };
 
-std::size_t ignorer(char*, std::size_t taille, std::size_t n, void*) { return taille * n; }
 
 }  // namespace
 
@@ -78,35 +75,16 @@ std::string_view phrase_statut(long statut) {
 }
 
 Resultat<Rien> poster_json(const std::string& url, const std::string& corps, LimitesHttp limites) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  CURL* curl = curl_easy_init();
-  if (!curl) return erreur("Impossible de creer le client HTTP");
-  char tampon[CURL_ERROR_SIZE] = {};
-  curl_slist* entetes = curl_slist_append(nullptr, "Content-Type: application/json");
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  // Only http and https, after redirects too: no other handler of libcurl is reachable.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limites.connexion_s);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, limites.totale_s);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, entetes);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corps.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corps.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, ignorer);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, tampon);
-  CURLcode code = curl_easy_perform(curl);
-  long statut = 0;
-  if (code == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statut);
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(entetes);
-  if (code != CURLE_OK) return erreur(tampon[0] ? std::string(tampon) : std::string(curl_easy_strerror(code)));
-  if (statut >= 200 && statut <= 299) return Rien{};
-  return erreur("Le serveur a refuse l'envoi (code " + std::to_string(statut) + " " +
-                std::string(phrase_statut(statut)) + ")");
+  DemandeHttp d;
+  d.url = url;
+  d.corps_json = corps;
+  d.connexion_s = limites.connexion_s;
+  d.totale_s = limites.totale_s;
+  auto r = echanger_http(d);
+  if (!r) return erreur(r.erreur());
+  if (r->statut >= 200 && r->statut <= 299) return Rien{};
+  return erreur("Le serveur a refuse l'envoi (code " + std::to_string(r->statut) + " " +
+                std::string(phrase_statut(r->statut)) + ")");
 }
 
 asio::awaitable<Resultat<Rien>> envoyer_signalement(DemandeSignalement demande, LimitesHttp limites) {

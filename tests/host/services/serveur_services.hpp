@@ -1,7 +1,6 @@
 #pragma once
 // The loopback stand-in of the maker's server (tests/fixtures/serveur_services.py), one
 // per test program, reached through VANTELOR_URL_SERVEUR.
-#include <curl/curl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -9,8 +8,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 
+#include "common/client_http.hpp"
 #include "common/json.hpp"
 
 namespace aide {
@@ -51,22 +53,15 @@ class ServeurServices {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
-  static std::size_t garder(char* o, std::size_t t, std::size_t n, void* s) {
-    static_cast<std::string*>(s)->append(o, t * n);
-    return t * n;
-  }
+  // A failed exchange or an answer other than 200 ends the test run: the server is ours.
   std::string echanger(const std::string& chemin, std::optional<std::string> corps) {
-    std::string reponse;
-    CURL* c = curl_easy_init();
-    std::string url = base() + chemin;
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    if (corps) curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, corps->c_str());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, garder);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reponse);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 30L);
-    if (curl_easy_perform(c) != CURLE_OK) std::abort();
-    curl_easy_cleanup(c);
-    return reponse;
+    DemandeHttp d;
+    d.url = base() + chemin;
+    d.corps_json = std::move(corps);
+    d.totale_s = 30;
+    auto r = echanger_http(d);
+    if (!r || r->statut != 200) std::abort();
+    return std::move(r->corps);
   }
   pid_t pid_ = -1;
   int port_ = 0;

@@ -28,6 +28,16 @@ bool disparu(pid_t pid) {
   return s.find(") Z") != std::string::npos;
 }
 
+// A group's SIGKILL is sent, not waited for: a member reparented away from us may take a
+// moment to die once its leader has been reaped.
+bool disparait(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    if (disparu(pid)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 // The lines of a file once it has `n` of them (the bound guards against a hang).
 std::vector<std::string> lignes_attendues(const fs::path& fichier, std::size_t n) {
   for (int i = 0; i < 600; ++i) {
@@ -90,7 +100,7 @@ TEST(Processus, l_arret_tue_chaque_groupe_avec_ses_petits_enfants) {
   arreter_tous_les_enfants();
   EXPECT_EQ(job.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
   EXPECT_EQ(**lignes.get(), 137);
-  for (const auto& pid : vus) EXPECT_TRUE(disparu(std::stoi(pid))) << pid;
+  for (const auto& pid : vus) EXPECT_TRUE(disparait(std::stoi(pid))) << pid;
   // Nothing left to stop: the reaped groups were forgotten.
   arreter_tous_les_enfants();
 }
@@ -120,14 +130,7 @@ TEST(GardienDeathTest, l_hote_tue_laisse_le_gardien_tuer_ses_groupes) {
   unsetenv("TEST_GARDIEN_PIDS");
   auto vus = aide::Bac::lignes(pids);
   ASSERT_EQ(vus.size(), 2u);
-  for (const auto& pid : vus) {
-    bool parti = false;
-    for (int i = 0; i < 100 && !parti; ++i) {
-      parti = disparu(std::stoi(pid));
-      if (!parti) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(parti) << pid;
-  }
+  for (const auto& pid : vus) EXPECT_TRUE(disparait(std::stoi(pid))) << pid;
 }
 
 TEST(Processus, outil_absent_diagnostics_puis_erreur_de_lancement) {
@@ -220,7 +223,7 @@ TEST(Processus, tuer_emporte_les_enfants_de_l_outil) {
   EXPECT_EQ(r.erreur(), "Le process a quitte avec une erreur (code 137).");
   EXPECT_TRUE(table_vide(etat));
   // The grandchild was ours too.
-  EXPECT_TRUE(disparu(petit_enfant));
+  EXPECT_TRUE(disparait(petit_enfant));
 }
 
 // The declared work file goes with a cancelled run only, and only once the child is gone:
