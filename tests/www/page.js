@@ -14,7 +14,11 @@ function joindre(ordre, separateur) {
     .map((l) => fs.readFileSync(path.join(WWW, l), "utf8")).join(separateur);
 }
 
-const appJs = () => joindre("app/ordre.txt", "\n");
+// The first screen's script and the suite (app-suite.js) in one: the suite's top level then
+// runs as the start begins, before the stored preferences are applied.
+const premierEcranJs = () => joindre("app/ordre.txt", "\n");
+const suiteJs = () => joindre("app/ordre-suite.txt", "\n");
+const appJs = () => premierEcranJs() + "\n" + suiteJs();
 const indexHtml = () => joindre("app/ordre-page.txt", "");
 
 function horlogeFactice(window) {
@@ -65,7 +69,9 @@ const HOTE_DEFAUT = {
 
 // reponses: command name -> value, or function(args) answering a value / throwing a text.
 // A command without an entry is refused like an unknown one.
-function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", apres = "", stockage = {}, fenetre = {}, notification } = {}) {
+// `suiteSeparee`: the first screen's script alone, as the packaged page starts; the suite
+// comes when the test calls `livrerSuite`.
+function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", apres = "", stockage = {}, fenetre = {}, notification, suiteSeparee = false } = {}) {
   const reponses = { ...hote, ...propres };
   const html = indexHtml().replace(/<script[^>]*><\/script>/g, "");
   const erreurs = [];
@@ -123,7 +129,7 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
   // without it, its entry point that app.js calls does nothing.
   executer("function appliquerLangue() {}");
   if (avant) executer(avant);
-  executer(appJs());
+  executer(suiteSeparee ? premierEcranJs() : appJs());
   if (apres) executer(apres);
   return {
     window, document: window.document, horloge, appels, erreurs, etatFenetre, fenetre: fenetreFactice,
@@ -132,7 +138,8 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
     emettre(nom, payload) { for (const g of ecouteurs.get(nom) || []) g({ event: nom, payload }); },
     ecoute: (nom) => (ecouteurs.get(nom) || []).length,
     commandes: () => appels.map((a) => a[0]),
+    livrerSuite: () => executer(suiteJs()),
   };
 }
 
-module.exports = { chargerPage, HOTE_DEFAUT, joindre };
+module.exports = { chargerPage, HOTE_DEFAUT, joindre, premierEcranJs, suiteJs };

@@ -15,7 +15,7 @@ const WWW = path.resolve(__dirname, "../../../www");
 const ATTENTES = "app/shell/attentes.js";
 
 function sourcesApp() {
-  return fs.readFileSync(path.join(WWW, "app/ordre.txt"), "utf8").split("\n")
+  return ["app/ordre.txt", "app/ordre-suite.txt"].flatMap((ordre) => fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n"))
     .filter((l) => l && !l.startsWith("#"))
     .map((l) => ({ nom: l, texte: fs.readFileSync(path.join(WWW, l), "utf8") }));
 }

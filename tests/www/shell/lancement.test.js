@@ -119,11 +119,61 @@ test("l'ecran de chargement prend la couleur du mode que l'hote a marque avant l
   assert.strictEqual(vierge.document.getElementById("ecran-chargement").style.backgroundColor, "rgb(0, 0, 0)");
 });
 
-test("les dialogues sont detaches a la fin du script et la page est en mode clair", () => {
+test("les dialogues sont detaches une fois la suite venue et la page est en mode clair", async () => {
   const p = chargerPage();
+  await p.horloge.avancer(0);
   assert.strictEqual(p.document.querySelectorAll(".fond-modal").length, 0);
   assert.ok(p.page("elFondsModaux").length > 0);
   assert.strictEqual(p.document.documentElement.dataset.mode, "clair");
   assert.ok(p.document.body.classList.contains("coquille-desktop"));
   assert.ok(p.document.getElementById("mode-clair").classList.contains("active"));
+});
+
+test("la page se montre avant la suite des ecrans, qui arrive ensuite avec ses preferences", async () => {
+  const stocke = { assistantPremierLancementVu: true, themeMode: "sombre", triPreferences: { albums: "annee-desc" } };
+  const p = chargerPage({ suiteSeparee: true, reponses: { charger_preferences: stocke, sauvegarder_preferences: null } });
+  await p.horloge.avancer(0);
+  // The browser is shown and usable; the suite is asked for, not there yet.
+  assert.ok(!p.document.documentElement.hasAttribute("data-sous-chargement"));
+  assert.ok(p.document.querySelector('.view-pane[data-vue="navigateur"]').classList.contains("active"));
+  assert.strictEqual(p.page("suiteChargee"), false);
+  assert.ok(p.document.querySelector('script[src="app-suite.js"]'));
+  assert.strictEqual(p.page("initialisationTerminee"), false);
+  // A switch to a tab of the suite waits for it; a save waits for the suite's groups.
+  p.document.querySelector('.nav-item[data-onglet="lecteur"]').click();
+  p.page("sauvegarderPreferences()");
+  await p.horloge.avancer(0);
+  assert.ok(p.document.querySelector('.view-pane[data-vue="navigateur"]').classList.contains("active"));
+  assert.ok(!p.commandes().includes("sauvegarder_preferences"));
+  assert.ok(p.page("elFondsModaux").every((f) => f.isConnected));
+
+  p.livrerSuite();
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("preferencesTri").albums, "annee-desc");
+  assert.ok(p.document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active"));
+  assert.strictEqual(p.page("initialisationTerminee"), true);
+  assert.ok(p.page("elFondsModaux").every((f) => !f.isConnected));
+  // The save asked for meanwhile is made once, with the suite's keys as they were stored.
+  const sauvegardes = p.appels.filter((a) => a[0] === "sauvegarder_preferences");
+  assert.strictEqual(sauvegardes.length, 1);
+  assert.deepStrictEqual(plat(sauvegardes[0][1].preferences.triPreferences).albums, "annee-desc");
+  assert.strictEqual(p.ecoute("scan-lot"), 1);
+  assert.deepStrictEqual(p.erreurs, []);
+});
+
+test("un demarrage qui ouvre le lecteur attend la suite avant de montrer la page", async () => {
+  for (const [nom, reponses] of [
+    ["fichiers ouverts avec l'application", { fichiers_demarrage: ["/m/a.mp3"], fichiers_media_depuis_chemins: [] }],
+    ["lecteur en page d'accueil", { charger_preferences: { accueilVantelorPlayer: true } }],
+  ]) {
+    const p = chargerPage({ suiteSeparee: true, reponses });
+    await p.horloge.avancer(0);
+    assert.ok(p.document.documentElement.hasAttribute("data-sous-chargement"), nom);
+    assert.ok(p.document.querySelector('script[src="app-suite.js"]'), nom);
+    p.livrerSuite();
+    await p.horloge.avancer(2000);
+    assert.ok(!p.document.documentElement.hasAttribute("data-sous-chargement"), nom);
+    assert.strictEqual(p.page("initialisationTerminee"), true, nom);
+    assert.deepStrictEqual(p.erreurs, [], nom);
+  }
 });

@@ -16,9 +16,10 @@ let unAjoutSeulTraite = false;
 let lotFichiersExternes = [];
 let minuterieLotFichiersExternes = null;
 
-async function tirerFichiers(commande) {
+// The start's first pull is the answer the page asked for as it began (shell/socle.js).
+async function tirerFichiers(commande, auDemarrage) {
   try {
-    const chemins = await invoke(commande);
+    const chemins = await (auDemarrage ? lectureDemarrage(commande) : invoke(commande));
     return Array.isArray(chemins) ? chemins : [];
   } catch (_) {
     return [];
@@ -127,7 +128,7 @@ async function ajouterEtLireFichiersExternesAuDemarrage(chemins) {
 // A first pull that finds paths starts the polling: the later processes of the same
 // selection hand theirs to the host meanwhile.
 async function collecterFichiersDemarrage(commande, marquer, pendantLaCollecte) {
-  const chemins = await tirerFichiers(commande);
+  const chemins = await tirerFichiers(commande, true);
   if (chemins.length === 0) return null;
   marquer();
   pendantLaCollecte(true);

@@ -526,3 +526,6 @@ cablerClic("btn-historique-detail-tout-decocher", function () {
 cablerClic("btn-historique-detail-supprimer-selection", function () {
   if (historiqueDetailSelection.size > 0) demanderConfirmationHistorique("detail-playlist");
 });
+
+// The stored history was applied before this view came (shell/suite.js).
+if (preferencesAppliquees) rendreHistorique();

@@ -52,7 +52,8 @@ declarerPreferences({
   appliquer(v, stocke) {
     historique = Array.isArray(stocke.historique) ? stocke.historique : [];
     prochainIdHistorique = historique.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0) + 1;
-    rendreHistorique();
+    // The history's view comes with the suite and draws these entries then.
+    siSuite("rendreHistorique");
     for (const h of historique) {
       if (h.type === "playlist" || !h.chemin) continue;
       if (h.vignette && String(h.vignette).includes("asset.localhost")) continue;

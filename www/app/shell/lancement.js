@@ -1,6 +1,7 @@
 // The start-up sequence. This file is joined last: init() must start after every
-// top-level statement of the page's script has run, and the dialogs are detached only
-// once every handle to them has been taken.
+// top-level statement of the page's script has run. The page is shown once the first
+// screen's preferences are applied; the other screens (shell/suite.js) come after it, and
+// the dialogs are detached once every handle to them has been taken.
 "use strict";
 
 // The test build shortens the long timers (4 s, 5 min, 10 min) through this factor.
@@ -15,6 +16,17 @@ function attendreFichiersDemarrage() {
 function fichiersDemarrageTraites() {
   return (typeof desFichiersDemarrageTraites !== "undefined" && desFichiersDemarrageTraites)
     || (typeof unAjoutSeulTraite !== "undefined" && unAjoutSeulTraite);
+}
+
+// Whether files were handed to this start (opened with the application, or added to its
+// queue): the host's answers are asked as the page begins (shell/socle.js), and read here
+// without being taken, for the player's start-up to take them.
+async function fichiersOuvertsAuDemarrage() {
+  if (estAndroid) return false;
+  const listes = await Promise.all(["fichiers_demarrage", "fichiers_ajouter_file_demarrage"].map(function (commande) {
+    return apercuLectureDemarrage(commande).catch(function () { return []; });
+  }));
+  return listes.some(function (l) { return Array.isArray(l) && l.length > 0; });
 }
 
 function demarrerServicesDifferes() {
@@ -41,17 +53,27 @@ async function init() {
   } catch (e) {
     log("Impossible de charger les preferences : " + e);
   } finally {
+    const elAccueilLecteur = document.getElementById("chk-accueil-vantelor-player");
+    const accueilLecteur = !!(elAccueilLecteur && elAccueilLecteur.checked);
+    // The player's screens are in the suite: a start that opens on them waits for it. A
+    // page that holds it already (one joined script) lets its files' start-up go on.
+    const suiteDAbord = suiteChargee || accueilLecteur || await fichiersOuvertsAuDemarrage();
+    if (suiteDAbord) {
+      await chargerSuite();
+      initialisationTerminee = true;
+    }
     montrerPageSousChargement();
-    initialisationTerminee = true;
     // A reload restarts the page but not the host: a browser view left visible by the
     // previous page would stay above every tab.
     invoquerSansAttendre("navigateur_masquer");
     await attendreFichiersDemarrage();
-    if (!fichiersDemarrageTraites()) {
-      const elAccueilLecteur = document.getElementById("chk-accueil-vantelor-player");
-      basculerOnglet(elAccueilLecteur && elAccueilLecteur.checked ? "lecteur" : "navigateur");
-    }
+    if (!fichiersDemarrageTraites()) basculerOnglet(accueilLecteur ? "lecteur" : "navigateur");
     masquerEcranChargement();
+    await chargerSuite();
+    // Every handle to the dialogs has been taken once the suite has run; one the start
+    // opened (the first-launch assistant) stays.
+    elFondsModaux.forEach(function (fond) { if (!fond.classList.contains("ouvert")) fond.remove(); });
+    terminerInitialisation();
   }
 
   setTimeout(demarrerServicesDifferes, 4000 * ECHELLE_MINUTERIES);
@@ -71,5 +93,3 @@ async function init() {
 }
 
 init();
-
-elFondsModaux.forEach(function (fond) { fond.remove(); });

@@ -26,6 +26,12 @@ window.addEventListener("popstate", function (e) {
 });
 
 function basculerOnglet(nom) {
+  // Every tab but the browser's may show a screen of the suite: until it has come, the
+  // switch waits for it.
+  if (!suiteChargee && !suiteEchouee && nom !== "navigateur") {
+    chargerSuite().then(function () { basculerOnglet(nom); });
+    return;
+  }
   const elPaneNavigateur = document.querySelector('.view-pane[data-vue="navigateur"]');
   const navigateurEtaitActif = !!elPaneNavigateur && elPaneNavigateur.classList.contains("active");
 
@@ -48,10 +54,10 @@ function basculerOnglet(nom) {
     const persistant = typeof menuLecteurPersistantActif !== "undefined" ? menuLecteurPersistantActif : true;
     elTiroir.hidden = !(nom === "lecteur" && !persistant);
   }
-  if (nom !== "lecteur") fermerTiroirLecteur();
+  if (nom !== "lecteur") siSuite("fermerTiroirLecteur");
 
   // Every switch ends the focus state that hid the menu.
-  appliquerVisibiliteMenuPrincipal(true);
+  siSuite("appliquerVisibiliteMenuPrincipal", true);
 
   if (nom === "lecteur") {
     verifierAccesLecteur();

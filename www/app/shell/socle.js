@@ -9,7 +9,8 @@ const { listen } = window.__CADRE__.event;
 // answers them while the rest of the script runs, and the start finds them answered
 // instead of paying a round trip and a frame for each in turn. Each answer serves once;
 // a later call asks the host again.
-const LECTURES_DEMARRAGE = new Map(["default_raduveva_dir", "charger_preferences", "charger_file_attente"].map(function (commande) {
+const LECTURES_DEMARRAGE = new Map(["default_raduveva_dir", "charger_preferences", "charger_file_attente"]
+  .concat(estAndroid ? [] : ["fichiers_demarrage", "fichiers_ajouter_file_demarrage"]).map(function (commande) {
   const reponse = invoke(commande);
   reponse.catch(function () { /* its reader reports the failure */ });
   return [commande, reponse];
@@ -20,6 +21,11 @@ function lectureDemarrage(commande) {
   if (!reponse) return invoke(commande);
   LECTURES_DEMARRAGE.delete(commande);
   return reponse;
+}
+
+// The same answer, left for its reader; nothing once it has been read.
+function apercuLectureDemarrage(commande) {
+  return LECTURES_DEMARRAGE.get(commande) || Promise.resolve(null);
 }
 
 const elEcranChargement = document.getElementById("ecran-chargement");

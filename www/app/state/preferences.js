@@ -12,6 +12,9 @@ const GROUPES_PREFERENCES = [];
 const DECLARATIONS_PREFERENCES = new Map();
 // Keys owned by screens not built yet (shell/attentes.js): saved back as they were stored.
 const PREFERENCES_EN_ATTENTE = new Set();
+// Set when the start's apply begins: a group declared later waits in GROUPES_TARDIFS.
+let preferencesAppliquees = false;
+const GROUPES_TARDIFS = [];
 
 // What a reader answers when the page has no such state (a field not in the document).
 const SOURCE_ABSENTE = Symbol("source absente");
@@ -31,6 +34,7 @@ function declarerPreferences(groupe) {
     DECLARATIONS_PREFERENCES.set(cle, Object.assign({ groupe: groupe.nom }, declaration));
   }
   GROUPES_PREFERENCES.push(groupe);
+  if (preferencesAppliquees) GROUPES_TARDIFS.push(groupe);
 }
 
 function preferencesEnAttente(...cles) {
@@ -121,8 +125,22 @@ function instantanePreferences() {
   return instantane;
 }
 
+// A save asked for once the page is shown but before the suite's groups are applied is made
+// when they are: a record without their keys would lose them.
+let sauvegardeDifferee = false;
+
+function terminerInitialisation() {
+  initialisationTerminee = true;
+  if (!sauvegardeDifferee) return;
+  sauvegardeDifferee = false;
+  sauvegarderPreferences();
+}
+
 function sauvegarderPreferences() {
-  if (!initialisationTerminee) return;
+  if (!initialisationTerminee) {
+    if (!document.documentElement.hasAttribute("data-sous-chargement")) sauvegardeDifferee = true;
+    return;
+  }
   if (!preferencesStockees) {
     // The stored record never reached the page: a save would replace the history, the
     // playlists and the favourites of the file with an empty state.
@@ -146,20 +164,32 @@ function sauvegarderPreferences() {
 
 // Each group is applied on its own: one that throws leaves the others applied, and its
 // keys keep the stored value at the next saves.
+async function appliquerGroupe(groupe, p) {
+  if (!groupe.appliquer) return;
+  const valeurs = {};
+  for (const [cle, declaration] of Object.entries(groupe.cles)) valeurs[cle] = valeurPreference(declaration, p[cle]);
+  try {
+    await groupe.appliquer(valeurs, p);
+  } catch (e) {
+    log("Impossible de charger les preferences : " + groupe.nom + " : " + e);
+    retenirClesNonAppliquees(Object.keys(groupe.cles));
+  }
+}
+
 async function appliquerPreferencesChargees(prefs) {
   const p = prefs && typeof prefs === "object" && !Array.isArray(prefs) ? prefs : {};
   preferencesStockees = p;
+  preferencesAppliquees = true;
   clesNonAppliquees.clear();
-  for (const groupe of GROUPES_PREFERENCES) {
-    if (!groupe.appliquer) continue;
-    const valeurs = {};
-    for (const [cle, declaration] of Object.entries(groupe.cles)) valeurs[cle] = valeurPreference(declaration, p[cle]);
-    try {
-      await groupe.appliquer(valeurs, p);
-    } catch (e) {
-      log("Impossible de charger les preferences : " + groupe.nom + " : " + e);
-      retenirClesNonAppliquees(Object.keys(groupe.cles));
-    }
-  }
+  for (const groupe of GROUPES_PREFERENCES) await appliquerGroupe(groupe, p);
   await restaurerFileAttente();
+}
+
+// The groups of the screens that come after the start's apply (shell/suite.js), applied
+// once their script has run, in their declaration order. Without a stored record (it could
+// not be read) they keep their defaults, as the others did.
+async function appliquerPreferencesTardives() {
+  const groupes = GROUPES_TARDIFS.splice(0);
+  if (!preferencesStockees) return;
+  for (const groupe of groupes) await appliquerGroupe(groupe, preferencesStockees);
 }

@@ -94,7 +94,7 @@ function appliquerCouleurAccent(hex) {
   elRacine.style.setProperty("--accent-glow", "rgba(" + r + ", " + g + ", " + b + ", 0.4)");
   const elCouleur = document.getElementById("couleur-perso");
   if (elCouleur && /^#[0-9a-fA-F]{6}$/.test(hex)) elCouleur.value = hex.toLowerCase();
-  emettreEtatWidget();
+  siSuite("emettreEtatWidget");
 }
 
 function appliquerAccentLocal(element, hex) {
@@ -444,7 +444,7 @@ function appliquerPochetteFondApp(actif) {
   cocher("chk-pochette-fond-app", actif);
   if (actif) adapterModeParPisteActif = true;
   mettreAJourEtatAdapterMode();
-  rendreBarreLecture();
+  siSuite("rendreBarreLecture");
 }
 
 // -- wiring ---------------------------------------------------------------------------

@@ -1,0 +1,4 @@
+// The last line of app-suite.js.
+"use strict";
+
+suiteArrivee();
