@@ -394,9 +394,31 @@ function policeParValeur(valeur) {
   return POLICES_DISPONIBLES.find(function (p) { return p.valeur === valeur; }) || null;
 }
 
+// The families this system has (the host's list, asked as the page begins), lowercased; null
+// while unknown or when the host cannot tell. WebKit looks an absent family up through the
+// whole of fontconfig's alias lists, again for each weight and size the page uses: the
+// stacks' Windows and macOS names made the page's first display cost a fifth of a second.
+// A stack cut to the installed families draws the same font, the first one installed.
+let famillesInstallees = null;
+const promesseFamillesInstallees = (estAndroid ? Promise.resolve(null) : lectureDemarrage("polices_installees"))
+  .then(function (liste) { famillesInstallees = Array.isArray(liste) && liste.length > 0 ? new Set(liste) : null; },
+    function () { /* the stacks stay whole */ });
+
+const FAMILLES_GENERIQUES = new Set(["serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui", "emoji", "math",
+  "fangsong", "ui-serif", "ui-sans-serif", "ui-monospace", "ui-rounded"]);
+
+function pileInstallee(pile) {
+  if (!famillesInstallees) return pile;
+  const gardees = pile.split(",").map(function (f) { return f.trim(); }).filter(function (f) {
+    const nom = f.replace(/^["']|["']$/g, "").replace(/[A-Z]/g, function (c) { return c.toLowerCase(); });
+    return FAMILLES_GENERIQUES.has(nom) || famillesInstallees.has(nom);
+  });
+  return gardees.length > 0 ? gardees.join(", ") : pile;
+}
+
 function appliquerPolice(valeur) {
   const police = policeParValeur(valeur) || POLICES_DISPONIBLES[0];
-  elRacine.style.setProperty("--font-principale", police.pile);
+  elRacine.style.setProperty("--font-principale", pileInstallee(police.pile));
 }
 
 function construireChipsPolices() {
@@ -407,7 +429,7 @@ function construireChipsPolices() {
     const chip = creerElement("button", "chip-single" + (police.valeur === policeActuelle ? " selectionne" : ""));
     chip.type = "button";
     chip.dataset.valeur = police.valeur;
-    chip.style.fontFamily = police.pile;
+    chip.style.fontFamily = pileInstallee(police.pile);
     chip.textContent = police.valeur === "systeme"
       ? police.nom + " (" + texteTraduit("theme.police_par_defaut", "par défaut") + ")" : police.nom;
     chip.addEventListener("click", function () {
@@ -559,7 +581,8 @@ declarerPreferences({
     themeOpaciteAvantEffetVerre: { defaut: null, lire: function () { return nombreOuNull(etatTheme.opaciteAvantEffetVerre); } },
     themeFlouAvantEffetVerre: { defaut: null, lire: function () { return nombreOuNull(etatTheme.flouAvantEffetVerre); } },
   },
-  appliquer(v, p) {
+  async appliquer(v, p) {
+    await promesseFamillesInstallees;
     const jamaisConfigure = !texteOuNull(p.themeSwatch) && !texteOuNull(p.themeCouleurPerso) && !texteOuNull(p.themeFondPerso);
     etatTheme.swatch = jamaisConfigure ? "Theme 1" : texteOuNull(p.themeSwatch);
     etatTheme.couleurPerso = texteOuNull(p.themeCouleurPerso);
