@@ -73,7 +73,7 @@ using Toutes = Liste<
     cmd::sauvegarder_pochette_reelle, cmd::dimensions_image, cmd::traiter_image, cmd::detourer_image,
     cmd::convertir_image_svg, cmd::compresser_image,
     // themes (themes/commandes_themes.hpp)
-    cmd::analyser_couleur_image, cmd::polices_installees,
+    cmd::analyser_couleur_image,
     // maker services (services/commandes_services.hpp)
     cmd::envoyer_signalement,
     // moteur-mobile (moteur-mobile/moteur_mobile.hpp)

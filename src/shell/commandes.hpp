@@ -31,7 +31,7 @@ bool distribuer(std::string_view nom, std::string args, bool octets, Contexte co
 
 // The matching alone: the command's place in the table, or -1.
 int indice_commande(std::string_view nom);
-inline constexpr std::size_t NOMBRE_COMMANDES = 67;
+inline constexpr std::size_t NOMBRE_COMMANDES = 66;
 
 // The answer of a command whose body is not there yet.
 std::string texte_non_disponible(std::string_view commande);

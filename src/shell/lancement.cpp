@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@
 #include "shell/commandes.hpp"
 #include "shell/fichiers_demarrage.hpp"
 #include "shell/script_demarrage.hpp"
+#include "themes/polices.hpp"
 #include "shell/systeme.hpp"
 #include "state/fichiers_etat.hpp"
 #include "state/commandes_etat.hpp"
@@ -128,6 +130,9 @@ int run(int argc, char** argv) {
   demarrer_gardien_enfants();
   definir_variable("PYTHONIOENCODING", "utf-8");
   definir_variable("PYTHONUTF8", "1");
+  // fontconfig reads its configuration (some milliseconds) for the page's font stacks while
+  // the start goes on: once the environment, which it reads, is set.
+  auto familles_polices = std::async(std::launch::async, familles_polices_installees);
 
   bool automation = false;
   for (int i = 1; i < argc; ++i)
@@ -158,6 +163,8 @@ int run(int argc, char** argv) {
   contexte->scripts_page.push_back(langue);
   static const std::string services = script_services();
   contexte->scripts_page.push_back(services);
+  static const std::string polices = script_polices_demarrage(familles_polices.get());
+  contexte->scripts_page.push_back(polices);
 
   cadre::jalon("scripts de page");
   cadre::Options options;

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "themes/couleurs.hpp"
-#include "themes/polices.hpp"
 
 void enregistrer_commandes_themes() {
   using namespace commandes;
@@ -19,7 +18,4 @@ void enregistrer_commandes_themes() {
         if (!*r) co_return erreur(r->erreur());
         co_return json_analyse(**r);
       });
-  enregistrer<cmd::polices_installees>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
-    co_return Json(familles_polices_installees());
-  });
 }

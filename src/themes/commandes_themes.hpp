@@ -1,5 +1,5 @@
 #pragma once
-// The themes' commands: colour analysis of an image file, the installed font families.
+// The themes' command: colour analysis of an image file.
 #include <string>
 
 #include "common/commande.hpp"
@@ -11,8 +11,6 @@ struct analyser_couleur_image {
   struct Args { std::string chemin; };
   ARGUMENTS(ARGUMENT(chemin));
 };
-
-struct polices_installees { COMMANDE(polices_installees, tache); SANS_ARGUMENTS; };
 
 }  // namespace commandes::cmd
 

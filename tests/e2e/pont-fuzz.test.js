@@ -56,7 +56,7 @@ const TABLE = {
     ["y", "u32?"]],
   detourer_image: [["cheminSource", "s"], ["couleurHex", "s"], ["tolerance", "f"]],
   convertir_image_svg: [["cheminSource", "s"]], compresser_image: [["cheminSource", "s"], ["tailleViseeMo", "f"]],
-  analyser_couleur_image: [["chemin", "s"]], polices_installees: [],
+  analyser_couleur_image: [["chemin", "s"]],
   envoyer_signalement: [["typeSignalement", "s"], ["email", "s?"], ["message", "s"]],
   telecharger_video_mobile_verifie: [["url", "s"], ["qualite", "s"]],
 };

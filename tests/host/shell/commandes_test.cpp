@@ -60,7 +60,7 @@ constexpr std::string_view TOUS[] = {
     "taille_cache_disque", "vider_cache_disque", "activer_widget", "quitter_widget", "duree_fichier",
     "convertir_fichier", "traiter_fichier_local", "generer_miniature", "sauvegarder_pochette_reelle",
     "dimensions_image", "traiter_image", "detourer_image", "convertir_image_svg", "compresser_image",
-    "analyser_couleur_image", "polices_installees", "envoyer_signalement", "telecharger_video_mobile_verifie"};
+    "analyser_couleur_image", "envoyer_signalement", "telecharger_video_mobile_verifie"};
 
 }  // namespace
 

@@ -27,7 +27,7 @@ test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async 
   await p.horloge.avancer(0);
   // The start's reads go first, as the page's script begins; each is asked once.
   assert.deepStrictEqual(p.commandes(), ["default_raduveva_dir", "charger_preferences", "charger_file_attente",
-    "fichiers_demarrage", "fichiers_ajouter_file_demarrage", "polices_installees", "navigateur_masquer", "ajuster_taille_min_fenetre", "mode_developpement"]);
+    "fichiers_demarrage", "fichiers_ajouter_file_demarrage", "navigateur_masquer", "ajuster_taille_min_fenetre", "mode_developpement"]);
   assert.strictEqual(p.page("dossierSortie"), "/home/u/Raduvevas");
   // An answer the start used is not served again: a later read asks the host.
   p.window.eval('lectureDemarrage("charger_preferences")');

@@ -6,10 +6,12 @@ const { chargerPage } = require("../page");
 const plat = (v) => JSON.parse(JSON.stringify(v));
 
 // balisage: markup added before the page's script runs, as the screens not built yet will bring it.
-function pageTheme({ stocke = {}, maintenant = 1_000_000_000_000, reponses = {}, balisage = "" } = {}) {
+// familles: the installed font families the host's start script gives, or none.
+function pageTheme({ stocke = {}, maintenant = 1_000_000_000_000, reponses = {}, balisage = "", familles } = {}) {
   const hote = { fichier: null, envois: [] };
   const p = chargerPage({
-    avant: "window.__maintenant__ = " + maintenant + "; Date.now = function () { return window.__maintenant__; };"
+    avant: (familles ? "window.__FAMILLES_POLICES__ = " + JSON.stringify(familles) + ";" : "")
+      + "window.__maintenant__ = " + maintenant + "; Date.now = function () { return window.__maintenant__; };"
       + "document.body.insertAdjacentHTML('beforeend', " + JSON.stringify(balisage) + ");",
     apres: "window.__analyses__ = []; analyserImage = function (url) { return new Promise(function (ok, ko) { window.__analyses__.push({ url: url, ok: ok, ko: ko }); }); };",
     reponses: {

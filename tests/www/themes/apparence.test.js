@@ -228,15 +228,14 @@ test("le fond en demi-taille pour un ecran d'au plus 1920 x 1080 pixels, le 4K a
   }
 });
 
-test("les piles de polices sont reduites aux familles installees, entieres quand l'hote ne sait pas", async () => {
+test("les piles de polices sont reduites aux familles installees, entieres quand l'hote ne les donne pas", async () => {
   for (const [nom, installees, police, attendue] of [
     ["systeme", ["noto sans", "dejavu sans"], "systeme", '"Noto Sans", "DejaVu Sans", sans-serif'],
     ["casse ignoree, generique garde", ["verdana"], "verdana", "Verdana, sans-serif"],
     ["aucune installee", [], "georgia", 'Georgia, "Segoe UI", Roboto, "Noto Serif", "DejaVu Serif", serif'],
     ["hote muet", null, "systeme", '-apple-system, BlinkMacSystemFont, "Segoe UI", Roboto, "Noto Sans", "DejaVu Sans", sans-serif'],
   ]) {
-    const reponses = installees === null ? {} : { polices_installees: installees };
-    const p = pageTheme({ stocke: { themePolice: police }, reponses });
+    const p = pageTheme({ stocke: { themePolice: police }, familles: installees || undefined });
     await p.pret();
     assert.strictEqual(p.racine("--font-principale"), attendue, nom);
     p.page("construireChipsPolices()");

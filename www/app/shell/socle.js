@@ -10,7 +10,7 @@ const { listen } = window.__CADRE__.event;
 // instead of paying a round trip and a frame for each in turn. Each answer serves once;
 // a later call asks the host again.
 const LECTURES_DEMARRAGE = new Map(["default_raduveva_dir", "charger_preferences", "charger_file_attente"]
-  .concat(estAndroid ? [] : ["fichiers_demarrage", "fichiers_ajouter_file_demarrage", "polices_installees"]).map(function (commande) {
+  .concat(estAndroid ? [] : ["fichiers_demarrage", "fichiers_ajouter_file_demarrage"]).map(function (commande) {
   const reponse = invoke(commande);
   reponse.catch(function () { /* its reader reports the failure */ });
   return [commande, reponse];

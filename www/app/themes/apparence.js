@@ -394,15 +394,14 @@ function policeParValeur(valeur) {
   return POLICES_DISPONIBLES.find(function (p) { return p.valeur === valeur; }) || null;
 }
 
-// The families this system has (the host's list, asked as the page begins), lowercased; null
-// while unknown or when the host cannot tell. WebKit looks an absent family up through the
-// whole of fontconfig's alias lists, again for each weight and size the page uses: the
-// stacks' Windows and macOS names made the page's first display cost a fifth of a second.
-// A stack cut to the installed families draws the same font, the first one installed.
-let famillesInstallees = null;
-const promesseFamillesInstallees = (estAndroid ? Promise.resolve(null) : lectureDemarrage("polices_installees"))
-  .then(function (liste) { famillesInstallees = Array.isArray(liste) && liste.length > 0 ? new Set(liste) : null; },
-    function () { /* the stacks stay whole */ });
+// The families this system has, lowercased (the host's start script gives them, and the
+// default stack already cut to them); null when the host could not tell. WebKit looks an
+// absent family up through the whole of fontconfig's alias lists, again for each weight and
+// size the page uses: the stacks' Windows and macOS names made the page's first display cost
+// a fifth of a second. A stack cut to the installed families draws the same font, the first
+// one installed. The host cuts the default stack the same way (src/themes/polices.cpp).
+const famillesInstallees = Array.isArray(window.__FAMILLES_POLICES__) && window.__FAMILLES_POLICES__.length > 0
+  ? new Set(window.__FAMILLES_POLICES__) : null;
 
 const FAMILLES_GENERIQUES = new Set(["serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui", "emoji", "math",
   "fangsong", "ui-serif", "ui-sans-serif", "ui-monospace", "ui-rounded"]);
@@ -581,8 +580,7 @@ declarerPreferences({
     themeOpaciteAvantEffetVerre: { defaut: null, lire: function () { return nombreOuNull(etatTheme.opaciteAvantEffetVerre); } },
     themeFlouAvantEffetVerre: { defaut: null, lire: function () { return nombreOuNull(etatTheme.flouAvantEffetVerre); } },
   },
-  async appliquer(v, p) {
-    await promesseFamillesInstallees;
+  appliquer(v, p) {
     const jamaisConfigure = !texteOuNull(p.themeSwatch) && !texteOuNull(p.themeCouleurPerso) && !texteOuNull(p.themeFondPerso);
     etatTheme.swatch = jamaisConfigure ? "Theme 1" : texteOuNull(p.themeSwatch);
     etatTheme.couleurPerso = texteOuNull(p.themeCouleurPerso);
