@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     if (fichiers.empty()) cpp << "  {\"\", {}},\n";
     cpp << "};\nconst std::string_view EMPREINTES[] = {\n";
     size_t empreintes = 0;
-    for (const char* cle : {"/android.js", "/app.js", "/i18n.js", "/vendor/i18next.min.js"}) {
+    for (const char* cle : {"/android.js", "/app.js", "/app-suite.js", "/i18n.js", "/vendor/i18next.min.js"}) {
       auto it = fichiers.find(cle);
       if (it == fichiers.end()) continue;
       cpp << "  \"" << empreinte_csp(it->second) << "\",\n";

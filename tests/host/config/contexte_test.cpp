@@ -48,7 +48,7 @@ TEST(Ressources, iterer_donne_les_flux_compresses_dans_l_ordre) {
 TEST(Ressources, empreintes_des_scripts_empaquetes) {
   ASSERT_EQ(sodium_init() >= 0, true);
   std::vector<std::string> attendues;
-  for (const char* cle : {"/android.js", "/app.js", "/i18n.js", "/vendor/i18next.min.js"}) {
+  for (const char* cle : {"/android.js", "/app.js", "/app-suite.js", "/i18n.js", "/vendor/i18next.min.js"}) {
     auto contenu = ressources_www().get(cle);
     if (!contenu) continue;
     unsigned char h[crypto_hash_sha256_BYTES];
