@@ -128,8 +128,9 @@ async function main() {
       a.ecranMasque.push(t[0] + masque - debut);
       // Round trips in every launch, as the bare view's: each figure is the median over the
       // launches, so that both sides are sampled across the same stretch of the machine's load.
-      // The page's own start (preferences, library scan) would share the main thread.
-      await attendre(3000);
+      // The page's own start (preferences, library scan, the services begun 4 s after it)
+      // would share both main threads: the calls are timed once it is over.
+      await attendre(6500);
       a.principal.push(await allerRetour(app.driver, "plugin:app|version"));
       a.tache.push(await allerRetour(app.driver, COMMANDE_TACHE));
       // The same with the page's endless animations paused, as while the window is not
