@@ -56,7 +56,15 @@ test("themes dans la vraie fenetre", async (t) => {
     const a = await apparence(app.driver);
     assert.strictEqual(a.mode, image1.mode);
     assert.strictEqual(a.carte, "image1.jpg");
-    assert.match(a.image, /images\/fonds-ecran\/1920\/image1\.jpg/, 'the test screen is 1600 x 900: the half-size copy');
+    assert.match(a.image, /images\/fonds-ecran\/1280\/image1\.jpg/, "the window is 1200 x 650: the third-size copy");
+  });
+
+  await t.test("une fenetre agrandie prend la copie du fond de sa taille, puis rendue la petite", async () => {
+    const taille = (largeur, hauteur) => app.driver.manage().window().setRect({ width: largeur, height: hauteur });
+    await taille(1500, 850);
+    await attendre(app.driver, async () => /fonds-ecran\/1920\/image1\.jpg/.test((await apparence(app.driver)).image), "half-size copy");
+    await taille(1200, 650);
+    await attendre(app.driver, async () => /fonds-ecran\/1280\/image1\.jpg/.test((await apparence(app.driver)).image), "third-size copy");
   });
 
   await t.test("choisir un theme change l'accent, le fond et le mode", async () => {
@@ -68,7 +76,7 @@ test("themes dans la vraie fenetre", async (t) => {
     const a = await apparence(app.driver);
     assert.strictEqual(a.mode, attendu.mode);
     assert.strictEqual(a.carte, "image14.jpg");
-    assert.match(a.image, /images\/fonds-ecran\/1920\/image14\.jpg/);
+    assert.match(a.image, /images\/fonds-ecran\/1280\/image14\.jpg/);
     const suggestions = await app.driver.executeScript(
       "return [...document.querySelectorAll('#suggestions-couleur-liste .galerie-couleur-nom')].map(e => e.textContent)");
     assert.deepStrictEqual(suggestions, attendu.candidats.map((c) => c.toUpperCase()));

@@ -14,7 +14,7 @@ target_link_options(generateur_fonds PRIVATE $<$<BOOL:${RADUVEVA_SANITIZERS}>:-f
 set(PHOTOS_THEMES)
 set(ARGUMENTS_PHOTOS_THEMES)
 foreach(n RANGE 1 ${NB_FONDS_ECRAN})
-  foreach(rel fonds-ecran/image${n}.jpg fonds-ecran/1920/image${n}.jpg fonds-ecran/apercus/image${n}.jpg)
+  foreach(rel fonds-ecran/image${n}.jpg fonds-ecran/1920/image${n}.jpg fonds-ecran/1280/image${n}.jpg fonds-ecran/apercus/image${n}.jpg)
     list(APPEND PHOTOS_THEMES ${DOSSIER_PHOTOS_THEMES}/${rel})
     list(APPEND ARGUMENTS_PHOTOS_THEMES --fichier /images/${rel}=${DOSSIER_PHOTOS_THEMES}/${rel})
   endforeach()
@@ -24,7 +24,8 @@ foreach(rel theme1_anneau.png theme2_widget.png theme1_disque.png disque-vinyle.
   list(APPEND ARGUMENTS_PHOTOS_THEMES --fichier /images/${rel}=${DOSSIER_PHOTOS_THEMES}/${rel})
 endforeach()
 
-# Wallpapers at 3840 x 2160 for a 4K screen and at half that size for smaller screens;
+# Wallpapers at 3840 x 2160 for a 4K screen, at half that size for smaller screens and at a
+# third of it for small windows;
 # previews for the grids at 384 x 216.
 add_custom_command(
   OUTPUT ${PHOTOS_THEMES}

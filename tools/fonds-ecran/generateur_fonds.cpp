@@ -5,7 +5,8 @@
 // generateur_fonds <output folder> <number of wallpapers> <width> <height> <preview width> <preview height>
 //
 // Writes <out>/fonds-ecran/imageN.jpg, its half size <out>/fonds-ecran/1920/imageN.jpg (for
-// screens of at most 1920 x 1080 pixels), <out>/fonds-ecran/apercus/imageN.jpg and
+// screens of at most 1920 x 1080 pixels), its third <out>/fonds-ecran/1280/imageN.jpg (for
+// windows of at most 1280 x 720 pixels), <out>/fonds-ecran/apercus/imageN.jpg and
 // <out>/theme1_anneau.png, theme2_widget.png, theme1_disque.png, disque-vinyle.png.
 #include <stb_image_write.h>
 
@@ -154,15 +155,17 @@ bool ecrire_jpg(const fs::path& p, int l, int h, const std::vector<std::uint8_t>
 }
 
 // Each pixel the mean of a 2 x 2 block: the same picture at half its size.
-std::vector<std::uint8_t> moitie(const std::vector<std::uint8_t>& px, int l, int h) {
-  const int ml = l / 2, mh = h / 2;
-  std::vector<std::uint8_t> r(std::size_t(ml) * mh * 3);
-  for (int y = 0; y < mh; ++y)
-    for (int x = 0; x < ml; ++x)
+// The picture reduced `f` times in each direction, each pixel the mean of its f x f block.
+std::vector<std::uint8_t> reduire(const std::vector<std::uint8_t>& px, int l, int h, int f) {
+  const int rl = l / f, rh = h / f, n = f * f;
+  std::vector<std::uint8_t> r(std::size_t(rl) * rh * 3);
+  for (int y = 0; y < rh; ++y)
+    for (int x = 0; x < rl; ++x)
       for (int c = 0; c < 3; ++c) {
-        auto at = [&](int xx, int yy) { return int(px[(std::size_t(yy) * l + xx) * 3 + c]); };
-        const int somme = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
-        r[(std::size_t(y) * ml + x) * 3 + c] = std::uint8_t((somme + 2) / 4);
+        int somme = 0;
+        for (int dy = 0; dy < f; ++dy)
+          for (int dx = 0; dx < f; ++dx) somme += px[(std::size_t(f * y + dy) * l + f * x + dx) * 3 + c];
+        r[(std::size_t(y) * rl + x) * 3 + c] = std::uint8_t((somme + n / 2) / n);
       }
   return r;
 }
@@ -294,6 +297,7 @@ int main(int argc, char** argv) {
   const int la = std::atoi(argv[5]), ha = std::atoi(argv[6]);
   fs::create_directories(sortie / "fonds-ecran" / "apercus");
   fs::create_directories(sortie / "fonds-ecran" / "1920");
+  fs::create_directories(sortie / "fonds-ecran" / "1280");
   std::atomic<int> prochain{1};
   std::atomic<bool> echec{false};
   // Three workers: the machine is shared with other builds.
@@ -305,7 +309,8 @@ int main(int argc, char** argv) {
         const std::string nom = "image" + std::to_string(n) + ".jpg";
         const auto grand = rendre(d, l, h, n, 3.0);
         if (!ecrire_jpg(sortie / "fonds-ecran" / nom, l, h, grand, 80) ||
-            !ecrire_jpg(sortie / "fonds-ecran" / "1920" / nom, l / 2, h / 2, moitie(grand, l, h), 80) ||
+            !ecrire_jpg(sortie / "fonds-ecran" / "1920" / nom, l / 2, h / 2, reduire(grand, l, h, 2), 80) ||
+            !ecrire_jpg(sortie / "fonds-ecran" / "1280" / nom, l / 3, h / 3, reduire(grand, l, h, 3), 80) ||
             !ecrire_jpg(sortie / "fonds-ecran" / "apercus" / nom, la, ha, rendre(d, la, ha, n, 0), 80))
           echec = true;
       }

@@ -208,24 +208,61 @@ test("des preferences illisibles au demarrage : les grilles se rendent a la prem
   assert.ok(p.document.querySelectorAll("#grille-fonds .galerie-fond-item").length > 0);
 });
 
-test("le fond en demi-taille pour un ecran d'au plus 1920 x 1080 pixels, le 4K au-dela", async () => {
+function dimensionner(fenetre, largeur, hauteur) {
+  Object.defineProperty(fenetre, "innerWidth", { configurable: true, value: largeur });
+  Object.defineProperty(fenetre, "innerHeight", { configurable: true, value: hauteur });
+}
+
+test("le fond au tiers pour une fenetre d'au plus 1280 x 720 pixels, en demi-taille pour un ecran d'au plus 1920 x 1080, le 4K au-dela", async () => {
   const p = pageTheme();
   await p.pret();
   const cas = [
-    [1600, 900, 1, "images/fonds-ecran/1920/image9.jpg"],
-    [1920, 1080, 1, "images/fonds-ecran/1920/image9.jpg"],
-    [1920, 1200, 1, "images/fonds-ecran/image9.jpg"],
-    [1920, 1080, 2, "images/fonds-ecran/image9.jpg"],
-    [2560, 1440, 1, "images/fonds-ecran/image9.jpg"],
+    // window, screen, device pixel ratio
+    [1200, 650, 1600, 900, 1, "images/fonds-ecran/1280/image9.jpg"],
+    [1280, 720, 1920, 1080, 1, "images/fonds-ecran/1280/image9.jpg"],
+    [1281, 720, 1600, 900, 1, "images/fonds-ecran/1920/image9.jpg"],
+    [1200, 650, 1600, 900, 2, "images/fonds-ecran/image9.jpg"],
+    [1600, 900, 1600, 900, 1, "images/fonds-ecran/1920/image9.jpg"],
+    [1920, 1080, 1920, 1080, 1, "images/fonds-ecran/1920/image9.jpg"],
+    [1920, 1200, 1920, 1200, 1, "images/fonds-ecran/image9.jpg"],
+    [1920, 1080, 1920, 1080, 2, "images/fonds-ecran/image9.jpg"],
+    [2560, 1440, 2560, 1440, 1, "images/fonds-ecran/image9.jpg"],
     // A screen the page cannot measure keeps the full picture.
-    [0, 0, 1, "images/fonds-ecran/image9.jpg"],
+    [0, 0, 0, 0, 1, "images/fonds-ecran/image9.jpg"],
   ];
-  for (const [largeur, hauteur, ratio, attendu] of cas) {
+  for (const [fl, fh, largeur, hauteur, ratio, attendu] of cas) {
+    dimensionner(p.window, fl, fh);
     Object.defineProperty(p.window, "screen", { configurable: true, value: { width: largeur, height: hauteur } });
     Object.defineProperty(p.window, "devicePixelRatio", { configurable: true, value: ratio });
     p.window.eval("appliquerFondGalerie('image9.jpg')");
-    assert.strictEqual(p.racine("--current-wallpaper"), "url('" + attendu + "')", `${largeur}x${hauteur}@${ratio}`);
+    assert.strictEqual(p.racine("--current-wallpaper"), "url('" + attendu + "')", `${fl}x${fh} on ${largeur}x${hauteur}@${ratio}`);
   }
+});
+
+test("une fenetre agrandie puis rendue prend la copie du fond de sa taille, une fois son redimensionnement fini ; un fond personnel reste", async () => {
+  const p = pageTheme();
+  await p.pret();
+  Object.defineProperty(p.window, "screen", { configurable: true, value: { width: 1600, height: 900 } });
+  dimensionner(p.window, 1200, 650);
+  p.window.eval("appliquerFondGalerie('image4.jpg')");
+  assert.strictEqual(p.racine("--current-wallpaper"), "url('images/fonds-ecran/1280/image4.jpg')");
+  const redimensionner = async (largeur, hauteur) => {
+    dimensionner(p.window, largeur, hauteur);
+    for (let i = 0; i < 3; i++) p.window.dispatchEvent(new p.window.Event("resize"));
+    await p.horloge.avancer(100);
+    // Within the resize: the shown copy stays.
+    const pendant = p.racine("--current-wallpaper");
+    await p.horloge.avancer(400);
+    return pendant;
+  };
+  assert.strictEqual(await redimensionner(1600, 900), "url('images/fonds-ecran/1280/image4.jpg')");
+  assert.strictEqual(p.racine("--current-wallpaper"), "url('images/fonds-ecran/1920/image4.jpg')");
+  await redimensionner(1200, 650);
+  assert.strictEqual(p.racine("--current-wallpaper"), "url('images/fonds-ecran/1280/image4.jpg')");
+  p.window.eval("appliquerFondPerso('/home/moi/photo.jpg')");
+  const perso = p.racine("--current-wallpaper");
+  await redimensionner(1600, 900);
+  assert.strictEqual(p.racine("--current-wallpaper"), perso);
 });
 
 test("les piles de polices sont reduites aux familles installees, entieres quand l'hote ne les donne pas", async () => {

@@ -33,6 +33,8 @@ const NB_GALERIE_ALEATOIRE = 24;
 const COULEUR_PERSO_DEFAUT = "#7B1FA2";
 const DOSSIER_FONDS_ECRAN = "images/fonds-ecran/";
 const DOSSIER_FONDS_ECRAN_1920 = "images/fonds-ecran/1920/";
+const DOSSIER_FONDS_ECRAN_1280 = "images/fonds-ecran/1280/";
+const DELAI_FIN_REDIMENSIONNEMENT_MS = 300;
 // The grids and the canvas analysis read the small previews: a full picture (4K, or its
 // half-size copy on a small screen) loads only when it becomes the window's wallpaper.
 const DOSSIER_APERCUS_FONDS = "images/fonds-ecran/apercus/";
@@ -104,20 +106,53 @@ function appliquerAccentLocal(element, hex) {
   element.style.setProperty("--accent-glow", "rgba(" + r + ", " + g + ", " + b + ", 0.4)");
 }
 
-// A screen of at most 1920 x 1080 device pixels shows the wallpaper's half-size copy: the
-// 4K picture, decoded, would hold four times the memory for detail it cannot show.
+// The wallpaper is decoded at its file's size, whatever the window shows of it: a window of
+// at most 1280 x 720 device pixels shows the copy at a third of the 4K picture (3.5 MB
+// decoded), a screen of at most 1920 x 1080 the half-size copy (8 MB), a bigger one the
+// picture itself (32 MB).
 function dossierFondsEcran() {
-  const ecran = window.screen;
   const ratio = window.devicePixelRatio || 1;
+  const fenetreL = window.innerWidth * ratio, fenetreH = window.innerHeight * ratio;
+  if (fenetreL > 0 && fenetreH > 0 && fenetreL <= 1280 && fenetreH <= 720) return DOSSIER_FONDS_ECRAN_1280;
+  const ecran = window.screen;
   const largeur = ecran ? ecran.width * ratio : 0, hauteur = ecran ? ecran.height * ratio : 0;
   return largeur > 0 && hauteur > 0 && largeur <= 1920 && hauteur <= 1080 ? DOSSIER_FONDS_ECRAN_1920 : DOSSIER_FONDS_ECRAN;
 }
 
+// The gallery picture on the window and the folder of its copy, to take the copy of the
+// window's new size when a resize ends.
+let fondGalerieApplique = null;
+let dossierFondApplique = null;
+
 function appliquerFondGalerie(nom) {
-  elRacine.style.setProperty("--current-wallpaper", "url('" + dossierFondsEcran() + nom + "')");
+  fondGalerieApplique = nom;
+  dossierFondApplique = dossierFondsEcran();
+  elRacine.style.setProperty("--current-wallpaper", "url('" + dossierFondApplique + nom + "')");
 }
 
+// The copy of the new size is decoded before it replaces the shown one, so that no frame
+// goes without a wallpaper.
+function suivreTailleFondGalerie() {
+  const nom = fondGalerieApplique;
+  const dossier = dossierFondsEcran();
+  if (!nom || dossier === dossierFondApplique) return;
+  const image = new Image();
+  image.src = dossier + nom;
+  const decodee = typeof image.decode === "function" ? image.decode() : Promise.resolve();
+  decodee.catch(function () {}).then(function () {
+    if (fondGalerieApplique === nom) appliquerFondGalerie(nom);
+  });
+}
+
+let minuterieTailleFond = null;
+window.addEventListener("resize", function () {
+  clearTimeout(minuterieTailleFond);
+  minuterieTailleFond = setTimeout(suivreTailleFondGalerie, DELAI_FIN_REDIMENSIONNEMENT_MS);
+});
+
 function appliquerFondPerso(chemin) {
+  fondGalerieApplique = null;
+  dossierFondApplique = null;
   const url = window.__CADRE__.core.convertFileSrc(chemin).replace(/'/g, "%27");
   elRacine.style.setProperty("--current-wallpaper", "url('" + url + "')");
 }
