@@ -212,7 +212,10 @@ test("l'ecran du lecteur dans la vraie fenetre", async (t) => {
         a200();
       }, theme);
       assert.strictEqual(temps.encore, true, "the bar's elements stay in the page while it slides out");
-      assert.ok(temps.ms >= 320 && temps.ms < 1500, String(temps.ms));
+      // At least the slide's 320 ms; the upper bound only tells a bar that comes back from
+      // one that never does: its speed is the benchmarks' to measure, and a loaded machine
+      // (the full suite's files side by side) stretched it past 1.9 s once.
+      assert.ok(temps.ms >= 320 && temps.ms < 6000, String(temps.ms));
     }
   });
 
