@@ -61,7 +61,6 @@ namespace {
 std::optional<ReponseHttp> obtenir(const std::string& url) {
   DemandeHttp d;
   d.url = url;
-  d.connexion_s = 15;
   d.lenteur_s = 30;
   auto r = echanger_http(d);
   if (!r) return std::nullopt;

@@ -35,7 +35,6 @@ constexpr std::pair<long, std::string_view> PHRASES[] = {
     {510, "Not Extended"}, {511, "Network Authentication Required"},
 };
 
-
 }  // namespace
 
 std::string url_serveur() { return reglage("VANTELOR_URL_SERVEUR", URL_SERVEUR_DEFAUT); }

@@ -22,7 +22,6 @@ function fichiersDemarrageTraites() {
 // queue): the host's answers are asked as the page begins (shell/socle.js), and read here
 // without being taken, for the player's start-up to take them.
 async function fichiersOuvertsAuDemarrage() {
-  if (estAndroid) return false;
   const listes = await Promise.all(["fichiers_demarrage", "fichiers_ajouter_file_demarrage"].map(function (commande) {
     return apercuLectureDemarrage(commande).catch(function () { return []; });
   }));
@@ -60,7 +59,7 @@ async function init() {
     const suiteDAbord = suiteChargee || accueilLecteur || await fichiersOuvertsAuDemarrage();
     if (suiteDAbord) {
       await chargerSuite();
-      initialisationTerminee = true;
+      terminerInitialisation();
     }
     montrerPageSousChargement();
     // A reload restarts the page but not the host: a browser view left visible by the

@@ -35,8 +35,8 @@ const DOSSIER_FONDS_ECRAN = "images/fonds-ecran/";
 const DOSSIER_FONDS_ECRAN_1920 = "images/fonds-ecran/1920/";
 const DOSSIER_FONDS_ECRAN_1280 = "images/fonds-ecran/1280/";
 const DELAI_FIN_REDIMENSIONNEMENT_MS = 300;
-// The grids and the canvas analysis read the small previews: a full picture (4K, or its
-// half-size copy on a small screen) loads only when it becomes the window's wallpaper.
+// The grids and the canvas analysis read the small previews: a full picture (or the copy of
+// the window's size, dossierFondsEcran) loads only when it becomes the window's wallpaper.
 const DOSSIER_APERCUS_FONDS = "images/fonds-ecran/apercus/";
 const URL_EFFET_VERRE = "https://vantelor.app/effet-verre";
 
