@@ -1,6 +1,6 @@
 #pragma once
-// The host's HTTP client for its own requests (the page's go through the framework's http
-// plugin).
+// The host's HTTP client for its own requests: the framework's exchange (the page's http
+// plugin speaks through it too), with the limits these requests need.
 #include <optional>
 #include <string>
 
@@ -23,6 +23,6 @@ struct ReponseHttp {
 };
 
 // Only http and https are spoken, after redirects too (10 at most): a file:// or other
-// address never reaches libcurl's other handlers. Any answer is a value, whatever its
-// status; a failed exchange is the client's own error text.
+// address is refused before anything is read. Any answer is a value, whatever its status;
+// a failed exchange is the client's own error text.
 Resultat<ReponseHttp> echanger_http(const DemandeHttp& demande);

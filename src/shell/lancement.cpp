@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <glib-unix.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -130,6 +131,12 @@ int run(int argc, char** argv) {
   demarrer_gardien_enfants();
   definir_variable("PYTHONIOENCODING", "utf-8");
   definir_variable("PYTHONUTF8", "1");
+  // glibc raises a heap's trim threshold to twice the largest block it has handed back: once
+  // the page has decoded its wallpaper (a few MB), up to 8 MB of freed heap stays with the
+  // web process for its whole life. A fixed threshold keeps it at the default 128 KB; the web
+  // view's processes read it from the environment they inherit, this one from mallopt.
+  definir_variable("GLIBC_TUNABLES", reglages_malloc_enfants(std::getenv("GLIBC_TUNABLES")).c_str());
+  mallopt(M_TRIM_THRESHOLD, 128 * 1024);
   // fontconfig reads its configuration (some milliseconds) for the page's font stacks while
   // the start goes on: once the environment, which it reads, is set.
   auto familles_polices = std::async(std::launch::async, familles_polices_installees);

@@ -206,3 +206,11 @@ void enregistrer_commandes_systeme() {
         return Json(nullptr);
       });
 }
+
+std::string reglages_malloc_enfants(const char* existants) {
+  constexpr std::string_view seuil = "glibc.malloc.trim_threshold=131072";
+  const std::string_view e = existants ? existants : "";
+  if (e.empty()) return std::string(seuil);
+  if (e.find("glibc.malloc.trim_threshold=") != std::string_view::npos) return std::string(e);
+  return std::string(e) + ":" + std::string(seuil);
+}

@@ -8,6 +8,10 @@
 #include "common/commande.hpp"
 #include "common/resultat.hpp"
 
+// The GLIBC_TUNABLES the child processes start with: those already set, plus a fixed heap trim
+// threshold of 128 KB unless they name one.
+std::string reglages_malloc_enfants(const char* existants);
+
 // "$HOME/Raduvevas", or "." without a usable HOME. The folder is neither looked at nor made.
 std::string default_raduveva_dir();
 bool mode_developpement();

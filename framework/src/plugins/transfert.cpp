@@ -1,9 +1,12 @@
 #include "plugins/transfert.hpp"
 
-#include <curl/curl.h>
+#include <libsoup/soup.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "plugins/commun.hpp"
 
@@ -11,119 +14,268 @@ namespace cadre::plugins {
 
 namespace {
 
-struct Etat {
-  ReponseHttp* reponse;
-  const SuiviTransfert* suivi;
-  CURL* curl;
-  bool debut_signale = false;
+using Horloge = std::chrono::steady_clock;
+
+struct LibererObjet {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+template <typename T>
+using Objet = std::unique_ptr<T, LibererObjet>;
+
+struct LibererUri {
+  void operator()(GUri* u) const { g_uri_unref(u); }
+};
+using Uri = std::unique_ptr<GUri, LibererUri>;
+
+Uri lire_uri(const std::string& url) { return Uri(g_uri_parse(url.c_str(), static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr)); }
+
+std::string texte_uri(GUri* u) {
+  char* s = g_uri_to_string(u);
+  std::string t = s ? s : "";
+  g_free(s);
+  return t;
+}
+
+std::string hote(const std::string& url) {
+  auto u = lire_uri(url);
+  const char* h = u ? g_uri_get_host(u.get()) : nullptr;
+  return h ? h : "";
+}
+
+bool schema_permis(const std::string& url, bool https_seulement) {
+  auto u = lire_uri(url);
+  if (!u) return false;
+  std::string schema = g_uri_get_scheme(u.get());
+  return schema == "https" || (schema == "http" && (!https_seulement || est_adresse_bouclage(url)));
+}
+
+bool meme_nom(const std::string& a, const char* b) { return g_ascii_strcasecmp(a.c_str(), b) == 0; }
+
+// The session and its sockets belong to a context of this thread's own, whichever thread
+// runs the exchange: nothing of it lands on the main loop's.
+class ContexteFil {
+ public:
+  ContexteFil() : contexte_(g_main_context_new()) { g_main_context_push_thread_default(contexte_); }
+  ~ContexteFil() {
+    g_main_context_pop_thread_default(contexte_);
+    g_main_context_unref(contexte_);
+  }
+  ContexteFil(const ContexteFil&) = delete;
+  ContexteFil& operator=(const ContexteFil&) = delete;
+
+ private:
+  GMainContext* contexte_;
 };
 
-size_t recevoir_en_tete(char* donnees, size_t, size_t n, void* p) {
-  auto* e = static_cast<Etat*>(p);
-  std::string ligne(donnees, n);
-  while (!ligne.empty() && (ligne.back() == '\n' || ligne.back() == '\r')) ligne.pop_back();
-  if (ligne.starts_with("HTTP/")) {
-    // A new status line: the headers of a redirect before it are not this answer's.
-    e->reponse->en_tetes.clear();
-    auto a = ligne.find(' ');
-    auto b = a == std::string::npos ? std::string::npos : ligne.find(' ', a + 1);
-    e->reponse->texte_statut = b == std::string::npos ? "" : ligne.substr(b + 1);
-  } else if (auto deux = ligne.find(':'); deux != std::string::npos) {
-    auto valeur = ligne.substr(deux + 1);
-    while (!valeur.empty() && (valeur.front() == ' ' || valeur.front() == '\t')) valeur.erase(0, 1);
-    e->reponse->en_tetes.emplace_back(ligne.substr(0, deux), valeur);
+// GIO's blocking calls end early only through their GCancellable: this thread cancels it
+// when the caller's flag rises or a limit passes. It wakes every 50 ms while the exchange
+// lasts, and never after it.
+class Veilleur {
+ public:
+  Veilleur(const RequeteHttp& r, const std::atomic<bool>* annule)
+      : annulable_(g_cancellable_new()),
+        annule_(annule),
+        debut_(Horloge::now()),
+        total_ms_(r.delai_total_ms),
+        connexion_ms_(r.delai_connexion_ms > 0 ? r.delai_connexion_ms : 300000),
+        lenteur_ms_(r.lenteur_ms) {
+    nouvelle_connexion();
+    fil_ = std::thread([this] { veiller(); });
   }
-  return n;
-}
+  ~Veilleur() {
+    {
+      std::lock_guard l(verrou_);
+      fini_ = true;
+    }
+    reveil_.notify_all();
+    fil_.join();
+  }
+  Veilleur(const Veilleur&) = delete;
+  Veilleur& operator=(const Veilleur&) = delete;
 
-size_t recevoir_corps(char* donnees, size_t, size_t n, void* p) {
-  auto* e = static_cast<Etat*>(p);
-  if (e->suivi->annule && e->suivi->annule->load()) return 0;
-  if (!e->debut_signale) {
-    e->debut_signale = true;
-    if (e->suivi->debut) {
-      curl_off_t longueur = -1;
-      curl_easy_getinfo(e->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &longueur);
-      e->suivi->debut(longueur >= 0 ? std::optional<std::uint64_t>(static_cast<std::uint64_t>(longueur)) : std::nullopt);
+  GCancellable* annulable() const { return annulable_.get(); }
+  // Each hop of a redirect may open a connection of its own: its limit starts again.
+  void nouvelle_connexion() {
+    std::lock_guard l(verrou_);
+    connecte_ = false;
+    depuis_connexion_ = dernier_octet_ = Horloge::now();
+  }
+  void connecte() {
+    std::lock_guard l(verrou_);
+    connecte_ = true;
+    dernier_octet_ = Horloge::now();
+  }
+  void octets_recus() {
+    std::lock_guard l(verrou_);
+    dernier_octet_ = Horloge::now();
+  }
+  // Why this ended the exchange; empty when it did not.
+  std::string raison() {
+    std::lock_guard l(verrou_);
+    return raison_;
+  }
+
+ private:
+  void veiller() {
+    std::unique_lock l(verrou_);
+    while (!reveil_.wait_for(l, std::chrono::milliseconds(50), [this] { return fini_; })) {
+      const auto maintenant = Horloge::now();
+      auto ecoule = [&](Horloge::time_point t) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(maintenant - t).count();
+      };
+      if (annule_ && annule_->load())
+        raison_ = "Request cancelled";
+      else if (total_ms_ > 0 && ecoule(debut_) >= total_ms_)
+        raison_ = "Operation timed out after " + std::to_string(total_ms_) + " milliseconds";
+      else if (!connecte_ && ecoule(depuis_connexion_) >= connexion_ms_)
+        raison_ = "Connection timed out after " + std::to_string(connexion_ms_) + " milliseconds";
+      else if (lenteur_ms_ > 0 && ecoule(dernier_octet_) >= lenteur_ms_)
+        raison_ = "Operation too slow: nothing received for " + std::to_string(lenteur_ms_) + " milliseconds";
+      if (!raison_.empty()) {
+        g_cancellable_cancel(annulable_.get());
+        return;
+      }
     }
   }
-  e->reponse->corps.append(donnees, n);
-  if (e->suivi->morceau) e->suivi->morceau(n);
-  return n;
+
+  Objet<GCancellable> annulable_;
+  const std::atomic<bool>* annule_;
+  const Horloge::time_point debut_;
+  const long total_ms_, connexion_ms_, lenteur_ms_;
+  std::mutex verrou_;
+  std::condition_variable reveil_;
+  bool fini_ = false;
+  bool connecte_ = false;
+  Horloge::time_point depuis_connexion_, dernier_octet_;
+  std::string raison_;
+  std::thread fil_;
+};
+
+[[noreturn]] void echouer(GError* e, Veilleur& veilleur, const SuiviTransfert& suivi) {
+  std::string texte = e ? e->message : "unknown error";
+  if (e) g_error_free(e);
+  if (suivi.annule && suivi.annule->load()) throw EchecPlugin("Request cancelled");
+  if (auto raison = veilleur.raison(); !raison.empty()) texte = raison;
+  throw EchecPlugin("error sending request: " + texte);
 }
 
-int progression(void* p, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* e = static_cast<Etat*>(p);
-  return e->suivi->annule && e->suivi->annule->load() ? 1 : 0;
+void retirer(std::vector<std::pair<std::string, std::string>>& en_tetes, std::initializer_list<const char*> noms) {
+  std::erase_if(en_tetes, [&](const auto& h) {
+    for (const char* n : noms)
+      if (meme_nom(h.first, n)) return true;
+    return false;
+  });
 }
 
 }  // namespace
 
 bool est_adresse_bouclage(const std::string& url) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
-  if (curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
-  char* hote = nullptr;
-  if (curl_url_get(u.get(), CURLUPART_HOST, &hote, 0) != CURLUE_OK) return false;
-  std::string h = hote;
-  curl_free(hote);
-  return h == "127.0.0.1" || h == "localhost" || h == "[::1]";
+  const std::string h = hote(url);
+  return h == "127.0.0.1" || h == "::1" || meme_nom(h, "localhost");
 }
 
 ReponseHttp executer_requete(const RequeteHttp& r, const SuiviTransfert& suivi) {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  const bool http_permis = !r.https_seulement || est_adresse_bouclage(r.url);
-  if (!(r.url.starts_with("https://") || (http_permis && r.url.starts_with("http://"))))
-    throw EchecPlugin("url scheme not allowed: " + r.url);
-
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) throw EchecPlugin("the HTTP client failed to start");
-  ReponseHttp reponse;
-  Etat etat{&reponse, &suivi, curl.get()};
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, r.url.c_str());
-  const char* protocoles = http_permis ? "http,https" : "https";
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocoles);
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, protocoles);
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, r.redirections_max > 0 ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, r.redirections_max);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-  if (r.delai_connexion_ms > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, r.delai_connexion_ms);
-  curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.methode.c_str());
-  if (r.methode == "HEAD") curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-  if (r.corps) {
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.corps->data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.corps->size()));
-  }
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> liste(nullptr, &curl_slist_free_all);
+  if (!schema_permis(r.url, r.https_seulement)) throw EchecPlugin("url scheme not allowed: " + r.url);
   for (auto& [k, v] : r.en_tetes) {
     // A line break in a header would start another header.
-    if (k.find_first_of("\r\n:") != std::string::npos || v.find_first_of("\r\n") != std::string::npos)
+    if (k.empty() || k.find_first_of("\r\n: \t") != std::string::npos || v.find_first_of("\r\n") != std::string::npos)
       throw EchecPlugin("invalid header: " + k);
-    liste.reset(curl_slist_append(liste.release(), (k + ": " + v).c_str()));
   }
-  if (!r.agent_utilisateur.empty()) curl_easy_setopt(c, CURLOPT_USERAGENT, r.agent_utilisateur.c_str());
-  if (liste) curl_easy_setopt(c, CURLOPT_HTTPHEADER, liste.get());
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, recevoir_en_tete);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &etat);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, recevoir_corps);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &etat);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progression);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &etat);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  char erreur[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erreur);
 
-  CURLcode code = curl_easy_perform(c);
-  if (suivi.annule && suivi.annule->load()) throw EchecPlugin("Request cancelled");
-  if (code != CURLE_OK) throw EchecPlugin(std::string("error sending request: ") + (*erreur ? erreur : curl_easy_strerror(code)));
-  if (!etat.debut_signale && suivi.debut) suivi.debut(reponse.corps.size());
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reponse.statut);
-  char* efficace = nullptr;
-  curl_easy_getinfo(c, CURLINFO_EFFECTIVE_URL, &efficace);
-  reponse.url = efficace ? efficace : r.url;
-  return reponse;
+  ContexteFil contexte;
+  // No I/O timeout of libsoup's own: the limits are the request's, kept by the watcher.
+  Objet<SoupSession> session(soup_session_new_with_options("timeout", 0u, nullptr));
+  if (!soup_session_has_feature(session.get(), SOUP_TYPE_CONTENT_DECODER))
+    soup_session_add_feature_by_type(session.get(), SOUP_TYPE_CONTENT_DECODER);
+  Veilleur veilleur(r, suivi.annule);
+
+  std::string url = r.url, methode = r.methode;
+  auto en_tetes = r.en_tetes;
+  auto corps = r.corps;
+  for (long sauts = 0;; ++sauts) {
+    Objet<SoupMessage> m(soup_message_new(methode.c_str(), url.c_str()));
+    if (!m) throw EchecPlugin("invalid url: " + url);
+    soup_message_add_flags(m.get(), SOUP_MESSAGE_NO_REDIRECT);
+    SoupMessageHeaders* demande = soup_message_get_request_headers(m.get());
+    bool agent = false;
+    for (auto& [k, v] : en_tetes) {
+      soup_message_headers_append(demande, k.c_str(), v.c_str());
+      agent = agent || meme_nom(k, "User-Agent");
+    }
+    if (!agent && !r.agent_utilisateur.empty())
+      soup_message_headers_append(demande, "User-Agent", r.agent_utilisateur.c_str());
+    if (corps) {
+      GBytes* octets = g_bytes_new(corps->data(), corps->size());
+      soup_message_set_request_body_from_bytes(m.get(), nullptr, octets);
+      g_bytes_unref(octets);
+    }
+    auto connecte = +[](SoupMessage*, gpointer v) { static_cast<Veilleur*>(v)->connecte(); };
+    g_signal_connect(m.get(), "wrote-headers", G_CALLBACK(connecte), &veilleur);
+
+    veilleur.nouvelle_connexion();
+    GError* e = nullptr;
+    Objet<GInputStream> flux(soup_session_send(session.get(), m.get(), veilleur.annulable(), &e));
+    if (!flux) echouer(e, veilleur, suivi);
+    veilleur.octets_recus();
+    const long statut = soup_message_get_status(m.get());
+    SoupMessageHeaders* entetes_reponse = soup_message_get_response_headers(m.get());
+    const char* lieu = soup_message_headers_get_one(entetes_reponse, "Location");
+    const bool redirection = statut == 301 || statut == 302 || statut == 303 || statut == 307 || statut == 308;
+    if (redirection && lieu && r.redirections_max > 0) {
+      if (sauts >= r.redirections_max)
+        throw EchecPlugin("error sending request: Maximum (" + std::to_string(r.redirections_max) + ") redirects followed");
+      Uri suivante(g_uri_parse_relative(soup_message_get_uri(m.get()), lieu, static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr));
+      if (!suivante) throw EchecPlugin("error sending request: invalid redirect location: " + std::string(lieu));
+      std::string prochaine = texte_uri(suivante.get());
+      if (!schema_permis(prochaine, r.https_seulement))
+        throw EchecPlugin("error sending request: redirect to a scheme not allowed: " + prochaine);
+      // Credentials given for one host are not handed to another.
+      if (!meme_nom(hote(prochaine), hote(url).c_str())) retirer(en_tetes, {"Authorization", "Cookie"});
+      if ((statut == 303 && methode != "HEAD") || ((statut == 301 || statut == 302) && methode == "POST")) {
+        methode = "GET";
+        corps.reset();
+        retirer(en_tetes, {"Content-Type", "Content-Length"});
+      }
+      g_input_stream_close(flux.get(), nullptr, nullptr);
+      url = std::move(prochaine);
+      continue;
+    }
+
+    ReponseHttp reponse;
+    reponse.statut = statut;
+    const char* phrase = soup_message_get_reason_phrase(m.get());
+    reponse.texte_statut = phrase ? phrase : "";
+    reponse.url = texte_uri(soup_message_get_uri(m.get()));
+    soup_message_headers_foreach(
+        entetes_reponse,
+        +[](const char* nom, const char* valeur, gpointer v) {
+          static_cast<ReponseHttp*>(v)->en_tetes.emplace_back(nom, valeur);
+        },
+        &reponse);
+    std::optional<std::uint64_t> longueur;
+    if (soup_message_headers_get_encoding(entetes_reponse) == SOUP_ENCODING_CONTENT_LENGTH)
+      longueur = static_cast<std::uint64_t>(soup_message_headers_get_content_length(entetes_reponse));
+
+    bool debut_signale = false;
+    std::string tampon(64 * 1024, '\0');
+    for (;;) {
+      gssize n = g_input_stream_read(flux.get(), tampon.data(), tampon.size(), veilleur.annulable(), &e);
+      if (n < 0) echouer(e, veilleur, suivi);
+      if (n == 0) break;
+      veilleur.octets_recus();
+      if (suivi.annule && suivi.annule->load()) throw EchecPlugin("Request cancelled");
+      if (!debut_signale) {
+        debut_signale = true;
+        if (suivi.debut) suivi.debut(longueur);
+      }
+      reponse.corps.append(tampon.data(), static_cast<std::size_t>(n));
+      if (suivi.morceau) suivi.morceau(static_cast<std::size_t>(n));
+    }
+    g_input_stream_close(flux.get(), nullptr, nullptr);
+    if (suivi.annule && suivi.annule->load()) throw EchecPlugin("Request cancelled");
+    if (!debut_signale && suivi.debut) suivi.debut(reponse.corps.size());
+    return reponse;
+  }
 }
 
 }  // namespace cadre::plugins

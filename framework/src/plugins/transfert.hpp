@@ -1,5 +1,5 @@
 #pragma once
-// One HTTP exchange through libcurl, limited to http and https (redirects too). Blocking:
+// One HTTP exchange through libsoup, limited to http and https (redirects too). Blocking:
 // run it off the main thread.
 #include <atomic>
 #include <cstdint>
@@ -16,9 +16,11 @@ struct RequeteHttp {
   std::string url;
   std::vector<std::pair<std::string, std::string>> en_tetes;
   std::optional<std::string> corps;
-  long delai_connexion_ms = 0;  // 0: libcurl's default
+  long delai_connexion_ms = 0;  // 0: 300 s, for each connection
+  long delai_total_ms = 0;      // the whole exchange, redirects included; 0: none
+  long lenteur_ms = 0;          // ends the exchange when no byte comes for this long; 0: never
   long redirections_max = 20;
-  bool https_seulement = false;  // plain http only to a loopback address
+  bool https_seulement = false;  // plain http only to a loopback address, at every redirect
   std::string agent_utilisateur;  // empty: none; a User-Agent header overrides it
 };
 
@@ -37,8 +39,8 @@ struct SuiviTransfert {
   std::function<void(std::size_t)> morceau;
 };
 
-// Throws EchecPlugin with libcurl's text when the exchange fails (a non-2xx status is an
-// answer, not a failure).
+// Throws EchecPlugin with the failure's text when the exchange fails (a non-2xx status is
+// an answer, not a failure).
 ReponseHttp executer_requete(const RequeteHttp& requete, const SuiviTransfert& suivi = {});
 
 bool est_adresse_bouclage(const std::string& url);

@@ -132,7 +132,7 @@ TEST_F(SignalementServeur, serveur_muet_ou_absent) {
   close(s);  // the port is free again: nothing listens there
   auto absent = poster_json("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/contact/envoyer", "{}");
   ASSERT_FALSE(absent);
-  EXPECT_NE(absent.erreur().find("Failed to connect"), std::string::npos) << absent.erreur();
+  EXPECT_NE(absent.erreur().find("Connection refused"), std::string::npos) << absent.erreur();
 
   auto schema = poster_json("file:///etc/passwd", "{}");
   ASSERT_FALSE(schema);

@@ -164,3 +164,13 @@ TEST(VerbeAjouterFile, ecrit_l_entree_de_l_utilisateur_si_elle_existe) {
   definir_libelle_verbe_ajouter_file("Zur Warteschlange");
   EXPECT_NE(lire(chemin).find("\n[Desktop Action ajouterfile]\nName=Zur Warteschlange\nName[de]=Alt\n"), std::string::npos);
 }
+
+TEST(ReglagesMalloc, le_seuil_s_ajoute_a_ceux_deja_donnes) {
+  const std::pair<const char*, std::string> cas[] = {
+      {nullptr, "glibc.malloc.trim_threshold=131072"},
+      {"", "glibc.malloc.trim_threshold=131072"},
+      {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.trim_threshold=131072"},
+      {"glibc.malloc.trim_threshold=1048576", "glibc.malloc.trim_threshold=1048576"},
+  };
+  for (auto& [existants, attendu] : cas) EXPECT_EQ(reglages_malloc_enfants(existants), attendu) << (existants ? existants : "null");
+}
