@@ -236,7 +236,8 @@ ReponseHttp executer_requete(const RequeteHttp& r, const SuiviTransfert& suivi) 
         corps.reset();
         retirer(en_tetes, {"Content-Type", "Content-Length"});
       }
-      g_input_stream_close(flux.get(), nullptr, nullptr);
+      // Closing skips what is left of the redirect's body: the limits hold over that too.
+      g_input_stream_close(flux.get(), veilleur.annulable(), nullptr);
       url = std::move(prochaine);
       continue;
     }
@@ -271,7 +272,7 @@ ReponseHttp executer_requete(const RequeteHttp& r, const SuiviTransfert& suivi) 
       reponse.corps.append(tampon.data(), static_cast<std::size_t>(n));
       if (suivi.morceau) suivi.morceau(static_cast<std::size_t>(n));
     }
-    g_input_stream_close(flux.get(), nullptr, nullptr);
+    g_input_stream_close(flux.get(), veilleur.annulable(), nullptr);
     if (suivi.annule && suivi.annule->load()) throw EchecPlugin("Request cancelled");
     if (!debut_signale && suivi.debut) suivi.debut(reponse.corps.size());
     return reponse;
