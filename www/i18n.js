@@ -44,23 +44,32 @@ const LANGUES_RTL = Object.freeze(["ar", "ar-EG", "ur"]);
 // A catalogue stores only some plural forms (Arabic only `_one` and `_other`, Polish no
 // `_few`/`_many` for a few bases), while the lookup asks for every category of the
 // language; a missing form would fall back to the French text. It reads the language's
-// own `_other` instead.
-function formesPluriellesCompletes(code, catalogue) {
+// own `_other` instead. The forms are added in place, before the first lookup with a
+// count: the language's rules come from Intl.PluralRules, whose first use starts ICU, some
+// milliseconds that the start does not need to spend.
+const cataloguesSansFormesPlurielles = new Map();
+
+function completerFormesPlurielles(code, catalogue) {
   let categories;
   try {
     categories = new Intl.PluralRules(code).resolvedOptions().pluralCategories;
   } catch (e) {
-    return catalogue;
+    return;
   }
-  const complet = Object.assign({}, catalogue);
   for (const cle of Object.keys(catalogue)) {
     if (!cle.endsWith("_other")) continue;
     const base = cle.slice(0, -"_other".length);
     for (const categorie of categories) {
-      if (!((base + "_" + categorie) in complet)) complet[base + "_" + categorie] = catalogue[cle];
+      if (!((base + "_" + categorie) in catalogue)) catalogue[base + "_" + categorie] = catalogue[cle];
     }
   }
-  return complet;
+}
+
+function completerCataloguesLus() {
+  // The lookup may fall back along the language's chain: those catalogues are read first.
+  for (const code of i18next.languages || []) void RESSOURCES_TRADUCTION[code];
+  for (const [code, catalogue] of cataloguesSansFormesPlurielles) completerFormesPlurielles(code, catalogue);
+  cataloguesSansFormesPlurielles.clear();
 }
 
 // A catalogue the packaging left out of this script: the file beside the page, read when
@@ -99,8 +108,9 @@ const RESSOURCES_TRADUCTION = (function () {
       get: function () {
         const texte = typeof source === "function" ? source() : source;
         if (!texte) return fixer(undefined);
-        const catalogue = typeof texte === "string" ? JSON.parse(texte) : texte;
-        return fixer({ translation: formesPluriellesCompletes(langue.code, catalogue) });
+        const catalogue = Object.assign({}, typeof texte === "string" ? JSON.parse(texte) : texte);
+        cataloguesSansFormesPlurielles.set(langue.code, catalogue);
+        return fixer({ translation: catalogue });
       },
       set: fixer,
     });
@@ -136,7 +146,10 @@ let langueTextesSansOptions = null;
 
 function t(cle, options) {
   try {
-    if (options !== undefined) return String(i18next.t(cle, options));
+    if (options !== undefined) {
+      if (cataloguesSansFormesPlurielles.size > 0 && options && options.count !== undefined) completerCataloguesLus();
+      return String(i18next.t(cle, options));
+    }
     if (langueTextesSansOptions !== i18next.language) {
       textesSansOptions.clear();
       langueTextesSansOptions = i18next.language;

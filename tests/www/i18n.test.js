@@ -314,3 +314,17 @@ test("the packaged page's markup is written in the French catalogue's texts, whi
   assert.equal(marquee("en").document.getElementById("texte").textContent, "History");
   assert.equal(ouvrirPage({ corps }).document.getElementById("texte").textContent, "Historique");
 });
+
+test("the plural rules are first asked by the first lookup with a count, not by the start", () => {
+  // The page's Intl.PluralRules, counted: its first use starts ICU.
+  const avant = `window.reglesDemandees = [];
+    const ReglesOrigine = Intl.PluralRules;
+    Intl.PluralRules = function (code, options) { window.reglesDemandees.push(String(code)); return new ReglesOrigine(code, options); };
+    Intl.PluralRules.supportedLocalesOf = ReglesOrigine.supportedLocalesOf;`;
+  const w = ouvrirPage({ avant, corps: '<p data-i18n="nav.historique">x</p>', catalogues: CATALOGUES_ESSAI });
+  w.appliquerLangue("en");
+  assert.equal(w.t("nav.historique"), "History");
+  assert.deepEqual([...w.reglesDemandees], []);
+  assert.equal(w.t("commun.n_fichiers", { count: 2 }), "2 files");
+  assert.ok(w.reglesDemandees.includes("en") && w.reglesDemandees.includes("fr"), JSON.stringify([...w.reglesDemandees]));
+});
