@@ -193,6 +193,17 @@ function rafraichirTitrePleinEcran() {
 const FLOTTANTS_PLEIN_ECRAN = ["lecteur-menu-options", "sousmenu-lecteur-vitesse", "volume-popover", "sousmenu-lecteur-ouvrir",
   "menu-contexte-fichier", "infobulle-partagee"];
 
+// Asks the window every 50 ms, for 5 s at most; a window that cannot tell ends the wait.
+async function attendreFenetreHorsPleinEcran() {
+  if (typeof fenetreCourante.isFullscreen !== "function") return;
+  for (let essais = 0; essais < 100; essais++) {
+    let plein = false;
+    try { plein = await fenetreCourante.isFullscreen(); } catch (_) { return; }
+    if (!plein) return;
+    await new Promise(function (fin) { setTimeout(fin, 50); });
+  }
+}
+
 function surChangementPleinEcran() {
   const plein = document.fullscreenElement;
   document.body.classList.toggle("vrai-plein-ecran", !!plein);
@@ -205,10 +216,12 @@ function surChangementPleinEcran() {
   sansRetour(natif);
   if (!plein && maximiseeAvantPleinEcran) {
     // A maximise sent with the leaving of full screen is lost in it, and the window's own
-    // maximised flag lags behind: the request waits until the window has left that state
-    // and goes through the toggle, which reads the state the window manager reported.
+    // maximised flag lags behind: the request waits until the window manager has reported
+    // the window out of full screen, and a while more, and goes through the toggle, which
+    // reads the state the window manager reported. A loaded machine can take longer than
+    // that while to report it.
     maximiseeAvantPleinEcran = false;
-    sansRetour(natif.then(function () {
+    sansRetour(natif.then(attendreFenetreHorsPleinEcran).then(function () {
       return new Promise(function (fin) { setTimeout(fin, DELAI_REMAXIMISER_MS); });
     }).then(function () { return fenetreCourante.toggleMaximize(); }));
   }
