@@ -108,7 +108,8 @@ const RESSOURCES_TRADUCTION = (function () {
       get: function () {
         const texte = typeof source === "function" ? source() : source;
         if (!texte) return fixer(undefined);
-        const catalogue = Object.assign({}, typeof texte === "string" ? JSON.parse(texte) : texte);
+        // Filled in place later: a catalogue given as an object stays as it was given.
+        const catalogue = typeof texte === "string" ? JSON.parse(texte) : Object.assign({}, texte);
         cataloguesSansFormesPlurielles.set(langue.code, catalogue);
         return fixer({ translation: catalogue });
       },

@@ -1,6 +1,6 @@
 #pragma once
-// A loopback server of tests/fixtures/ run by python3 for the life of the test program: the
-// script prints "PORT <n>" once it listens, and is stopped with the program.
+// A loopback server of tests/fixtures/ run by python3 for the life of its owner: the script
+// prints "PORT <n>" once it listens, and is stopped with the owner (or by arreter).
 #include <signal.h>
 #include <stdio.h>
 #include <sys/wait.h>
@@ -9,29 +9,37 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace aide {
 
 class ServeurPython {
  public:
-  explicit ServeurPython(const std::string& script) {
+  explicit ServeurPython(const std::string& script, std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), (std::filesystem::path(RADUVEVA_SOURCE) / "tests/fixtures" / script).string());
+    arguments.insert(arguments.begin(), "python3");
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int tube[2];
     if (pipe(tube) != 0) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
       dup2(tube[1], 1);
       close(tube[0]);
-      std::string chemin = (std::filesystem::path(RADUVEVA_SOURCE) / "tests/fixtures" / script).string();
-      execlp("python3", "python3", chemin.c_str(), nullptr);
+      execvp("python3", argv.data());
       _exit(127);
     }
     close(tube[1]);
     FILE* f = fdopen(tube[0], "r");
     if (!f || fscanf(f, "PORT %d", &port_) != 1) std::abort();
   }
-  ~ServeurPython() {
+  ~ServeurPython() { arreter(); }
+  void arreter() {
+    if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
   }
   ServeurPython(const ServeurPython&) = delete;
   ServeurPython& operator=(const ServeurPython&) = delete;

@@ -154,7 +154,6 @@ bool ecrire_jpg(const fs::path& p, int l, int h, const std::vector<std::uint8_t>
   return stbi_write_jpg(p.c_str(), l, h, 3, px.data(), qualite) != 0;
 }
 
-// Each pixel the mean of a 2 x 2 block: the same picture at half its size.
 // The picture reduced `f` times in each direction, each pixel the mean of its f x f block.
 std::vector<std::uint8_t> reduire(const std::vector<std::uint8_t>& px, int l, int h, int f) {
   const int rl = l / f, rh = h / f, n = f * f;
