@@ -170,7 +170,8 @@ function t(cle, options) {
 // taken here, while the markup is still whole, so that a closed dialog is translated too.
 const MODAUX_TRADUITS = Array.from(document.querySelectorAll(".fond-modal"));
 
-function elementsMarques(selecteur) {
+function elementsMarques(selecteur, racine) {
+  if (racine) return Array.from(racine.querySelectorAll(selecteur));
   const trouves = Array.from(document.querySelectorAll(selecteur));
   for (const modal of MODAUX_TRADUITS) {
     if (modal.isConnected) continue;
@@ -185,16 +186,17 @@ function ecrireAttribut(el, nom, texte) {
   if (el.getAttribute(nom) !== texte) el.setAttribute(nom, texte);
 }
 
-function appliquerTraductions() {
-  for (const el of elementsMarques("[data-i18n]")) {
+// Over the whole page, or over `racine` alone (markup not in the page yet).
+function appliquerTraductions(racine) {
+  for (const el of elementsMarques("[data-i18n]", racine)) {
     const texte = t(el.getAttribute("data-i18n"));
     if (el.textContent !== texte) el.textContent = texte;
   }
-  for (const el of elementsMarques("[data-i18n-titre]")) ecrireAttribut(el, "title", t(el.getAttribute("data-i18n-titre")));
-  for (const el of elementsMarques("[data-i18n-placeholder]")) {
+  for (const el of elementsMarques("[data-i18n-titre]", racine)) ecrireAttribut(el, "title", t(el.getAttribute("data-i18n-titre")));
+  for (const el of elementsMarques("[data-i18n-placeholder]", racine)) {
     ecrireAttribut(el, "placeholder", t(el.getAttribute("data-i18n-placeholder")));
   }
-  for (const el of elementsMarques("[data-i18n-tooltip]")) {
+  for (const el of elementsMarques("[data-i18n-tooltip]", racine)) {
     const texte = t(el.getAttribute("data-i18n-tooltip"));
     ecrireAttribut(el, "data-tooltip", texte);
     ecrireAttribut(el, "aria-label", texte);
@@ -294,6 +296,13 @@ function traduirePage(langue, marquageEnFrancais) {
   const bouton = document.getElementById("reglages-langue-bouton");
   if (bouton) bouton.textContent = langue.nom;
   langueDesTextes = langue.code;
+}
+
+// Markup that comes after the start (the suite's screens), written in French as the rest:
+// put in the page's language before it goes in, and its dialogs kept for the next passes.
+function traduireMarquageArrive(racine) {
+  MODAUX_TRADUITS.push(...racine.querySelectorAll(".fond-modal"));
+  if (langueDesTextes && langueDesTextes !== "fr") appliquerTraductions(racine);
 }
 
 function appliquerLangue(code) {

@@ -3,10 +3,15 @@
 //
 // empaqueteur --sortie <base> --www <dir> [--exclure <subdir>]... [--fichier </cle>=<piece>[+<piece>...]]...
 //                [--liste </cle>=<file listing paths relative to www>]... [--symbole <name>]
-//                [--objet-json <NOM>=<dir>]...
+//                [--objet-json <NOM>=<dir>]... [--marquage-differe </page>=</script>]...
 // A piece is a path, or {NOM}: the script `const NOM = {...};` declared by --objet-json,
 // whose members are the JSON texts of the files of <dir>, each named by its file name
 // without ".json".
+// In a page's list, a line "suite:<path>" is markup that the page does not parse at start:
+// each run of such lines is one group, left in the page as an empty
+// <template data-marquage-suite="N"> at its place, and --marquage-differe hands the groups to
+// the script named, whose first statements put them in:
+// const MARQUAGE_SUITE = [...]; insererMarquageSuite();
 // Writes <base>.cpp and <base>.S; the blobs go under <base>.d/.
 #include <brotli/encode.h>
 #define STB_IMAGE_IMPLEMENTATION
@@ -145,7 +150,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> fichiers;  // key -> bytes
     std::string symbole = "ressources_www";
     fs::path icone;
-    std::vector<std::pair<std::string, std::string>> supplementaires, listes;
+    std::vector<std::pair<std::string, std::string>> supplementaires, listes, differes;
     std::map<std::string, std::string> objets;  // NOM -> generated script
     for (int i = 1; i + 1 < argc; i += 2) {
       std::string opt = argv[i], val = argv[i + 1];
@@ -158,6 +163,11 @@ int main(int argc, char** argv) {
         auto eg = val.find('=');
         if (eg == std::string::npos) throw std::runtime_error("attendu NOM=dossier : " + val);
         objets[val.substr(0, eg)] = objet_json(val.substr(0, eg), val.substr(eg + 1));
+      }
+      else if (opt == "--marquage-differe") {
+        auto eg = val.find('=');
+        if (eg == std::string::npos) throw std::runtime_error("attendu page=script : " + val);
+        differes.emplace_back(val.substr(0, eg), val.substr(eg + 1));
       }
       else if (opt == "--fichier" || opt == "--liste") {
         auto eg = val.find('=');
@@ -195,6 +205,7 @@ int main(int argc, char** argv) {
       }
       fichiers[cle] = contenu;
     }
+    std::map<std::string, std::vector<std::string>> groupes_differes;  // page -> its groups
     for (auto& [cle, liste] : listes) {
       std::string contenu;
       std::istringstream ss(lire(liste));
@@ -202,13 +213,35 @@ int main(int argc, char** argv) {
       // A script names each source for its reader; markup and style are joined as they are,
       // so the page is the same bytes as one hand-written file.
       const bool script = cle.ends_with(".js");
+      auto& groupes = groupes_differes[cle];
+      bool dans_groupe = false;
       while (std::getline(ss, ligne)) {
         if (ligne.empty() || ligne[0] == '#') continue;
+        const bool differe = ligne.starts_with("suite:");
+        if (differe) {
+          if (script) throw std::runtime_error("un script ne differe pas de marquage : " + ligne);
+          if (!dans_groupe) {
+            contenu += "<template data-marquage-suite=\"" + std::to_string(groupes.size()) + "\"></template>\n";
+            groupes.emplace_back();
+          }
+          groupes.back() += lire(www / ligne.substr(6));
+          if (!groupes.back().ends_with('\n')) groupes.back() += '\n';
+          dans_groupe = true;
+          continue;
+        }
+        dans_groupe = false;
         if (script) contenu += "// ---- " + ligne + "\n";
         contenu += lire(www / ligne);
         if (!contenu.ends_with('\n')) contenu += '\n';
       }
       fichiers[cle] = contenu;
+    }
+    for (auto& [page, script] : differes) {
+      auto it = fichiers.find(script);
+      if (it == fichiers.end()) throw std::runtime_error("--marquage-differe : script absent " + script);
+      std::string appel = "const MARQUAGE_SUITE = [\n";
+      for (auto& groupe : groupes_differes[page]) appel += litteral_chaine(groupe) + ",\n";
+      it->second = appel + "];\ninsererMarquageSuite();\n" + it->second;
     }
 
     fs::path dossier = sortie;

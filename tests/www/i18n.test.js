@@ -315,6 +315,25 @@ test("the packaged page's markup is written in the French catalogue's texts, whi
   assert.equal(ouvrirPage({ corps }).document.getElementById("texte").textContent, "Historique");
 });
 
+test("markup that comes after the start is put in the page's language before it goes in, and its dialogs follow later changes", () => {
+  const corps = '<span data-i18n="nav.historique">Historique</span>';
+  for (const [code, attendu, ensuite, attenduEnsuite] of [["fr", "Ecrit a la main", "en", "History"], ["en", "History", "fr", "Historique"]]) {
+    const w = ouvrirPage({ corps, catalogues: CATALOGUES_ESSAI,
+      avant: `document.documentElement.setAttribute("data-langue-demarrage", "${code}");` });
+    const modele = w.document.createElement("template");
+    modele.innerHTML = '<p id="arrive" data-i18n="nav.historique">Ecrit a la main</p>' +
+      '<div class="fond-modal" id="fond"><b data-i18n="nav.historique">Ecrit a la main</b></div>';
+    w.traduireMarquageArrive(modele.content);
+    assert.equal(modele.content.getElementById("arrive").textContent, attendu, code);
+    w.document.body.append(modele.content);
+    const fond = w.document.getElementById("fond");
+    fond.remove();
+    w.appliquerLangue(ensuite);
+    assert.equal(fond.querySelector("b").textContent, attenduEnsuite, code);
+    assert.equal(w.document.getElementById("arrive").textContent, attenduEnsuite, code);
+  }
+});
+
 test("the plural rules are first asked by the first lookup with a count, not by the start", () => {
   // The page's Intl.PluralRules, counted: its first use starts ICU.
   const avant = `window.reglesDemandees = [];

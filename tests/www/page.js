@@ -7,11 +7,35 @@ const { JSDOM, VirtualConsole } = require("jsdom");
 
 const WWW = path.resolve(__dirname, "../../www");
 
-// The sources an order file lists, as the packager joins them.
+const lignesOrdre = (ordre) => fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n").filter((l) => l && !l.startsWith("#"));
+const lireSource = (l) => fs.readFileSync(path.join(WWW, l), "utf8");
+
+// The sources an order file lists, joined whole: the markup of the suite's screens
+// ("suite:" lines) in its place, as a page that holds the suite from the start.
 function joindre(ordre, separateur) {
-  return fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n")
-    .filter((l) => l && !l.startsWith("#"))
-    .map((l) => fs.readFileSync(path.join(WWW, l), "utf8")).join(separateur);
+  return lignesOrdre(ordre).map((l) => lireSource(l.replace(/^suite:/, ""))).join(separateur);
+}
+
+// The page as the packager makes it: each run of "suite:" lines is an empty template in the
+// page, and its markup a group of MARQUAGE_SUITE, which opens the suite's script.
+function pageDifferee() {
+  let page = "";
+  const groupes = [];
+  let dansGroupe = false;
+  for (const l of lignesOrdre("app/ordre-page.txt")) {
+    if (!l.startsWith("suite:")) {
+      dansGroupe = false;
+      page += lireSource(l);
+      continue;
+    }
+    if (!dansGroupe) {
+      page += `<template data-marquage-suite="${groupes.length}"></template>\n`;
+      groupes.push("");
+    }
+    groupes[groupes.length - 1] += lireSource(l.slice("suite:".length));
+    dansGroupe = true;
+  }
+  return { page, groupes };
 }
 
 // The first screen's script and the suite (app-suite.js) in one: the suite's top level then
@@ -73,7 +97,8 @@ const HOTE_DEFAUT = {
 // comes when the test calls `livrerSuite`.
 function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", apres = "", stockage = {}, fenetre = {}, notification, suiteSeparee = false } = {}) {
   const reponses = { ...hote, ...propres };
-  const html = indexHtml().replace(/<script[^>]*><\/script>/g, "");
+  const differee = suiteSeparee ? pageDifferee() : null;
+  const html = (differee ? differee.page : indexHtml()).replace(/<script[^>]*><\/script>/g, "");
   const erreurs = [];
   const console_ = new VirtualConsole();
   console_.on("jsdomError", (e) => erreurs.push(e));
@@ -138,8 +163,8 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
     emettre(nom, payload) { for (const g of ecouteurs.get(nom) || []) g({ event: nom, payload }); },
     ecoute: (nom) => (ecouteurs.get(nom) || []).length,
     commandes: () => appels.map((a) => a[0]),
-    livrerSuite: () => executer(suiteJs()),
+    livrerSuite: () => executer(`const MARQUAGE_SUITE = ${JSON.stringify(differee ? differee.groupes : [])};\ninsererMarquageSuite();\n` + suiteJs()),
   };
 }
 
-module.exports = { chargerPage, HOTE_DEFAUT, joindre, premierEcranJs, suiteJs };
+module.exports = { chargerPage, HOTE_DEFAUT, joindre, pageDifferee, premierEcranJs, suiteJs };

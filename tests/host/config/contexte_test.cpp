@@ -3,27 +3,63 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "dossier_temporaire.hpp"
 
 
 namespace {
-// The fragments an order file lists, joined as they are.
+// The fragments an order file lists, joined as they are ("suite:" ones in their place too).
 std::string fragments_joints(const char* ordre) {
   std::istringstream liste(lire_fichier_test(std::string(RADUVEVA_SOURCE "/www/") + ordre));
   std::string ligne, joint;
-  while (std::getline(liste, ligne))
-    if (!ligne.empty() && ligne[0] != '#') joint += lire_fichier_test(std::string(RADUVEVA_SOURCE "/www/") + ligne);
+  while (std::getline(liste, ligne)) {
+    if (ligne.empty() || ligne[0] == '#') continue;
+    if (ligne.starts_with("suite:")) ligne.erase(0, 6);
+    joint += lire_fichier_test(std::string(RADUVEVA_SOURCE "/www/") + ligne);
+  }
   return joint;
 }
 }  // namespace
+
+// The page holds an empty template where each group of the suite's markup goes, and the
+// suite's script opens by handing the groups in: put back, they give the whole page.
+TEST(Ressources, marquage_de_la_suite_dans_son_script) {
+  const auto& r = ressources_www();
+  auto page = r.get("/index.html");
+  auto suite = r.get("/app-suite.js");
+  ASSERT_TRUE(page && suite);
+  const std::string debut = "const MARQUAGE_SUITE = [\n";
+  ASSERT_TRUE(suite->starts_with(debut));
+  auto fin = suite->find("];\ninsererMarquageSuite();\n");
+  ASSERT_NE(fin, std::string::npos);
+  std::vector<std::string> groupes;
+  std::istringstream lignes(suite->substr(debut.size(), fin - debut.size()));
+  for (std::string l; std::getline(lignes, l);) {
+    ASSERT_TRUE(l.ends_with(","));
+    groupes.push_back(nlohmann::json::parse(l.substr(0, l.size() - 1)).get<std::string>());
+  }
+  ASSERT_GE(groupes.size(), 2u);
+  std::string entiere = *page;
+  for (std::size_t i = 0; i < groupes.size(); ++i) {
+    const std::string place = "<template data-marquage-suite=\"" + std::to_string(i) + "\"></template>\n";
+    auto pos = entiere.find(place);
+    ASSERT_NE(pos, std::string::npos) << i;
+    entiere.replace(pos, place.size(), groupes[i]);
+  }
+  EXPECT_EQ(entiere.find("data-marquage-suite"), std::string::npos);
+  EXPECT_EQ(entiere, fragments_joints("app/ordre-page.txt"));
+  // The screens the first one does not show are not in the page the start parses.
+  EXPECT_EQ(page->find("id=\"lecteur-app\""), std::string::npos);
+  EXPECT_LT(page->size(), entiere.size() / 2);
+}
 
 TEST(Ressources, get_exact_et_sensible_a_la_casse) {
   const auto& r = ressources_www();
   auto page = r.get("/index.html");
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(*page, fragments_joints("app/ordre-page.txt"));
   EXPECT_EQ(r.get("/style.css"), fragments_joints("app/ordre-style.txt"));
   EXPECT_FALSE(r.get("/INDEX.HTML").has_value());
   EXPECT_FALSE(r.get("index.html").has_value());

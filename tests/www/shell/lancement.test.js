@@ -130,9 +130,12 @@ test("les dialogues sont detaches une fois la suite venue et la page est en mode
 });
 
 test("la page se montre avant la suite des ecrans, qui arrive ensuite avec ses preferences", async () => {
-  const stocke = { assistantPremierLancementVu: true, themeMode: "sombre", triPreferences: { albums: "annee-desc" } };
+  const stocke = { assistantPremierLancementVu: true, themeMode: "sombre", triPreferences: { albums: "annee-desc" }, albumMinTitres: 5 };
   const p = chargerPage({ suiteSeparee: true, reponses: { charger_preferences: stocke, sauvegarder_preferences: null } });
   await p.horloge.avancer(0);
+  // The suite's screens are not in the page yet: empty templates keep their places.
+  assert.strictEqual(p.document.getElementById("lecteur-app"), null);
+  assert.ok(p.document.querySelectorAll("template[data-marquage-suite]").length >= 2);
   // The browser is shown and usable; the suite is asked for, not there yet.
   assert.ok(!p.document.documentElement.hasAttribute("data-sous-chargement"));
   assert.ok(p.document.querySelector('.view-pane[data-vue="navigateur"]').classList.contains("active"));
@@ -149,6 +152,10 @@ test("la page se montre avant la suite des ecrans, qui arrive ensuite avec ses p
 
   p.livrerSuite();
   await p.horloge.avancer(0);
+  assert.strictEqual(p.document.querySelectorAll("template[data-marquage-suite]").length, 0);
+  assert.ok(p.document.querySelector('#fenetre-principale .view-pane[data-vue="lecteur"] #lecteur-app'));
+  // A stored value of a field that came with the suite is applied to it, not lost.
+  assert.strictEqual(p.page("elementParId('parametres-album-min-titres')").value, "5");
   assert.strictEqual(p.page("preferencesTri").albums, "annee-desc");
   assert.ok(p.document.querySelector('.view-pane[data-vue="lecteur"]').classList.contains("active"));
   assert.strictEqual(p.page("initialisationTerminee"), true);
@@ -157,6 +164,10 @@ test("la page se montre avant la suite des ecrans, qui arrive ensuite avec ses p
   const sauvegardes = p.appels.filter((a) => a[0] === "sauvegarder_preferences");
   assert.strictEqual(sauvegardes.length, 1);
   assert.deepStrictEqual(plat(sauvegardes[0][1].preferences.triPreferences).albums, "annee-desc");
+  assert.strictEqual(sauvegardes[0][1].preferences.albumMinTitres, 5);
+  // The suite's dialogs are detached with the others, and close on a click beside them.
+  const fondMaj = p.page("elFondsModaux").find((f) => f.id === "fond-modal-maj-app");
+  assert.ok(fondMaj && !fondMaj.isConnected);
   assert.strictEqual(p.ecoute("scan-lot"), 1);
   assert.deepStrictEqual(p.erreurs, []);
 });

@@ -45,6 +45,26 @@ cablerChamp("chk-reprendre-lecture", "change", function (e) {
   sauvegarderPreferences();
 });
 
+// The library's thresholds: fields of this section, read by the library screens. Declared
+// with the fields, which come with the suite: applied once they are in the page.
+const SEUILS_BIBLIOTHEQUE = [
+  ["albumMinTitres", "parametres-album-min-titres", 2, 2], ["dossierMusiquesMin", "parametres-dossier-musiques-min", 2, 2],
+  ["dossierVideosMin", "parametres-dossier-videos-min", 2, 2], ["artisteMinTitres", "parametres-artiste-min-titres", 1, 1],
+];
+
+declarerPreferences({
+  nom: "seuils de la bibliotheque",
+  cles: Object.fromEntries(SEUILS_BIBLIOTHEQUE.map(function ([cle, id, defaut, min]) {
+    return [cle, { defaut: defaut, min: min, max: 9, lire: function () { return compteChamp(id, defaut, min, 9); } }];
+  })),
+  appliquer(v) {
+    for (const [cle, id] of SEUILS_BIBLIOTHEQUE) {
+      const el = elementParId(id);
+      if (el) el.value = String(v[cle]);
+    }
+  },
+});
+
 // The engine and the resume keep their own keys: their boxes show the values they applied.
 declarerPreferences({
   nom: "reglages du lecteur",

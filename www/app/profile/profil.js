@@ -12,6 +12,9 @@ const elProfilGrandePhoto = document.getElementById("profil-grande-photo");
 const elProfilPseudo = document.getElementById("profil-pseudo");
 const elProfilProfession = document.getElementById("profil-profession");
 
+const elBanniereLecteur = document.getElementById("btn-profil-banniere-vantelor-player");
+if (elBanniereLecteur) elBanniereLecteur.addEventListener("click", function () { basculerOnglet("lecteur"); });
+
 function texteOuVide(v) {
   return typeof v === "string" ? v : "";
 }

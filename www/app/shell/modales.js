@@ -35,6 +35,14 @@ const FONDS_FERMES_PAR_CLIC_EXTERIEUR = [
   "fond-modal-confirmation-suppression-fichier", "fond-modal-metadonnees", "fond-modal-signalement", "fond-modal-maj-app",
 ];
 
+// Backdrops that come later, with the suite's markup, join the others.
+function retenirFondsModaux(racine) {
+  for (const fond of racine.querySelectorAll(".fond-modal")) {
+    elFondsModaux.push(fond);
+    if (FONDS_FERMES_PAR_CLIC_EXTERIEUR.includes(fond.id)) cablerFermetureModal(fond);
+  }
+}
+
 const elFondModalVideo = document.getElementById("fond-modal-video");
 
 // The edited entry is cleared first, so a field changed later never writes into an entry

@@ -96,9 +96,6 @@ if (elProfilCard) {
   });
 }
 
-const elBanniereLecteur = document.getElementById("btn-profil-banniere-vantelor-player");
-if (elBanniereLecteur) elBanniereLecteur.addEventListener("click", function () { basculerOnglet("lecteur"); });
-
 const elBtnMenuMobile = document.getElementById("btn-menu-mobile");
 if (elBtnMenuMobile) elBtnMenuMobile.addEventListener("click", basculerTiroirMenu);
 if (elDrawerFond) elDrawerFond.addEventListener("click", fermerTiroirMenu);

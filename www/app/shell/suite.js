@@ -9,6 +9,21 @@ let suiteEchouee = false;
 let promesseSuite = null;
 let arriveeSuite = null;
 
+// The suite's markup opens its script, as MARQUAGE_SUITE (the packager takes it out of
+// index.html, where an empty template keeps each group's place): the start neither parses nor
+// holds the screens it does not show. It is put in the page's language before it goes in.
+function insererMarquageSuite() {
+  for (const place of document.querySelectorAll("template[data-marquage-suite]")) {
+    const modele = document.createElement("template");
+    modele.innerHTML = MARQUAGE_SUITE[Number(place.dataset.marquageSuite)];
+    const contenu = modele.content;
+    if (typeof traduireMarquageArrive === "function") traduireMarquageArrive(contenu);
+    retenirFondsModaux(contenu);
+    place.replaceWith(contenu);
+  }
+  document.dispatchEvent(new Event("marquage-suite-arrive"));
+}
+
 // Called by the suite's last line, once its every top-level statement has run.
 function suiteArrivee() {
   suiteChargee = true;

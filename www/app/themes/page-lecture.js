@@ -150,6 +150,16 @@ function mettreAJourPochetteCoin() {
     : texteTraduit("lecteur.afficher_pochette", "Afficher la pochette"));
 }
 
+// The player's screens come with the suite, after the start applied these preferences.
+document.addEventListener("marquage-suite-arrive", function () {
+  appliquerThemeLecteurPage();
+  appliquerVarianteCentrePageLecture(pageLectureVarianteDisqueActif);
+  appliquerValeursApparencePageLecture(flouPageLecture, assombrissementPageLecture);
+  appliquerFondPageLectureSuitPochette(fondPageLectureSuitPochette);
+  mettreAJourFondAudio();
+  mettreAJourPochetteCoin();
+});
+
 // The options-menu entry of the cover preview.
 function basculerPochetteCoin() {
   pochetteCoinActive = !pochetteCoinActive;
