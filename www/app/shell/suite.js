@@ -21,6 +21,8 @@ function insererMarquageSuite() {
     retenirFondsModaux(contenu);
     place.replaceWith(contenu);
   }
+  // The texts live on as the page's nodes: the script's copies go.
+  MARQUAGE_SUITE.length = 0;
   document.dispatchEvent(new Event("marquage-suite-arrive"));
 }
 
