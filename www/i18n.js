@@ -166,8 +166,9 @@ function t(cle, options) {
   }
 }
 
-// The dialogs are detached from the document once app.js has loaded; their references are
-// taken here, while the markup is still whole, so that a closed dialog is translated too.
+// The dialogs are detached from the document once the start is over; their references are
+// taken here, while they are still in the page (the suite's as its markup arrives), so that
+// a closed dialog is translated too.
 const MODAUX_TRADUITS = Array.from(document.querySelectorAll(".fond-modal"));
 
 function elementsMarques(selecteur, racine) {
