@@ -348,18 +348,8 @@ void normaliser(Json& v) {
   }
 }
 
-// A message quotes a string value by a short prefix at most: a value of a megabyte must
-// not come back whole in its error text.
-constexpr std::size_t CITATION_MAX = 64;
-
 std::string chaine_debug(std::string_view s) {
-  std::string_view cite = s;
-  if (s.size() > CITATION_MAX) {
-    // Cut on a character boundary, so that the message stays UTF-8.
-    std::size_t n = CITATION_MAX;
-    for (int k = 0; k < 3 && n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80; ++k) --n;
-    cite = s.substr(0, n);
-  }
+  const std::string_view cite = debut_cite(s);
   std::string r = "\"";
   for (char c : cite) {
     switch (c) {
@@ -382,8 +372,7 @@ std::string chaine_debug(std::string_view s) {
     }
   }
   r += "\"";
-  if (cite.size() < s.size()) r += "\u2026 (" + std::to_string(s.size()) + " bytes)";
-  return r;
+  return r + fin_citation(s);
 }
 
 }  // namespace

@@ -60,6 +60,22 @@ std::size_t longueur_utf8(std::string_view octets) {
   return decoder_un(octets, 0, n) == INVALIDE ? 0 : n;
 }
 
+std::string_view couper_octets(std::string_view texte, std::size_t octets) {
+  if (texte.size() <= octets) return texte;
+  // The sequence the cut falls in starts at most three bytes before it.
+  std::size_t debut = octets;
+  for (int k = 0; k < 3 && debut > 0 && (static_cast<unsigned char>(texte[debut]) & 0xC0) == 0x80; ++k) --debut;
+  const std::size_t n = longueur_utf8(texte.substr(debut));
+  return texte.substr(0, n > 0 && debut + n > octets ? debut : octets);
+}
+
+std::string_view debut_cite(std::string_view texte) { return couper_octets(texte, CITATION_MAX); }
+
+std::string fin_citation(std::string_view texte) {
+  if (texte.size() <= CITATION_MAX) return {};
+  return "\u2026 (" + std::to_string(texte.size()) + " bytes)";
+}
+
 std::string decoder_utf8_tolerant(std::string_view octets) {
   std::string sortie;
   sortie.reserve(octets.size());

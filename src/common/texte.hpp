@@ -13,6 +13,17 @@ bool est_utf8_valide(std::string_view octets);
 std::size_t longueur_utf8(std::string_view octets);
 // Every invalid sequence (its maximal subpart) becomes U+FFFD.
 std::string decoder_utf8_tolerant(std::string_view octets);
+// The longest start of `texte` of at most `octets` bytes that does not split a valid UTF-8
+// sequence (a byte of an invalid one counts alone).
+std::string_view couper_octets(std::string_view texte, std::size_t octets);
+
+// A message quotes an outside text by a short start at most: a value of a megabyte must not
+// come back whole in its error text. `debut_cite` is that start (64 bytes, on a character
+// boundary); `fin_citation` what follows it, "…" and the whole length when it was cut.
+inline constexpr std::size_t CITATION_MAX = 64;
+std::string_view debut_cite(std::string_view texte);
+std::string fin_citation(std::string_view texte);
+
 // Trims Unicode White_Space at both ends of valid UTF-8 text.
 std::string_view rogner(std::string_view texte);
 std::string_view rogner_debut(std::string_view texte);

@@ -27,6 +27,7 @@
 #include "toolbox/commandes_images.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
+#include "common/texte.hpp"
 
 namespace commandes {
 
@@ -286,8 +287,15 @@ bool distribuer(std::string_view nom, std::string args, bool octets, Contexte co
   return true;
 }
 
+std::string texte_commande_inconnue(std::string_view nom) {
+  return "Command " + std::string(debut_cite(nom)) + fin_citation(nom) + " not found";
+}
+
 bool table_commandes(cadre::Appel& appel) {
-  if (indice_commande(appel.commande) < 0) return false;
+  if (indice_commande(appel.commande) < 0) {
+    appel.reponse.erreur(texte_commande_inconnue(appel.commande));
+    return true;
+  }
   // The call is the table's from here: its texts are moved, not copied.
   Contexte contexte{cadre::Application::courante(), std::move(appel.fenetre), std::move(appel.url_page)};
   return distribuer(appel.commande, std::move(appel.args), appel.octets, std::move(contexte),

@@ -17,9 +17,13 @@ struct Appel;
 
 namespace commandes {
 
-// The host's only door for the interface: answers false for a name it does not know (the
-// framework then answers "Command {} not found"). Main thread.
+// The host's only door for the interface: a name it does not know is refused with
+// texte_commande_inconnue. Main thread.
 bool table_commandes(cadre::Appel& appel);
+
+// "Command {} not found", the name quoted as argument errors quote values: a name of a
+// megabyte comes back as its start, "…" and its length.
+std::string texte_commande_inconnue(std::string_view nom);
 
 // The reply channel: the value as JSON text, or the error text. Called exactly once,
 // from the main thread for main commands and from a pool thread for tasks.

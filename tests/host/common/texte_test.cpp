@@ -22,6 +22,38 @@ TEST(Texte, decodage_tolerant_remplace_chaque_sous_partie_maximale) {
   EXPECT_FALSE(est_utf8_valide("\xC3"));
 }
 
+// A cut that falls inside a sequence takes the whole sequence out; a stray byte counts alone.
+TEST(Texte, coupe_en_octets_sur_une_limite_de_caractere) {
+  struct Cas {
+    std::string texte;
+    std::size_t octets;
+    std::string attendu;
+  } cas[] = {
+      {"abcd", 3, "abc"},
+      {"abc", 3, "abc"},
+      {"", 0, ""},
+      {"ab\xC3\xA9", 3, "ab"},                     // two-byte letter cut after its first byte
+      {"ab\xC3\xA9", 4, "ab\xC3\xA9"},
+      {"a\xE6\x97\xA5\xE6\x9C\xAC", 2, "a"},        // three bytes, cut after one
+      {"a\xE6\x97\xA5\xE6\x9C\xAC", 3, "a"},        // cut after two
+      {"a\xE6\x97\xA5\xE6\x9C\xAC", 4, "a\xE6\x97\xA5"},
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 7, "\xF0\x9F\x98\x80"},  // four bytes, cut after three
+      {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 4, "\xF0\x9F\x98\x80"},
+      {"\xF0\x9F\x98\x80", 0, ""},
+      {"ab\x80\x80\x80\x80", 4, "ab\x80\x80"},      // stray continuation bytes
+      {"a\xE6\x97z", 2, "a\xE6"},                    // a truncated sequence is stray bytes
+  };
+  for (const auto& c : cas) EXPECT_EQ(couper_octets(c.texte, c.octets), c.attendu) << c.texte << " " << c.octets;
+  // 63 letters, then "é" across the 64-byte mark, then one more letter.
+  std::string long_texte(66, 'a');
+  long_texte[63] = '\xC3';
+  long_texte[64] = '\xA9';
+  long_texte[65] = 'b';
+  EXPECT_EQ(debut_cite(long_texte), std::string(63, 'a'));
+  EXPECT_EQ(fin_citation(long_texte), "\u2026 (66 bytes)");
+  EXPECT_EQ(fin_citation(std::string(64, 'a')), "");
+}
+
 TEST(Texte, rognage_des_espaces_unicode) {
   EXPECT_EQ(rogner(" \t\r\n a b \xC2\xA0\xE3\x80\x80"), "a b");
   EXPECT_EQ(rogner("\xE2\x80\x83x\xE2\x80\xA9"), "x");

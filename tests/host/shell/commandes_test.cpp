@@ -89,6 +89,13 @@ TEST(CorrespondanceNoms, chaque_nom_exact_et_rien_d_autre) {
 
 TEST_F(Commandes, nom_inconnu_n_est_pas_pris) { EXPECT_EQ(appeler("Fetch_info"), "(inconnue)"); }
 
+// A name of a mebibyte is not echoed whole.
+TEST(TexteCommandeInconnue, nom_coupe_comme_les_valeurs) {
+  EXPECT_EQ(texte_commande_inconnue("nope"), "Command nope not found");
+  EXPECT_EQ(texte_commande_inconnue(std::string(1 << 20, 'x')),
+            "Command " + std::string(64, 'x') + "\u2026 (1048576 bytes) not found");
+}
+
 TEST_F(Commandes, corps_absent_repond_fonction_non_disponible) {
   EXPECT_EQ(appeler("mode_developpement"), "err:Fonction non disponible pour le moment : mode_developpement");
   EXPECT_EQ(appeler("fetch_info", R"({"url":"u","cookiesBrowser":""})"),
