@@ -96,7 +96,16 @@ std::string etiquette_qualite(std::string_view q, std::string_view categories, b
   return e;
 }
 
-std::string nom_fichier_sur(std::string_view titre) {
+std::size_t octets_titre(std::size_t autour) {
+  const std::size_t pris = autour + OCTETS_SUFFIXES_OUTILS;
+  return pris >= OCTETS_NOM_MAX ? 0 : OCTETS_NOM_MAX - pris;
+}
+
+std::string modele_titre(std::size_t octets) { return "%(titre_nom)." + std::to_string(octets) + "B"; }
+
+std::vector<std::string> arguments_titre_nom() { return {"--parse-metadata", "%(title)S:(?P<titre_nom>.*)"}; }
+
+std::string nom_fichier_sur(std::string_view titre, std::size_t octets) {
   static constexpr std::string_view INTERDITS = "\"*/:<>?\\|";
   // Forbidden and control characters become spaces, then white-space runs one space.
   std::string nom;
@@ -115,8 +124,12 @@ std::string nom_fichier_sur(std::string_view titre) {
     }
     i += n;
   }
-  while (!nom.empty() && (nom.back() == '.' || nom.back() == ' ')) nom.pop_back();
-  return std::string(premiers_points(nom, 150));
+  auto sans_fin = [](std::string t) {
+    while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.pop_back();
+    return t;
+  };
+  nom = sans_fin(std::move(nom));
+  return sans_fin(std::string(couper_octets(premiers_points(nom, 150), octets)));
 }
 
 std::string doubler_pourcent(std::string_view texte) { return remplacer_tout(std::string(texte), "%", "%%"); }
@@ -157,11 +170,11 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
                                                   const std::string& impression, const std::string& noms) {
   const std::string tag = tag_telechargement(d);
   const auto titre = titre_force_rogne(d.titre_force);
-  std::string partie = "%(title)s";
-  if (titre) {
-    std::string sur = nom_fichier_sur(*titre);
-    if (!sur.empty()) partie = doubler_pourcent(sur);
-  }
+  const std::size_t octets = octets_titre(1 + tag.size());
+  std::string partie;
+  if (titre) partie = doubler_pourcent(nom_fichier_sur(*titre, octets));
+  const bool titre_outil = partie.empty();
+  if (titre_outil) partie = modele_titre(octets);
   // The folder is outside text too: a "%" in it would open a template field.
   const std::string base = doubler_pourcent(d.dossier) + "/" + partie + " " + tag;
 
@@ -175,6 +188,8 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   else if (d.sous_titres) ajouter(a, {"--write-subs", "--write-auto-sub", "--sub-langs", "fr,en", "--convert-subs", "vtt"});
   a.emplace_back("--embed-metadata");
   if (titre) ajouter(a, {"--replace-in-metadata", "title", "(?s)^.*$", remplacer_tout(*titre, "\\", "\\\\")});
+  // After the forced title: a forced title that leaves no name names the file as it reads.
+  if (titre_outil) ajouter(a, arguments_titre_nom());
   ajouter(a, arguments_cookies(d.cookies));
   ajouter(a, outils.deno);
   ajouter(a, arguments_extracteur());
@@ -212,16 +227,19 @@ ModeTraitement mode_traitement(const DemandeTraitement& d) {
 std::vector<std::string> arguments_telechargement_temporaire(const DemandeTraitement& d, const CheminsOutils& outils,
                                                              const std::string& dossier_decoupe,
                                                              const std::string& impression, const std::string& noms) {
+  const std::string tag = tag_temporaire(d.etiquette);
   std::vector<std::string> a = format_selector(d.qualite);
   ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
+  ajouter(a, arguments_titre_nom());
   ajouter(a, arguments_sponsorblock(d.categories));
   if (d.chapitres) a.emplace_back("--embed-chapters");
   ajouter(a, arguments_cookies(d.cookies));
   ajouter(a, outils.deno);
   ajouter(a, arguments_extracteur());
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg});
-  ajouter(a, {"-o", doubler_pourcent(dossier_decoupe) + "/%(title)s " +
-                        doubler_pourcent(tag_temporaire(d.etiquette)) + ".%(ext)s"});
+  // The final name has the shorter final tag: what fits here fits there.
+  ajouter(a, {"-o", doubler_pourcent(dossier_decoupe) + "/" + modele_titre(octets_titre(1 + tag.size())) + " " +
+                        doubler_pourcent(tag) + ".%(ext)s"});
   ajouter(a, {"--print-to-file", "after_move:filepath", impression});
   ajouter(a, {"--print-to-file", "before_dl:filename", noms});
   ajouter(a, {"--no-quiet", "--newline"});

@@ -19,7 +19,24 @@ std::vector<std::string> arguments_cookies(std::string_view cookies);
 std::vector<std::string> arguments_sponsorblock(std::string_view categories);
 std::vector<std::string> arguments_extracteur();
 std::string etiquette_qualite(std::string_view qualite, std::string_view categories, bool chapitres);
-std::string nom_fichier_sur(std::string_view titre);
+// A name on Linux is at most 255 bytes. A job's longest name is "{title} {tag}" followed by
+// what yt-dlp and ffmpeg add to it: "." and the extension, a stream's format before the
+// merge (".f" and its id), ".part", a fragment's "-Frag{n}.part", ".ytdl", ".temp": the
+// reserve covers ".f" + a 32-byte format id + ".webm.part-Frag12345.part".
+inline constexpr std::size_t OCTETS_NOM_MAX = 255;
+inline constexpr std::size_t OCTETS_SUFFIXES_OUTILS = 64;
+// The bytes left to the title in a name whose other parts (" " + tag, a numbering prefix)
+// take `autour` bytes; 0 when nothing is left.
+std::size_t octets_titre(std::size_t autour);
+// A forced title as a file name: forbidden and control characters become spaces, runs of
+// white space one space, no dot or space at the end; at most 150 characters and `octets`
+// bytes, cut on a character boundary.
+std::string nom_fichier_sur(std::string_view titre, std::size_t octets = OCTETS_NOM_MAX);
+// yt-dlp's title in a name, cut to `octets` bytes. The cut is made on the title as yt-dlp
+// writes it in names (where "?" becomes the three-byte "？"), which yt-dlp reads into a field
+// of ours first (arguments_titre_nom).
+std::string modele_titre(std::size_t octets);
+std::vector<std::string> arguments_titre_nom();
 std::optional<std::string> echapper_pourcent(const std::optional<std::string>& texte);
 std::string doubler_pourcent(std::string_view texte);
 

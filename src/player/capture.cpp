@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include "common/fichier_produit.hpp"
+#include "common/texte.hpp"
 #include "tools/chemins.hpp"
 #include "tools/processus.hpp"
 
@@ -45,6 +46,15 @@ asio::awaitable<Resultat<std::string>> capturer_image_video(std::string chemin, 
   if (!dossier) co_return erreur(dossier.erreur());
   fs::path nom = fs::path(chemin_sortie).filename();
   if (nom.empty() || nom == "." || nom == "..") nom = "capture.png";
+  {
+    // A name is at most 255 bytes, the work name's ".en-cours-<pid>-<n>" (38 bytes at most)
+    // or a free name's " (1000)" included.
+    const std::string ext = nom.extension().string();
+    const std::size_t reste = 255 > ext.size() + 38 ? 255 - ext.size() - 38 : 0;
+    std::string tige(couper_octets(nom.stem().string(), reste));
+    if (tige.empty() || tige == "." || tige == "..") tige = "capture";
+    nom = tige + ext;
+  }
   const fs::path travail = nom_en_cours(*dossier / nom);
   auto r = co_await executer_capture_ou_cause(chemin_ffmpeg(), arguments_capture(chemin, secondes, travail.string()),
                                               EnvironnementEnfant::herite);

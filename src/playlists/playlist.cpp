@@ -143,7 +143,8 @@ std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const 
   const bool decoupe = v.splitChapters.value_or(r.splitChapters);
   const std::string prefixe = prefixe_numerotation(v, r);
   // The folder is outside text: a "%" in it would open a template field. The tag is ours.
-  const std::string base = doubler_pourcent(r.outDir) + "/" + prefixe + "%(title)s " + std::string(tag);
+  const std::string base = doubler_pourcent(r.outDir) + "/" + prefixe +
+                           modele_titre(octets_titre(prefixe.size() + 1 + tag.size())) + " " + std::string(tag);
   auto ajouter = [](std::vector<std::string>& a, const std::vector<std::string>& b) { a.insert(a.end(), b.begin(), b.end()); };
   std::vector<std::string> a = format_selector(qualite);
   ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
@@ -152,6 +153,7 @@ std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const 
   if (decoupe) ajouter(a, {"--split-chapters", "-o", "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s"});
   if (qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
   a.emplace_back("--embed-metadata");
+  ajouter(a, arguments_titre_nom());
   ajouter(a, arguments_cookies(r.cookiesBrowser));
   ajouter(a, outils.deno);
   ajouter(a, arguments_extracteur());
@@ -246,6 +248,8 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     journaliser_diagnostic(chemin_yt_dlp(), arguments);
     bool ajoute = false, retrouve = false;
     SuiviEnfant suivi;
+    suivi.dossier = dossier;
+    suivi.tag = tag;
     suivi.demarre = [&](pid_t pid) {
       etat.playlist.avec([&](PlaylistEnCours& p) { p.en_telechargement.push_back(VideoEnCours{pid, video, numero}); });
       ajoute = true;

@@ -42,7 +42,8 @@ Resultat<PlanConversion> planifier_conversion(std::uint64_t id, const std::strin
   p.tag = "[conversion-" + format + "-" + std::to_string(id) + "]";
   std::string base = p.final.stem().native();
   if (base.empty() || !est_utf8_valide(base)) base = "sortie";
-  p.travail = p.dossier + "/" + base + " " + p.tag + ".part";
+  // The longest name is the work file's: the base, " ", the tag and ".part".
+  p.travail = p.dossier + "/" + base_dans_limite(base, 1 + p.tag.size() + 5) + " " + p.tag + ".part";
   p.muxeur = format_conteneur(format);
   return p;
 }

@@ -95,6 +95,9 @@ Resultat<NomsImage> noms_image(const std::string& source) {
     n.base = nom;
   }
   if (n.base.empty() || !est_utf8_valide(n.base)) n.base = "sortie";
+  // Room for the longest name made of it: "~tmp-", " (compresse)", a free-name number
+  // " (12)", "." and the format.
+  n.base = base_dans_limite(n.base, 48);
   return n;
 }
 

@@ -13,17 +13,12 @@
 #include "tools/debits.hpp"
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
+#include "toolbox/noms_fichiers.hpp"
 
 namespace fs = std::filesystem;
 namespace asio = boost::asio;
 
 namespace {
-std::string minuscules(std::string t) {
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return t;
-}
-
 std::uint64_t octets_de_mo(double mo) {
   double o = mo * 1024.0 * 1024.0;
   if (std::isnan(o) || o <= 0) return 0;
@@ -77,6 +72,8 @@ Resultat<PlanTraitement> planifier_traitement(const DemandeLocale& d) {
   std::string base = source.stem().native();
   if (base.empty() || !est_utf8_valide(base)) base = "fichier";
   const std::string ext_sortie = !p.audio && (p.precis || d.taille_mo) ? "mp4" : ext;
+  // The work file, the longest name, adds ".part" to the output's.
+  base = base_dans_limite(base, p.suffixe.size() + 1 + ext_sortie.size() + 5);
   p.nom_sortie = base + p.suffixe + "." + ext_sortie;
   p.final = fs::path(p.dossier) / p.nom_sortie;
   p.travail = texte_chemin(p.final) + ".part";

@@ -72,6 +72,14 @@ TEST(Arguments, noms_surs_et_pourcents) {
   std::string emojis(148, 'x');
   emojis.append("\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5");
   EXPECT_EQ(nom_fichier_sur(emojis + "z"), emojis);
+  // A byte limit shorter than the 150 characters: cut on a character boundary, no space left at the end.
+  std::string cjk;
+  for (int i = 0; i < 100; ++i) cjk += "\xE6\x97\xA5";
+  EXPECT_EQ(nom_fichier_sur(cjk, 170), cjk.substr(0, 168));
+  EXPECT_EQ(nom_fichier_sur(cjk), cjk.substr(0, 255));
+  EXPECT_EQ(nom_fichier_sur(long_titre, 60), long_titre.substr(0, 59));  // "ab ab … ab" without its last space
+  EXPECT_EQ(octets_titre(20), 171u);
+  EXPECT_EQ(octets_titre(300), 0u);
   EXPECT_EQ(echapper_pourcent(std::optional<std::string>("100%")), "100%%");
   EXPECT_EQ(echapper_pourcent(std::optional<std::string>("%%")), "%%%%");
   EXPECT_EQ(echapper_pourcent(std::optional<std::string>()), std::nullopt);
@@ -108,8 +116,8 @@ TEST(Arguments, telechargement_simple_entier) {
             concat({"-f", "bestvideo[height<=1080]+bestaudio/best[height<=1080]/best", "--no-playlist",
                     "--concurrent-fragments", "4", "--no-cache-dir", "--sponsorblock-remove", "sponsor,selfpromo",
                     "--embed-chapters", "--write-subs", "--write-auto-sub", "--sub-langs", "fr,en", "--convert-subs",
-                    "vtt", "--embed-metadata"},
-                   fin_commune("/sortie/%(title)s [1080p-sans-pub-self-spon-chapitres].%(ext)s")));
+                    "vtt", "--embed-metadata", "--parse-metadata", "%(title)S:(?P<titre_nom>.*)"},
+                   fin_commune("/sortie/%(titre_nom).154B [1080p-sans-pub-self-spon-chapitres].%(ext)s")));
 
   // Audio: the cover instead of subtitles; a forced title, chapters split, a "%" folder.
   d = demande("audio-320");
@@ -130,8 +138,8 @@ TEST(Arguments, telechargement_simple_entier) {
 
 TEST(Arguments, titre_force_vide_ou_sans_nom_sur) {
   struct Cas { std::optional<std::string> titre; std::string modele; bool remplace; } cas[] = {
-      {"   ", "/sortie/%(title)s [meilleure-qualite].%(ext)s", false},
-      {"???", "/sortie/%(title)s [meilleure-qualite].%(ext)s", true},
+      {"   ", "/sortie/%(titre_nom).171B [meilleure-qualite].%(ext)s", false},
+      {"???", "/sortie/%(titre_nom).171B [meilleure-qualite].%(ext)s", true},
       {" Mon titre ", "/sortie/Mon titre [meilleure-qualite].%(ext)s", true},
   };
   for (auto& c : cas) {

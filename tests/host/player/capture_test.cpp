@@ -44,6 +44,20 @@ TEST(CaptureImage, LImageVaSousLeDossierDesCapturesSousUnNomLibre) {
   EXPECT_EQ(aide::noms_du_dossier(captures()).size(), 3u);
 }
 
+// A name made of a long title: its work name and its free names stay within 255 bytes.
+TEST(CaptureImage, UnNomTropLongEstCoupeSurUnCaractere) {
+  aide::Bac bac;
+  bac.scenario("ffmpeg", ECRIRE_SORTIE);
+  std::string tige;
+  for (int i = 0; i < 83; ++i) tige += "\xE6\x97\xA5";  // 249 bytes
+  auto r1 = aide::executer(capturer_image_video("/v/a.mp4", 1, tige + ".png"));
+  auto r2 = aide::executer(capturer_image_video("/v/a.mp4", 1, tige + ".png"));
+  ASSERT_TRUE(r1 && r2) << (r1 ? r2.erreur() : r1.erreur());
+  // 255 - ".png" - 38: 213 bytes, 71 characters.
+  EXPECT_EQ(*r1, (captures() / (tige.substr(0, 213) + ".png")).string());
+  EXPECT_EQ(*r2, (captures() / (tige.substr(0, 213) + " (2).png")).string());
+}
+
 TEST(CaptureImage, UnEchecEstRepondueEtNeLaisseRien) {
   aide::Bac bac;
   for (const char* script : {"exit 1\n", ": > \"${@: -1}\"\n", "printf 'moitie' > \"${@: -1}\"\nkill -9 $$\n"}) {

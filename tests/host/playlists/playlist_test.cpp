@@ -41,7 +41,7 @@ bool attendre_record(PlaylistState& etat, P p) {
 // template, of which `$base` is the name without the extension.
 const std::string ENTETE = R"(d="$TMPDIR/outils-factices"; url="${@: -1}"; echo "$url" >> "$d/debuts"
 prev=""; for a in "$@"; do if [ "$prev" = "-o" ]; then o="$a"; fi; prev="$a"; done
-base="${o%.%(ext)s}"; base="${base//%(title)s/Clip}"
+base="${o%.%(ext)s}"; base=$(printf '%s' "$base" | sed -E 's/%\(titre_nom\)\.[0-9]+B/Clip/')
 )";
 
 class Playlist : public ::testing::Test {
@@ -91,11 +91,12 @@ TEST(ArgumentsPlaylist, liste_entiere) {
   attendu.insert(attendu.end(), reste.begin(), reste.end());
   auto sb = arguments_sponsorblock("sponsor");
   attendu.insert(attendu.end(), sb.begin(), sb.end());
-  reste = {"--embed-chapters", "--embed-metadata", "--cookies-from-browser", "firefox", "--js-runtimes", "deno:/b/deno"};
+  reste = {"--embed-chapters", "--embed-metadata", "--parse-metadata", "%(title)S:(?P<titre_nom>.*)",
+           "--cookies-from-browser", "firefox", "--js-runtimes", "deno:/b/deno"};
   attendu.insert(attendu.end(), reste.begin(), reste.end());
   auto ex = arguments_extracteur();
   attendu.insert(attendu.end(), ex.begin(), ex.end());
-  reste = {"--ffmpeg-location", "/b/ffmpeg", "-o", "/s/100%%/7 - %(title)s [playlist-T].%(ext)s", "--print-to-file",
+  reste = {"--ffmpeg-location", "/b/ffmpeg", "-o", "/s/100%%/7 - %(titre_nom).174B [playlist-T].%(ext)s", "--print-to-file",
            "after_move:filepath", "/i/9.txt", "--no-quiet", "--newline", "--", "-x"};
   attendu.insert(attendu.end(), reste.begin(), reste.end());
   EXPECT_EQ(arguments_video_playlist(v, r, outils, "[playlist-T]", "/i/9.txt"), attendu);
@@ -110,7 +111,7 @@ TEST(ArgumentsPlaylist, liste_entiere) {
   EXPECT_TRUE(std::equal(f.begin(), f.end(), a.begin()));
   auto apres = [&](const std::string& x) { return *(std::find(a.begin(), a.end(), x) + 1); };
   EXPECT_EQ(apres("--split-chapters"), "-o");
-  EXPECT_NE(std::find(a.begin(), a.end(), "chapter:/s/%(title)s [playlist-T] - %(section_number)03d - %(section_title)s.%(ext)s"), a.end());
+  EXPECT_NE(std::find(a.begin(), a.end(), "chapter:/s/%(titre_nom).178B [playlist-T] - %(section_number)03d - %(section_title)s.%(ext)s"), a.end());
   EXPECT_NE(std::find(a.begin(), a.end(), "--embed-thumbnail"), a.end());
   EXPECT_EQ(std::find(a.begin(), a.end(), "--embed-chapters"), a.end());
   EXPECT_EQ(tag_video_playlist(etiquette_qualite("best", "", true), 4), "[playlist-" + etiquette_qualite("best", "", true) + "-4]");
