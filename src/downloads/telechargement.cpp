@@ -124,6 +124,14 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVid
   co_return resultat_telechargement(a.id, r->message, r->chemin, qualite);
 }
 
+Resultat<Rien> creer_dossier_sortie(const fs::path& dossier) {
+  if (dossier.empty()) return Rien{};
+  std::error_code ec;
+  fs::create_directories(dossier, ec);
+  if (ec) return erreur("Impossible de creer le dossier de destination : " + texte_erreur(ec));
+  return Rien{};
+}
+
 std::optional<std::uint64_t> espace_libre(const fs::path& dossier) {
   if (dossier.empty()) return std::nullopt;
   std::error_code ec;
@@ -153,6 +161,8 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
   const fs::path decoupe = dossier_decoupe();
   if (auto p = preparer_dossier_prive(decoupe); !p) co_return erreur("Impossible de creer le dossier temporaire : " + p.erreur());
   const std::string texte_decoupe = texte_chemin(decoupe);
+  // The default downloads folder may not exist yet on a fresh account.
+  if (auto c = creer_dossier_sortie(fs::path(d.dossier)); !c) co_return erreur(c.erreur());
 
   // The estimate: both checks are skipped without it.
   std::optional<std::uint64_t> estimation;
@@ -248,12 +258,24 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
 }
 
 asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::uint64_t id) {
+  // The job drops its list of names once its process is gone: read before the kill.
+  const auto noms = lire_noms(id);
   auto entree = tuer_arbre(etat, id);
   if (!entree) co_return erreur("Aucun telechargement en cours.");
-  if (entree->pid) co_await attendre(std::chrono::milliseconds(300));
+  const auto pid = entree->pid;
+  if (pid) co_await attendre(std::chrono::milliseconds(300));
+  if (noms && *noms) entree->prevu = **noms;
+  entree->pid.reset();
+  // The paused job keeps its entry, without a process, whether or not its runner removed it
+  // meanwhile: a cancel then finds its folder, tag and planned file, and cleans up as it
+  // would for a running job. A run registered since under the same id keeps its own.
   etat.processus.avec([&](auto& table) {
-    if (auto it = table.find(id); it != table.end()) it->second.pid.reset();
+    auto it = table.find(id);
+    if (it == table.end()) table.emplace(id, *entree);
+    else if (it->second.pid == pid) it->second = *entree;
   });
+  // Empty work files serve no resume (a merge killed before its first byte).
+  if (pid) (void)retirer_travail_vide(entree->dossier, entree->nom);
   co_return std::string("Telechargement en pause.");
 }
 
@@ -293,8 +315,13 @@ asio::awaitable<bool> supprimer_fichier_casse(fs::path dossier, std::string pref
 
 asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t id) {
   // The job drops its list of names as soon as its process is gone: read it before the kill
-  // too, for when the job has ended by the time the kill's wait is over.
+  // too, for when the job has ended by the time the kill's wait is over. A paused job's
+  // entry holds its planned file instead.
   const auto noms_avant = lire_noms(id);
+  const auto prevu = etat.processus.avec([&](auto& table) -> std::optional<std::string> {
+    auto it = table.find(id);
+    return it == table.end() ? std::nullopt : it->second.prevu;
+  });
   auto entree = co_await tuer_processus(etat, id);
   if (!entree) {
     etat.annulations_anticipees.avec([&](auto& ids) { ids.insert(id); });
@@ -310,6 +337,7 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
 
   auto noms = lire_noms(id);
   if (!noms) noms = noms_avant;
+  if (!noms && prevu) noms = std::optional<std::string>(*prevu);
   if (!noms) {
     // A job that does not note its files (a toolbox job): the tag alone, one match only.
     std::vector<std::string> partiels;

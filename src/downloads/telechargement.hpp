@@ -32,6 +32,11 @@ boost::asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, Argum
 boost::asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std::uint64_t id,
                                                               DemandeTraitement d);
 
+// The output folder with its missing parents, made before a job writes into it where the
+// tool would not make it (ffmpeg does not); its failure "Impossible de creer le dossier de
+// destination : " and the system's text. An existing folder, or none named, is fine.
+Resultat<Rien> creer_dossier_sortie(const std::filesystem::path& dossier);
+
 // Free bytes on the file system of the nearest existing folder of `dossier`; none for an
 // empty path or when nothing can be asked.
 std::optional<std::uint64_t> espace_libre(const std::filesystem::path& dossier);

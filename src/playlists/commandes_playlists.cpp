@@ -1,5 +1,6 @@
 #include "playlists/commandes_playlists.hpp"
 
+#include "downloads/telechargement.hpp"
 #include "playlists/playlist.hpp"
 
 namespace {
@@ -19,6 +20,7 @@ void enregistrer_commandes_playlists() {
   enregistrer<cmd::raduveva_playlist>([](cmd::raduveva_playlist::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
     ReglagesPlaylist r{std::move(a.quality),  std::move(a.outDir),  std::move(a.sponsorCategories), std::move(a.cookiesBrowser),
                        a.embedChapters,       a.splitChapters,      a.numeroteFichiers};
+    if (auto c = creer_dossier_sortie(std::filesystem::path(r.outDir)); !c) co_return erreur(c.erreur());
     co_return Json(co_await raduveva_playlist(etat_playlist(), std::move(a.videos), std::move(r), a.simultanees));
   });
   enregistrer<cmd::pauser_playlist>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {

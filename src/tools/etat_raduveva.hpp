@@ -19,6 +19,9 @@ struct ProcessusEnCours {
   std::filesystem::path dossier;  // the job's output folder
   std::string nom;                // the tag every partial file of the job carries
   std::optional<pid_t> pid;       // also the process group; none once a pause cleared it
+  // The file the job planned, as its list of names gave it: kept by a pause, for the clean-up
+  // of a cancel that comes once the paused job, and its list, are gone.
+  std::optional<std::string> prevu = std::nullopt;
   // Set by a cancel's kill, read by the run once its process has exited: a cancelled run
   // removes its work file, a paused one keeps it for the resume.
   std::shared_ptr<std::atomic<bool>> annule = std::make_shared<std::atomic<bool>>(false);

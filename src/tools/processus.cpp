@@ -18,6 +18,8 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "common/taches.hpp"
@@ -63,6 +65,8 @@ struct Enfant {
 struct Groupes {
   std::mutex verrou;
   std::unordered_set<pid_t> vivants;
+  // The output folder and tag of the groups that run a job, for the quit's clean-up.
+  std::unordered_map<pid_t, std::pair<fs::path, std::string>> travaux;
   int gardien = -1;
 };
 Groupes& groupes() {
@@ -90,10 +94,18 @@ void retenir_groupe(pid_t groupe) {
   prevenir_gardien(g.gardien, groupe, true);
 }
 
+void noter_travail(pid_t groupe, const fs::path& dossier, const std::string& tag) {
+  if (dossier.empty() || tag.empty()) return;
+  auto& g = groupes();
+  std::lock_guard garde(g.verrou);
+  if (g.vivants.contains(groupe)) g.travaux.insert_or_assign(groupe, std::pair{dossier, tag});
+}
+
 void oublier_groupe(pid_t groupe) {
   auto& g = groupes();
   std::lock_guard garde(g.verrou);
   g.vivants.erase(groupe);
+  g.travaux.erase(groupe);
   prevenir_gardien(g.gardien, groupe, false);
 }
 
@@ -320,14 +332,42 @@ void demarrer_gardien_enfants() {
 
 void arreter_tous_les_enfants() {
   auto& g = groupes();
-  std::lock_guard garde(g.verrou);
-  for (pid_t groupe : g.vivants) ::kill(-groupe, SIGKILL);
+  std::vector<std::pair<fs::path, std::string>> travaux;
+  {
+    std::lock_guard garde(g.verrou);
+    for (pid_t groupe : g.vivants) ::kill(-groupe, SIGKILL);
+    for (auto& [groupe, travail] : g.travaux) travaux.push_back(travail);
+  }
+  if (travaux.empty()) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (const auto& [dossier, tag] : travaux) (void)retirer_travail_vide(dossier, tag);
+}
+
+bool est_fichier_de_travail(std::string_view nom, std::string_view tag) {
+  const auto p = nom.rfind(tag);
+  if (tag.empty() || p == std::string_view::npos) return false;
+  const std::string_view reste = nom.substr(p + tag.size());
+  return reste.ends_with(".part") || reste.ends_with(".ytdl") || reste.find(".part-Frag") != std::string_view::npos ||
+         reste.find(".temp.") != std::string_view::npos;
+}
+
+std::size_t retirer_travail_vide(const fs::path& dossier, std::string_view tag) {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
+    std::error_code e;
+    if (!est_fichier_de_travail(texte_chemin(it->path().filename()), tag)) continue;
+    if (it->symlink_status(e).type() != fs::file_type::regular || fs::file_size(it->path(), e) != 0 || e) continue;
+    if (fs::remove(it->path(), e) && !e) ++n;
+  }
+  return n;
 }
 
 asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vector<std::string> arguments,
                                                     std::uint64_t id_erreur, SuiviEnfant suivi) {
   auto enfant = lancer_enfant(programme, arguments, EnvironnementEnfant::nettoye);
   if (!enfant) co_return erreur(enfant.erreur());
+  noter_travail(enfant->pid, suivi.dossier, suivi.tag);
   if (suivi.demarre) suivi.demarre(enfant->pid);
   asio::co_spawn(pool_taches(),
                  lire_sortie_processus(stream_descriptor(pool_taches(), enfant->erreur.liberer()), id_erreur),
@@ -384,6 +424,7 @@ asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& eta
   auto enfant = lancer_enfant(programme, arguments, EnvironnementEnfant::nettoye);
   if (!enfant) co_return erreur("Impossible de lancer le process : " + enfant.erreur());
   const pid_t pid = enfant->pid;
+  noter_travail(pid, fs::path(dossier), nom);
 
   ProcessusEnCours entree{fs::path(dossier), nom, pid};
   const auto annule_par_cancel = entree.annule;

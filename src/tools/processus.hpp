@@ -67,6 +67,9 @@ struct SuiviEnfant {
   // The bytes left without a line end when the output closes, undecoded for progress;
   // `ligne_sortie` gets them when this is not set.
   std::function<void(std::string)> reste_sortie;
+  // The job's output folder and name tag, for the quit's clean-up (arreter_tous_les_enfants).
+  std::filesystem::path dossier;
+  std::string tag;
 };
 boost::asio::awaitable<Resultat<int>> executer_avec_lignes(std::filesystem::path programme,
                                                            std::vector<std::string> arguments, std::uint64_t id_erreur,
@@ -78,9 +81,18 @@ void tuer_groupe(pid_t pid);
 // Meant for the very start of the host, while it has a single thread; a second call does
 // nothing. Without it, or when it can't be made, children only stop at a quit.
 void demarrer_gardien_enfants();
-// The quit: SIGKILL to every group started and not yet reaped. Partial files stay, as
-// after a pause, so that a later run resumes them. Does not wait.
+// The quit: SIGKILL to every group started and not yet reaped. Partial files with bytes
+// stay, as after a pause, so that a later run resumes them; the empty work files of the
+// jobs that noted their folder and tag go, once the killed groups have had 300 ms to let
+// go of them (only when there was such a job).
 void arreter_tous_les_enfants();
+
+// Whether `nom` is a work file of the job whose names carry `tag`: a partial file (".part",
+// ".ytdl", a fragment's ".part-Frag"), or a merge or conversion in progress (".temp.").
+bool est_fichier_de_travail(std::string_view nom, std::string_view tag);
+// Removes the empty work files of `tag` in `dossier` (not its subfolders, links not
+// followed): what a killed job leaves that no resume needs. Answers how many went.
+std::size_t retirer_travail_vide(const std::filesystem::path& dossier, std::string_view tag);
 
 // Kills the job's process group (SIGKILL) when its entry holds a process id, under the
 // table's lock so that the group cannot have been reaped and its number reused meanwhile.

@@ -54,3 +54,37 @@ test("sans outils, l'information dit pourquoi yt-dlp ne demarre pas", async (t) 
   assert.deepStrictEqual(await invoquer(app.driver, "taille_pour_qualite", { url: "u", quality: "best", cookiesBrowser: "" }),
     { ok: null });
 });
+
+// Names within the system's 255 bytes, and output folders that do not exist yet.
+test("un titre force de 100 caracteres CJK et une coupe dans un dossier absent", async (t) => {
+  const serveur = await demarrerServeur();
+  t.after(() => serveur.arreter());
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+
+  const telecharger = (args) => dansLaPage(app.driver, function (a, fini) {
+    window.__CADRE__.core.invoke("raduveva_video", Object.assign({
+      quality: "180", sponsorCategories: "", embedChapters: true, cookiesBrowser: "", splitChapters: false,
+      sousTitres: false, titreForce: null,
+    }, a)).then((v) => fini({ ok: v }), (e) => fini({ err: String(e) }));
+  }, args);
+
+  const titre = "漢字".repeat(50);
+  const sortie = path.join(app.dossiers.home, "Raduvevas");
+  let r = await telecharger({ id: 1, url: serveur.adresse("/video.html"), outDir: sortie, titreForce: titre });
+  assert.ok(r.ok, r.err);
+  // 255 bytes less the tag, its space and the tools' reserve: 58 characters of three bytes.
+  assert.strictEqual(r.ok.chemin, path.join(sortie, titre.slice(0, 58) + " [180p-chapitres].mp4"));
+  assert.ok(fs.existsSync(r.ok.chemin));
+  assert.ok(Buffer.byteLength(path.basename(r.ok.chemin)) <= 255);
+
+  const absent = path.join(app.dossiers.home, "Neuf", "Videos");
+  r = await telecharger({ id: 2, url: serveur.adresse("/video.html"), outDir: absent, debut: 1, fin: 3 });
+  assert.ok(r.ok, r.err);
+  assert.strictEqual(r.ok.chemin, path.join(absent, "Clip de test [180p-chapitres-1s-3s].mp4"));
+  assert.deepStrictEqual(fs.readdirSync(absent), ["Clip de test [180p-chapitres-1s-3s].mp4"]);
+
+  // An unknown command's name comes back cut.
+  assert.deepStrictEqual(await invoquer(app.driver, "x".repeat(1 << 20), {}),
+    { err: "Command " + "x".repeat(64) + "\u2026 (1048576 bytes) not found" });
+});

@@ -216,7 +216,8 @@ TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
   EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 41)), "Telechargement en pause.");
   EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
   EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4.part"}));
-  EXPECT_EQ(aide::executer(pause_raduveva(etat_, 41)).erreur(), "Aucun telechargement en cours.");
+  // The paused job keeps its entry, without a process: a second pause kills nothing.
+  EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 41)), "Telechargement en pause.");
 
   // The new attempt writes the same names and asks the server for the rest only.
   auto r = aide::executer(raduveva_video(etat_, video(lien, "best", sortie(), 42)));
@@ -231,6 +232,65 @@ TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
   EXPECT_TRUE(reprise) << journal->sortie;
 }
 
+// A paused download is cancelled as a running one is: its partial file goes, the cancel
+// text answers, and nothing of it stays in the state.
+TEST_F(Reel, pause_puis_annulation_supprime_le_fichier_partiel) {
+  aide::Evenements ev;
+  auto futur = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/lent/clip.mp4"), "best", sortie(), 43)));
+  const fs::path partiel = sortie() / "clip [meilleure-qualite].mp4.part";
+  for (int i = 0; i < 400; ++i) {
+    std::error_code e;
+    if (fs::file_size(partiel, e) > 0 && !e) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GT(fs::file_size(partiel), 0u);
+  EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 43)), "Telechargement en pause.");
+  EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  ASSERT_TRUE(fs::exists(partiel));
+  EXPECT_EQ(aide::executer(cancel_raduveva(etat_, 43)), "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_TRUE(noms(sortie()).empty());
+  EXPECT_FALSE(etat_.annulations_anticipees.avec([](auto& s) { return s.contains(43); }));
+  EXPECT_FALSE(etat_.processus.avec([](auto& t) { return t.contains(43); }));
+}
+
+// A cut into a folder that does not exist yet: the worker makes it before ffmpeg writes there.
+TEST_F(Reel, coupe_dans_un_dossier_absent) {
+  const fs::path dossier = bac_.racine() / "neuf" / "T\xC3\xA9l\xC3\xA9chargements";
+  auto a = video(serveur_.adresse("/clip.mp4"), "360", dossier, 44);
+  a.debut = 1.0;
+  a.fin = 3.0;
+  auto r = aide::executer(raduveva_video(etat_, a));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(noms(dossier), (std::vector<std::string>{"clip [360p-1s-3s].mp4"}));
+
+  // A folder that cannot be made: the worker says so before any download.
+  aide::Bac::ecrire(bac_.racine() / "fichier", "x");
+  a = video(serveur_.adresse("/clip.mp4"), "360", bac_.racine() / "fichier" / "sous", 45);
+  a.debut = 1.0;
+  a.fin = 3.0;
+  EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(),
+            "Impossible de creer le dossier de destination : Not a directory (os error 20)");
+}
+
+// A title longer than a name allows, from the page: cut by bytes so that every name the tools
+// write fits, its partial files included.
+TEST_F(Reel, titre_long_non_latin_coupe_en_octets) {
+  std::string titre;
+  while (titre.size() < 252) titre += "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 84 CJK characters
+  titre += " a?b";
+  const std::string page = "<!doctype html><html><head><title>x</title><script type=\"application/ld+json\">"
+                           R"({"@context":"https://schema.org","@type":"VideoObject","name":")" + titre +
+                           R"(","duration":"PT10S","contentUrl":")" + serveur_.adresse("/clip.mp4") +
+                           R"("}</script></head><body>v</body></html>)";
+  aide::Bac::ecrire(serveur_.media() / "titre-long.html", page);
+  auto r = aide::executer(raduveva_video(etat_, video(serveur_.adresse("/titre-long.html"), "best", sortie(), 46)));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  const auto n = noms(sortie());
+  ASSERT_EQ(n.size(), 1u);
+  // 255 bytes less the tag, its space and the tools' reserve: 171 bytes, 57 characters.
+  EXPECT_EQ(n[0], titre.substr(0, 171) + " [meilleure-qualite].mp4");
+}
+
 namespace {
 // A stub yt-dlp: "-J" answers the estimate; a download writes a 1 MiB file named by its
 // template and reports it in its print file.
@@ -238,7 +298,7 @@ const char* YT_DLP_FACTICE = R"(
 for a in "$@"; do [ "$a" = -J ] && { echo '{"requested_downloads":[{"filesize":4194304}]}'; exit 0; }; done
 prev=; for a in "$@"; do
   [ "$prev" = -o ] && modele="$a"; [ "$prev" = after_move:filepath ] && impression="$a"; prev="$a"; done
-f="${modele//%(title)s/Titre}"; f="${f//%(ext)s/webm}"
+f=$(printf '%s' "$modele" | sed -E 's/%\(titre_nom\)\.[0-9]+B/Titre/'); f="${f//%(ext)s/webm}"
 head -c 1048576 /dev/zero > "$f"; echo "$f" > "$impression"
 )";
 }  // namespace

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <thread>
 
 #include "aide_outils.hpp"
@@ -103,6 +104,48 @@ TEST(Processus, l_arret_tue_chaque_groupe_avec_ses_petits_enfants) {
   for (const auto& pid : vus) EXPECT_TRUE(disparait(std::stoi(pid))) << pid;
   // Nothing left to stop: the reaped groups were forgotten.
   arreter_tous_les_enfants();
+}
+
+// At the quit, the killed jobs' empty work files go; a partial file with bytes stays for a
+// resume, and so does every file of another tag.
+TEST(Processus, l_arret_retire_les_fichiers_de_travail_vides) {
+  aide::Bac bac;
+  aide::Evenements ev;
+  RaduvevaState etat;
+  const fs::path d = bac.racine() / "sortie";
+  fs::create_directories(d);
+  aide::Bac::ecrire(d / "Autre [p].temp.webm", "");
+  bac.scenario("yt-dlp", "cd '" + d.string() + "'; printf x > 'Clip [n].f1.mp4.part'; : > 'Clip [n].temp.webm'; "
+                         ": > 'Clip [n].f2.webm.part-Frag3.part'; : > 'Clip [n].webm'; echo pret; sleep 60\n");
+  auto job = aide::lancer(executer_processus(etat, 8, dossier_bin() / "yt-dlp", {}, d.string(), "[n]", std::nullopt));
+  ASSERT_TRUE(ev.attendre_journal(R"("pret")"));
+  // A playlist video notes its folder and tag through its follow-up.
+  bac.scenario("yt-dlp", "cd '" + d.string() + "'; : > 'V [p-1].mp4.part'; echo pret2; sleep 60\n");
+  SuiviEnfant suivi;
+  suivi.dossier = d;
+  suivi.tag = "[p-1]";
+  std::atomic<bool> pret2 = false;
+  suivi.ligne_sortie = [&](std::string l) { if (l == "pret2") pret2 = true; };
+  auto lignes = aide::lancer(executer_avec_lignes(dossier_bin() / "yt-dlp", {}, 9, std::move(suivi)));
+  for (int i = 0; i < 600 && !pret2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(pret2);
+  arreter_tous_les_enfants();
+  EXPECT_EQ(job.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  EXPECT_EQ(**lignes.get(), 137);
+  EXPECT_EQ(aide::noms_du_dossier(d), (std::vector<std::string>{"Autre [p].temp.webm", "Clip [n].f1.mp4.part", "Clip [n].webm"}));
+}
+
+TEST(Processus, fichiers_de_travail_d_un_tag) {
+  struct Cas {
+    const char* nom;
+    bool attendu;
+  } cas[] = {
+      {"Clip [n].mp4.part", true},         {"Clip [n].f137.mp4.ytdl", true}, {"Clip [n].mp4.part-Frag12", true},
+      {"Clip [n].temp.webm", true},        {"Clip [n].mp4", false},          {"Clip [n].f137.mp4", false},
+      {"Clip [n1].mp4.part", false},       {"Clip.part [n].mp4", false},     {"[n] x [n].part", true},
+  };
+  for (const auto& c : cas) EXPECT_EQ(est_fichier_de_travail(c.nom, "[n]"), c.attendu) << c.nom;
+  EXPECT_FALSE(est_fichier_de_travail("x.part", ""));
 }
 
 // The host killed outright: the guard it forked at start kills the groups it left. The
