@@ -255,7 +255,7 @@ TEST_F(Reel, pause_puis_annulation_supprime_le_fichier_partiel) {
 
 // A cut into a folder that does not exist yet: the worker makes it before ffmpeg writes there.
 TEST_F(Reel, coupe_dans_un_dossier_absent) {
-  const fs::path dossier = bac_.racine() / "neuf" / "T\xC3\xA9l\xC3\xA9chargements";
+  const fs::path dossier = bac_.racine() / "neuf" / "T\xC3\xA9l\xC3\xA9" "chargements";
   auto a = video(serveur_.adresse("/clip.mp4"), "360", dossier, 44);
   a.debut = 1.0;
   a.fin = 3.0;
