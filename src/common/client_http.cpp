@@ -9,6 +9,7 @@ Resultat<ReponseHttp> echanger_http(const DemandeHttp& d) {
   r.delai_connexion_ms = d.connexion_s * 1000;
   r.delai_total_ms = d.totale_s * 1000;
   r.lenteur_ms = d.lenteur_s * 1000;
+  r.corps_max = d.corps_max;
   if (d.corps_json) {
     r.methode = "POST";
     r.en_tetes = {{"Content-Type", "application/json"}};

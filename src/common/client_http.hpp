@@ -1,6 +1,9 @@
 #pragma once
 // The host's HTTP client for its own requests: the framework's exchange (the page's http
-// plugin speaks through it too), with the limits these requests need.
+// plugin speaks through it too), with the limits these requests need. Blocking: run it on a
+// thread of its own (sur_fil_propre), never on the blocking pool, which a slow server would
+// hold for as long as the limits allow.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -11,10 +14,13 @@ struct DemandeHttp {
   // A POST of this JSON text when present, else a GET.
   std::optional<std::string> corps_json;
   long connexion_s = 15;
-  // The whole exchange's limit; 0 for none.
-  long totale_s = 0;
-  // Ends the exchange when under 1 byte a second for this long; 0 never.
-  long lenteur_s = 0;
+  // The whole exchange's limit: a server that trickles bytes never trips the slowness one.
+  long totale_s = 30;
+  // Ends the exchange when no byte comes for this long.
+  long lenteur_s = 15;
+  // The answer's body kept at most; a longer one fails the exchange. The host's own
+  // requests read JSON answers of a few KB.
+  std::uint64_t corps_max = 1 << 20;
 };
 
 struct ReponseHttp {

@@ -10,6 +10,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include <functional>
+#include <thread>
 #include <type_traits>
 
 namespace asio = boost::asio;
@@ -31,4 +32,20 @@ auto sur_pool_bloquant(F f) -> asio::awaitable<std::invoke_result_t<F>> {
   // twice (a double free of whatever the lambda captured).
   auto travail = [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); };
   co_return co_await asio::co_spawn(pool_bloquant(), std::move(travail), asio::use_awaitable);
+}
+
+// Runs `f` on a thread of its own and resumes the caller on its executor with its result:
+// for work that waits on the network, which must not hold a thread of either pool. `f`
+// must end by itself (its own limits), the thread being detached.
+template <typename F>
+auto sur_fil_propre(F f) -> asio::awaitable<std::invoke_result_t<F>> {
+  using R = std::invoke_result_t<F>;
+  auto lancer = [f = std::move(f)](auto suite) mutable {
+    std::thread([f = std::move(f), suite = std::move(suite)]() mutable {
+      auto executeur = asio::get_associated_executor(suite);
+      asio::post(executeur, [suite = std::move(suite), r = f()]() mutable { std::move(suite)(std::move(r)); });
+    }).detach();
+  };
+  auto attente = asio::async_initiate<decltype(asio::use_awaitable), void(R)>(std::move(lancer), asio::use_awaitable);
+  co_return co_await std::move(attente);
 }

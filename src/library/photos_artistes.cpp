@@ -57,11 +57,23 @@ struct LectureJson<ReponseAudioDb> {
 
 namespace {
 
-// One GET; none when the exchange fails. A hung service must not hold a task for ever.
-std::optional<ReponseHttp> obtenir(const std::string& url) {
+struct Limites {
+  long totale_s;
+  std::uint64_t corps_max;
+};
+// A search answer is a few KB of JSON; a picture_big or a thumbnail well under a few MB.
+constexpr Limites RECHERCHE{20, 1 << 20};
+constexpr Limites PHOTO{60, 20 << 20};
+
+// One GET; none when the exchange fails. A hung or trickling service must not hold a task
+// for ever: every exchange has its limits.
+std::optional<ReponseHttp> obtenir(const std::string& url, Limites limites) {
   DemandeHttp d;
   d.url = url;
-  d.lenteur_s = 30;
+  d.connexion_s = 10;
+  d.totale_s = limites.totale_s;
+  d.lenteur_s = 15;
+  d.corps_max = limites.corps_max;
   auto r = echanger_http(d);
   if (!r) return std::nullopt;
   return std::move(*r);
@@ -75,11 +87,11 @@ std::string minuscules(std::string_view s) {
 }
 
 std::optional<std::string> adresse_photo(const std::string& nom) {
-  if (auto r = obtenir(url_deezer() + "/search/artist?q=" + encoder_formulaire(nom) + "&limit=7")) {
+  if (auto r = obtenir(url_deezer() + "/search/artist?q=" + encoder_formulaire(nom) + "&limit=7", RECHERCHE)) {
     if (auto lu = lire_json<ReponseDeezer>(r->corps))
       if (auto photo = choisir_photo_deezer(nom, lu->data)) return photo;
   }
-  auto r = obtenir(url_audiodb() + "/api/v1/json/" + cle_audiodb() + "/search.php?s=" + encoder_formulaire(nom));
+  auto r = obtenir(url_audiodb() + "/api/v1/json/" + cle_audiodb() + "/search.php?s=" + encoder_formulaire(nom), RECHERCHE);
   if (!r) return std::nullopt;
   auto lu = lire_json<ReponseAudioDb>(r->corps);
   if (!lu || !lu->artists || lu->artists->empty()) return std::nullopt;
@@ -114,7 +126,7 @@ bool ecrire_photo(const fs::path& cible, const std::string& octets) {
   return false;
 }
 
-std::optional<fs::path> photo_bloquant(const std::string& nom) {
+std::optional<fs::path> chercher_photo(const std::string& nom) {
   auto dossier = dossier_photos_artistes();
   if (!dossier) return std::nullopt;
   const fs::path fichier = *dossier / (cle_cache(nom) + ".jpg");
@@ -122,7 +134,7 @@ std::optional<fs::path> photo_bloquant(const std::string& nom) {
   if (stat(fichier.c_str(), &st) == 0 && st.st_size > 0) return fichier;
   auto adresse = adresse_photo(nom);
   if (!adresse) return std::nullopt;
-  auto image = obtenir(*adresse);
+  auto image = obtenir(*adresse, PHOTO);
   if (!image || !est_image(*image) || !ecrire_photo(fichier, image->corps)) return std::nullopt;
   return fichier;
 }
@@ -170,6 +182,8 @@ std::optional<std::string> choisir_photo_deezer(std::string_view nom, const std:
 asio::awaitable<std::optional<fs::path>> photo_artiste(std::string nom_artiste) {
   std::string nom(rogner(nom_artiste));
   if (nom.empty()) co_return std::nullopt;
-  auto travail = [nom] { return photo_bloquant(nom); };
-  co_return co_await sur_pool_bloquant(std::move(travail));
+  // Its own thread: up to three exchanges wait on the network, and a slow service must not
+  // starve the blocking pool's scans and analyses.
+  auto travail = [nom] { return chercher_photo(nom); };
+  co_return co_await sur_fil_propre(std::move(travail));
 }

@@ -89,12 +89,12 @@ Resultat<Rien> poster_json(const std::string& url, const std::string& corps, Lim
 asio::awaitable<Resultat<Rien>> envoyer_signalement(DemandeSignalement demande, LimitesHttp limites) {
   auto corps = corps_signalement(demande, VERSION_APPLICATION, SYSTEME);
   if (!corps) co_return erreur(corps.erreur());
-  // The blocking pool hands back a default-constructible value: the error text, if any.
+  // On a thread of its own: a slow server must not hold one of the blocking pool's.
   auto travail = [url = url_serveur() + "/contact/envoyer", texte = ecrire_json(*corps), limites] {
     auto r = poster_json(url, texte, limites);
     return r ? std::optional<std::string>() : std::optional<std::string>(r.erreur());
   };
-  auto echec = co_await sur_pool_bloquant(std::move(travail));
+  auto echec = co_await sur_fil_propre(std::move(travail));
   if (echec) co_return erreur(std::move(*echec));
   co_return Rien{};
 }

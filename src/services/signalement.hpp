@@ -32,7 +32,8 @@ Resultat<Json> corps_signalement(const DemandeSignalement& demande, std::string_
 std::string_view phrase_statut(long statut);
 
 // A stalled server must not keep the send button busy for ever: both limits end the
-// exchange with the client's own error text.
+// exchange with the client's own error text (as do the client's stall and answer size
+// limits).
 struct LimitesHttp {
   long connexion_s = 10;
   long totale_s = 30;

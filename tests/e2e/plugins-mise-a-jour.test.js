@@ -17,11 +17,27 @@ test("mise a jour signee et requetes HTTP dans leur portee", async (t) => {
   for (const n of ["bonne", "autre"])
     execFileSync("minisign", ["-G", "-W", "-p", path.join(cles, n + ".pub"), "-s", path.join(cles, n + ".key")], { stdio: "ignore" });
   const paquet = Buffer.concat([Buffer.from("\x7fELF nouvelle version 0.6.0\n"), Buffer.alloc(200000, 7)]);
-  function signer(cle, octets) {
+  // The trusted comment names the version the package is signed as.
+  function signer(cle, octets, version = "0.6.0") {
     const f = path.join(cles, "paquet");
     fs.writeFileSync(f, octets);
-    execFileSync("minisign", ["-S", "-s", path.join(cles, cle + ".key"), "-m", f, "-x", f + ".minisig", "-t", "paquet de test"], { stdio: "ignore" });
+    execFileSync("minisign", ["-S", "-s", path.join(cles, cle + ".key"), "-m", f, "-x", f + ".minisig", "-t", "version " + version], { stdio: "ignore" });
     return fs.readFileSync(f + ".minisig").toString("base64");
+  }
+
+  // 2 GB made as they are sent, announced or not; the client may leave at any byte.
+  function couler(res, annoncee) {
+    let reste = 2 ** 31;
+    res.writeHead(200, annoncee ? { "Content-Type": "application/json", "Content-Length": reste } : { "Content-Type": "application/json" });
+    const morceau = Buffer.alloc(1 << 20, 0x20);
+    const ecrire = () => {
+      while (reste > 0 && !res.destroyed) {
+        reste -= morceau.length;
+        if (!res.write(morceau)) return res.once("drain", ecrire);
+      }
+      if (reste <= 0) res.end();
+    };
+    ecrire();
   }
 
   // What the server offers: the manifest and the package bytes it serves.
@@ -29,7 +45,11 @@ test("mise a jour signee et requetes HTTP dans leur portee", async (t) => {
   const demandes = [];
   const serveur = http.createServer((req, res) => {
     demandes.push(req.url);
-    if (req.url === "/updates/latest.json" && offre) {
+    if (req.url === "/updates/latest.json" && offre && offre.enorme) {
+      couler(res, true);
+    } else if (req.url === "/ok/enorme") {
+      couler(res, false);
+    } else if (req.url === "/updates/latest.json" && offre) {
       res.writeHead(200, { "Content-Type": "application/json" });
       res.end(JSON.stringify(offre.manifeste));
     } else if (req.url === "/paquet" && offre) {
@@ -87,6 +107,8 @@ test("mise a jour signee et requetes HTTP dans leur portee", async (t) => {
     offre = { manifeste: manifeste("0.5.1", signer("bonne", paquet)), octets: paquet };
     assert.deepStrictEqual(await installer(), { maj: null });
     assert.deepStrictEqual(demandes, ["/updates/latest.json", "/updates/latest.json"]);
+    offre = { enorme: true };
+    assert.match((await installer()).erreurVerification, /Reponse trop volumineuse \(plus de 1 Mio\)/);
   });
 
   await t.test("un paquet refuse laisse l'executable intact", async () => {
@@ -96,6 +118,8 @@ test("mise a jour signee et requetes HTTP dans leur portee", async (t) => {
       ["autre cle", { manifeste: manifeste("0.6.0", signer("autre", paquet)), octets: paquet }, /another key/],
       ["un octet change", { manifeste: manifeste("0.6.0", signer("bonne", paquet)), octets: altere }, /does not match/],
       ["signature vide", { manifeste: manifeste("0.6.0", ""), octets: paquet }, /malformed/],
+      // An older package, signed for real, offered as a newer one.
+      ["paquet plus ancien", { manifeste: manifeste("0.6.0", signer("bonne", paquet, "0.5.0")), octets: paquet }, /signed as version 0\.5\.0, not the offered 0\.6\.0/],
     ];
     for (const [nom, o, motif] of cas) {
       offre = o;
@@ -129,6 +153,10 @@ test("mise a jour signee et requetes HTTP dans leur portee", async (t) => {
       }, function (e) { fini({ erreur: String(e) }); });
     }, base + "/ok/releases/latest");
     assert.deepStrictEqual(r, { statut: 201, entete: "oui", corps: { methode: "POST", chemin: "/ok/releases/latest", tag_name: "2026.12.01" } });
+    const enorme = await dansLaPage(driver, function (url, fini) {
+      window.__CADRE__.http.fetch(url).then(function (rep) { fini("lu: " + rep.status); }, function (e) { fini(String(e)); });
+    }, base + "/ok/enorme");
+    assert.match(enorme, /Reponse trop volumineuse \(plus de 16 Mio\)/);
     for (const url of [base + "/updates/latest.json", "file:///etc/passwd", "https://ailleurs.test/ok/"]) {
       const refus = await invoquer(driver, "plugin:http|fetch", { clientConfig: { method: "GET", url, headers: [] } });
       assert.ok(refus.err && (refus.err === "url not allowed on the configured scope: " + url || refus.err.startsWith("url scheme not allowed")), JSON.stringify(refus));

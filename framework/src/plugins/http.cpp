@@ -13,6 +13,13 @@ namespace cadre::plugins {
 
 namespace {
 
+// What the page fetches through the host: the download tool's release feed, some 100 KB of
+// JSON. The body crosses the bridge as base64 inside JSON, several copies on each side: the
+// cap keeps those bounded. A server that trickles is ended by the total limit.
+constexpr std::uint64_t CORPS_MAX = 16 << 20;
+constexpr long DELAI_TOTAL_MS = 120000;
+constexpr long LENTEUR_MS = 30000;
+
 struct Echange {
   RequeteHttp requete;
   std::atomic<bool> annule{false};
@@ -45,6 +52,9 @@ RequeteHttp lire_config(const nlohmann::json& args) {
     throw EchecPlugin("command fetch missing required key clientConfig");
   auto& c = args["clientConfig"];
   RequeteHttp r;
+  r.delai_total_ms = DELAI_TOTAL_MS;
+  r.lenteur_ms = LENTEUR_MS;
+  r.corps_max = CORPS_MAX;
   if (!c.contains("url") || !c["url"].is_string()) throw EchecPlugin("command fetch missing required key url");
   r.url = c["url"].get<std::string>();
   if (c.contains("method") && c["method"].is_string()) r.methode = c["method"].get<std::string>();
@@ -126,7 +136,12 @@ void installer_http(Application& app, PorteeUrl portee) {
         }
         if (!corps) throw EchecPlugin("the response body is not available");
         etat->oublier(args["rid"].get<std::uint64_t>());
-        a.reponse.ok(texte_json(base64(*corps)));
+        // Base64 needs no escaping: the JSON string is built around it, with no other copy.
+        std::string texte = base64(*corps);
+        corps.reset();
+        texte.insert(texte.begin(), '"');
+        texte.push_back('"');
+        a.reponse.ok(std::move(texte));
       } else if (cmd == "fetch_cancel") {
         auto e = etat->trouver(args);
         e->annule = true;

@@ -22,9 +22,24 @@ namespace {
 
 constexpr std::string_view PREFIXE_CANAL = "cadre://mise-a-jour/";
 
+// The manifest is a few KB of JSON; the package is the executable itself (some tens of MB),
+// held in memory until it is installed. A trickling server is ended by the total limits.
+void limiter_manifeste(RequeteHttp& r) {
+  r.delai_connexion_ms = 15000;
+  r.delai_total_ms = 30000;
+  r.lenteur_ms = 15000;
+  r.corps_max = 1 << 20;
+}
+void limiter_paquet(RequeteHttp& r) {
+  r.delai_connexion_ms = 15000;
+  r.delai_total_ms = 30 * 60000;
+  r.lenteur_ms = 30000;
+  r.corps_max = 256 << 20;
+}
+
 struct Offre {
   MiseAJourOfferte offre;
-  std::optional<std::string> paquet;  // downloaded and verified
+  std::shared_ptr<const std::string> paquet;  // downloaded and verified
   bool en_cours = false;
 };
 
@@ -48,6 +63,7 @@ nlohmann::json verifier(EtatMiseAJour& etat) {
       r.https_seulement = true;
       r.agent_utilisateur = etat.agent;
       r.en_tetes = {{"Accept", "application/json"}};
+      limiter_manifeste(r);
       auto rep = executer_requete(r);
       if (rep.statut == 204) return nullptr;  // the server's way of saying "up to date"
       if (rep.statut < 200 || rep.statut >= 300) {
@@ -83,6 +99,7 @@ void telecharger(Application& app, EtatMiseAJour& etat, Offre& o, const std::str
   r.https_seulement = true;
   r.agent_utilisateur = etat.agent;
   r.en_tetes = {{"Accept", "application/octet-stream"}};
+  limiter_paquet(r);
   SuiviTransfert suivi;
   suivi.debut = [&](std::optional<std::uint64_t> longueur) {
     nlohmann::json d = nlohmann::json::object();
@@ -93,17 +110,19 @@ void telecharger(Application& app, EtatMiseAJour& etat, Offre& o, const std::str
   auto rep = executer_requete(r, suivi);
   if (rep.statut < 200 || rep.statut >= 300) throw EchecPlugin("the update server answered " + std::to_string(rep.statut));
   signaler({{"event", "Finished"}});
-  if (auto refus = verifier_signature(rep.corps, o.offre.signature, etat.config.pubkey)) throw EchecPlugin(*refus);
+  if (auto refus = verifier_paquet(rep.corps, o.offre.signature, etat.config.pubkey, o.offre.version, etat.courante))
+    throw EchecPlugin(*refus);
+  auto paquet = std::make_shared<const std::string>(std::move(rep.corps));
   std::lock_guard l(etat.verrou);
-  o.paquet = std::move(rep.corps);
+  o.paquet = std::move(paquet);
 }
 
 void installer(EtatMiseAJour& etat, Offre& o) {
-  std::string paquet;
+  std::shared_ptr<const std::string> paquet;
   {
     std::lock_guard l(etat.verrou);
     if (!o.paquet) throw EchecPlugin("the update has not been downloaded");
-    paquet = *o.paquet;
+    paquet = o.paquet;
   }
   std::filesystem::path cible = etat.config.executable;
   if (cible.empty()) {
@@ -111,7 +130,7 @@ void installer(EtatMiseAJour& etat, Offre& o) {
     cible = std::filesystem::read_symlink("/proc/self/exe", e);
     if (e) throw EchecPlugin("the running executable cannot be found: " + e.message());
   }
-  remplacer_executable(cible, paquet);
+  remplacer_executable(cible, *paquet);
 }
 
 }  // namespace

@@ -171,4 +171,34 @@ std::optional<std::string> verifier_signature(std::string_view donnees, std::str
   return std::nullopt;
 }
 
+std::optional<std::string> version_signee(std::string_view signature) {
+  auto sig = fichier(signature);
+  if (sig.size() != 4 || !sig[2].starts_with("trusted comment: ")) return std::nullopt;
+  std::string_view commentaire = std::string_view(sig[2]).substr(17);
+  constexpr std::string_view MOT = "version";
+  for (size_t i = 0; (i = commentaire.find(MOT, i)) != std::string_view::npos; i += MOT.size()) {
+    const bool debut_mot = i == 0 || commentaire[i - 1] == ' ' || commentaire[i - 1] == '\t';
+    const size_t j = i + MOT.size();
+    if (!debut_mot || j >= commentaire.size() || (commentaire[j] != ' ' && commentaire[j] != ':')) continue;
+    auto valeur = commentaire.substr(j + 1);
+    return std::string(valeur.substr(0, valeur.find_first_of(" \t")));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> verifier_paquet(std::string_view donnees, std::string_view signature,
+                                           std::string_view cle_publique, std::string_view version_offerte,
+                                           const VersionSemantique& courante) {
+  if (auto refus = verifier_signature(donnees, signature, cle_publique)) return refus;
+  auto texte = version_signee(signature);
+  auto signee = texte ? lire_version(*texte) : std::nullopt;
+  if (!signee) return "the update signature's trusted comment names no version";
+  auto offerte = lire_version(version_offerte);
+  if (!offerte || comparer(*signee, *offerte) != 0)
+    return "the update package was signed as version " + *texte + ", not the offered " + std::string(version_offerte);
+  if (comparer(*signee, courante) <= 0)
+    return "the update package's version " + *texte + " is not newer than the running one";
+  return std::nullopt;
+}
+
 }  // namespace cadre::plugins

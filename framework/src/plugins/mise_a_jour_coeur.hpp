@@ -37,6 +37,18 @@ std::optional<MiseAJourOfferte> lire_manifeste(std::string_view texte, const Ver
 std::optional<std::string> verifier_signature(std::string_view donnees, std::string_view signature,
                                               std::string_view cle_publique);
 
+// The version the signature's trusted comment names, as "version 0.6.0" or "version:0.6.0"
+// among its other words: the version the package was signed as. Nothing when it names none.
+// Only a signature that verifier_signature accepted vouches for it.
+std::optional<std::string> version_signee(std::string_view signature);
+
+// What an install needs of a downloaded package: a valid signature (verifier_signature)
+// whose signed version is the offered one and newer than the running one, so that an older
+// signed package offered under a newer version is refused. Answers the refusal, or nothing.
+std::optional<std::string> verifier_paquet(std::string_view donnees, std::string_view signature,
+                                           std::string_view cle_publique, std::string_view version_offerte,
+                                           const VersionSemantique& courante);
+
 }  // namespace cadre::plugins
 
 #include <filesystem>

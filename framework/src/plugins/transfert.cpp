@@ -169,6 +169,14 @@ void retirer(std::vector<std::pair<std::string, std::string>>& en_tetes, std::in
 
 }  // namespace
 
+std::string texte_corps_trop_gros(std::uint64_t limite) {
+  constexpr std::uint64_t MIO = 1 << 20, KIO = 1 << 10;
+  std::string taille = limite % MIO == 0   ? std::to_string(limite / MIO) + " Mio"
+                       : limite % KIO == 0 ? std::to_string(limite / KIO) + " Kio"
+                                           : std::to_string(limite) + " octets";
+  return "Reponse trop volumineuse (plus de " + taille + ")";
+}
+
 bool est_adresse_bouclage(const std::string& url) {
   const std::string h = hote(url);
   return h == "127.0.0.1" || h == "::1" || meme_nom(h, "localhost");
@@ -256,6 +264,11 @@ ReponseHttp executer_requete(const RequeteHttp& r, const SuiviTransfert& suivi) 
     std::optional<std::uint64_t> longueur;
     if (soup_message_headers_get_encoding(entetes_reponse) == SOUP_ENCODING_CONTENT_LENGTH)
       longueur = static_cast<std::uint64_t>(soup_message_headers_get_content_length(entetes_reponse));
+    // An announced length says nothing of a compressed body's decoded size (that one is
+    // counted as it comes), nor of a HEAD's absent body.
+    const bool code = soup_message_headers_get_one(entetes_reponse, "Content-Encoding") != nullptr;
+    if (r.corps_max > 0 && longueur && *longueur > r.corps_max && !code && methode != "HEAD")
+      throw EchecPlugin(texte_corps_trop_gros(r.corps_max));
 
     bool debut_signale = false;
     std::string tampon(64 * 1024, '\0');
@@ -269,6 +282,8 @@ ReponseHttp executer_requete(const RequeteHttp& r, const SuiviTransfert& suivi) 
         debut_signale = true;
         if (suivi.debut) suivi.debut(longueur);
       }
+      if (r.corps_max > 0 && reponse.corps.size() + static_cast<std::uint64_t>(n) > r.corps_max)
+        throw EchecPlugin(texte_corps_trop_gros(r.corps_max));
       reponse.corps.append(tampon.data(), static_cast<std::size_t>(n));
       if (suivi.morceau) suivi.morceau(static_cast<std::size_t>(n));
     }

@@ -31,10 +31,10 @@ class Minisign : public ::testing::Test {
   int executer(const std::string& commande) { return std::system((commande + " >/dev/null 2>&1").c_str()); }
   std::string chemin(const std::string& cle, const char* ext) { return (d.racine() / (cle + "." + ext)).string(); }
   std::string cle_publique(const std::string& cle) { return cadre::plugins::base64(lire(chemin(cle, "pub"))); }
-  std::string signer(const std::string& cle, const std::string& options = "") {
+  std::string signer(const std::string& cle, const std::string& options = "", const std::string& commentaire = "version 0.6.0") {
     auto sortie = (d.racine() / "paquet.minisig").string();
     EXPECT_EQ(executer("minisign -S " + options + " -s " + chemin(cle, "key") + " -m " + (d.racine() / "paquet").string() +
-                       " -x " + sortie + " -t 'version 0.6.0'"),
+                       " -x " + sortie + " -t '" + commentaire + "'"),
               0);
     return cadre::plugins::base64(lire(sortie));
   }
@@ -99,6 +99,35 @@ TEST_F(Minisign, refus_autre_cle_octet_change_commentaire_change) {
   EXPECT_TRUE(verifier_signature(paquet, "", cle_publique("a")));
   EXPECT_TRUE(verifier_signature(paquet, signature, ""));
   EXPECT_TRUE(verifier_signature(paquet, "bm9uIG5vbg==", cle_publique("a")));
+}
+
+// The signed version is the offered one and newer than the running one: an older package,
+// signed for real, offered under a newer version is refused.
+TEST_F(Minisign, version_signee_offerte_et_plus_recente) {
+  const auto courante = v("0.5.1");
+  struct Cas {
+    const char* commentaire;
+    const char* offerte;
+    std::optional<std::string> refus;
+  } cas[] = {
+      {"version 0.6.0", "0.6.0", std::nullopt},
+      {"timestamp:1765000000\tfile:vantelor-raduveva\tversion:0.6.0-rc.1", "v0.6.0-rc.1", std::nullopt},
+      {"version 0.5.0", "0.6.0", "the update package was signed as version 0.5.0, not the offered 0.6.0"},
+      {"version 0.5.1", "0.5.1", "the update package's version 0.5.1 is not newer than the running one"},
+      {"version 0.4.9", "0.4.9", "the update package's version 0.4.9 is not newer than the running one"},
+      {"paquet de test", "0.6.0", "the update signature's trusted comment names no version"},
+      {"subversion:0.6.0", "0.6.0", "the update signature's trusted comment names no version"},
+      {"version six", "0.6.0", "the update signature's trusted comment names no version"},
+  };
+  for (const auto& c : cas) {
+    auto signature = signer("a", "", c.commentaire);
+    EXPECT_EQ(cadre::plugins::verifier_paquet(paquet, signature, cle_publique("a"), c.offerte, courante), c.refus) << c.commentaire;
+  }
+  // The signature itself is checked first: an altered comment never vouches for a version.
+  auto texte = *cadre::plugins::depuis_base64(signer("a", "", "version 0.5.0"));
+  texte.replace(texte.find("version 0.5.0"), 13, "version 0.6.0");
+  EXPECT_EQ(cadre::plugins::verifier_paquet(paquet, cadre::plugins::base64(texte), cle_publique("a"), "0.6.0", courante),
+            "the update signature's trusted comment was altered");
 }
 
 TEST(RemplacerExecutable, contenu_et_mode_en_une_fois) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -40,6 +41,14 @@ std::string en_tete(const cadre::plugins::ReponseHttp& r, const std::string& nom
   for (auto& [k, v] : r.en_tetes)
     if (k == nom) return v;
   return "";
+}
+
+// The process's peak resident memory (VmHWM), in bytes.
+std::uint64_t pic_memoire() {
+  std::ifstream f("/proc/self/status");
+  for (std::string ligne; std::getline(f, ligne);)
+    if (ligne.starts_with("VmHWM:")) return std::stoull(ligne.substr(6)) * 1024;
+  return 0;
 }
 
 }  // namespace
@@ -141,6 +150,33 @@ TEST(Transfert, corps_decode_et_progression) {
   EXPECT_EQ(recus, taille);
 }
 
+// A body past its limit ends the exchange as soon as that is known, whatever the server
+// announced or compressed: a 2 GB body leaves the memory far below its size.
+TEST(Transfert, corps_borne_par_sa_limite) {
+  constexpr std::uint64_t limite = 8 << 20;
+  const std::string trop = "Reponse trop volumineuse (plus de 8 Mio)";
+  const std::string chemins[] = {"/flux/2147483648", "/flux-ferme/2147483648", "/gzip-gros/16777216", "/flux/8388609"};
+  for (auto& chemin : chemins) {
+    auto r = requete(chemin);
+    r.corps_max = limite;
+    r.delai_total_ms = 60000;
+    EXPECT_EQ(echec(r), trop) << chemin;
+  }
+  EXPECT_LT(pic_memoire(), 256u << 20);
+  // At the limit exactly the body is whole.
+  auto juste = requete("/flux/8388608");
+  juste.corps_max = limite;
+  EXPECT_EQ(executer_requete(juste).corps.size(), limite);
+  // A HEAD's announced length is no body.
+  auto tete = requete("/gros/9000000");
+  tete.methode = "HEAD";
+  tete.corps_max = limite;
+  EXPECT_EQ(executer_requete(tete).statut, 200);
+
+  EXPECT_EQ(cadre::plugins::texte_corps_trop_gros(64 << 20), "Reponse trop volumineuse (plus de 64 Mio)");
+  EXPECT_EQ(cadre::plugins::texte_corps_trop_gros(1500), "Reponse trop volumineuse (plus de 1500 octets)");
+}
+
 TEST(Transfert, limites_annulation_et_refus) {
   auto muet = requete("/muet");
   muet.delai_total_ms = 300;
@@ -149,6 +185,12 @@ TEST(Transfert, limites_annulation_et_refus) {
   auto lent = requete("/entetes-puis-rien");
   lent.lenteur_ms = 300;
   EXPECT_NE(echec(lent).find("Operation too slow"), std::string::npos) << echec(lent);
+
+  // A trickle never trips the stall limit: the total one ends it.
+  auto goutte = requete("/goutte/100");
+  goutte.lenteur_ms = 1000;
+  goutte.delai_total_ms = 1500;
+  EXPECT_NE(echec(goutte).find("Operation timed out after 1500 milliseconds"), std::string::npos) << echec(goutte);
 
   std::atomic<bool> annule{false};
   cadre::plugins::SuiviTransfert suivi;

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <future>
 #include <map>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "common/donnees.hpp"
 #include "library/aide_bibliotheque.hpp"
 #include "library/commandes_tags.hpp"
+#include "serveur_python.hpp"
 #include "shell/commandes.hpp"
 
 namespace fs = std::filesystem;
@@ -245,4 +248,32 @@ TEST(PhotosArtistes, ce_qui_n_est_pas_une_image_n_est_pas_garde) {
   int n = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(photo("Justice").parent_path())) ++n;
   EXPECT_EQ(n, 1);
+}
+
+// Searches that trickle from a slow service wait on threads of their own: the blocking
+// pool (more requests than its threads) still answers at once, and they all end.
+TEST(PhotosArtistes, un_service_lent_laisse_le_pool_bloquant_repondre) {
+  aide::Bac bac(aide::VRAIS);
+  aide::ServeurPython lent("serveur_http.py");
+  setenv("VANTELOR_URL_DEEZER", (lent.base() + "/goutte/1000").c_str(), 1);
+  setenv("VANTELOR_URL_AUDIODB", (lent.base() + "/goutte/1000").c_str(), 1);
+  const unsigned n = std::max(8u, std::thread::hardware_concurrency() + 1);
+  auto finies = std::make_shared<std::atomic<unsigned>>(0);
+  for (unsigned i = 0; i < n; ++i)
+    lancer_tache([nom = "Lent " + std::to_string(i), finies]() -> asio::awaitable<void> {
+      auto photo = co_await photo_artiste(nom);
+      EXPECT_FALSE(photo);
+      ++*finies;
+    });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto repondu = std::make_shared<std::promise<void>>();
+  asio::post(pool_bloquant(), [repondu] { repondu->set_value(); });
+  EXPECT_EQ(repondu->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(finies->load(), 0u);
+
+  // The server gone, every search fails at once and answers none.
+  lent.arreter();
+  for (int i = 0; i < 300 && finies->load() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(finies->load(), n);
+  for (const char* v : {"VANTELOR_URL_DEEZER", "VANTELOR_URL_AUDIODB"}) unsetenv(v);
 }
