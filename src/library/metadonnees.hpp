@@ -58,8 +58,22 @@ FfprobeFormat lire_sortie_ffprobe(std::string_view sortie);
 // so that a name starting with "-" or shaped like "http:..." stays a local file.
 std::vector<std::string> arguments_ffprobe_metadonnees(const std::string& chemin);
 
+// Whether the ID3v2 tag body (the bytes after its 10-byte header) may hold chapter frames
+// (CHAP, CTOC: frames that embed frames) nested deeper than `PROFONDEUR_CHAPITRES_MAX`, or
+// one whose embedded frames are compressed or unsynchronised and cannot be seen. TagLib
+// parses that nesting by recursion, so a crafted tag overflows the stack. Over-approximated:
+// every "CHAP"/"CTOC" whose size (plain or synchsafe) fits counts as a frame, wherever it
+// stands; a real tag nests two deep (a table of contents, its chapters).
+inline constexpr int PROFONDEUR_CHAPITRES_MAX = 8;
+bool chapitres_id3v2_trop_imbriques(std::string_view corps, int version_majeure);
+
+// Blocking. The same over the ID3v2 tags TagLib would parse in that file, found where the
+// format's reader looks for them (by the extension, as TagLib picks its reader): true means
+// the file must not be given to TagLib.
+bool id3v2_dangereux(const std::filesystem::path& chemin);
+
 // Blocking (run it on the blocking pool). The primary tag of the file's format, else its
-// first tag; every failure gives the empty record.
+// first tag; every failure, and a file id3v2_dangereux refuses, gives the empty record.
 FfprobeFormat lire_tags_audio(const std::filesystem::path& chemin);
 
 // "audio" (those five bytes exactly) goes to the tag reader, anything else to ffprobe;

@@ -23,6 +23,7 @@
 #include "common/donnees.hpp"
 #include "common/lecture_fichier.hpp"
 #include "library/cache_metadonnees.hpp"
+#include "library/metadonnees.hpp"
 #include "common/texte.hpp"
 
 namespace {
@@ -124,7 +125,8 @@ std::optional<std::string> type_mime_image(std::string_view o) {
 Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTags& tags) {
   // With the stream's properties: TagLib takes any bytes named ".mp3" for MPEG, and only a
   // sample rate shows there is sound in them.
-  TagLib::FileRef ref(chemin.c_str(), true);
+  const bool dangereux = id3v2_dangereux(chemin);
+  TagLib::FileRef ref = dangereux ? TagLib::FileRef() : TagLib::FileRef(chemin.c_str(), true);
   if (ref.isNull() || !ref.file()->isValid() || !ref.audioProperties() || ref.audioProperties()->sampleRate() == 0) {
     std::error_code ec;
     if (!fs::exists(chemin, ec)) return erreur("Fichier introuvable : " + chemin.string());

@@ -26,13 +26,14 @@ fs::path chemin_rejete(const fs::path& chemin) { return fs::path(chemin.string()
 // journal is not listening yet when the state files are loaded.
 void noter(const std::string& ligne) { std::fprintf(stderr, "%s\n", ligne.c_str()); }
 
-// A file we may not read, or a folder in its place, would be overwritten by the next save,
-// or fail every save: it goes aside under ".rejete" as a refused file does, by a rename,
-// which needs no right on the file itself. An older ".rejete" gives way unless it is a
-// folder with something in it. Other failures (no such file, too many open files, an I/O
-// error) leave the file where it is.
+// A file we may not read, a folder or another special file (a FIFO, a link to a device) in
+// its place, or a file too large to be a record, would be overwritten by the next save, or
+// fail every save: it goes aside under ".rejete" as a refused file does, by a rename, which
+// needs no right on the file itself. An older ".rejete" gives way unless it is a folder
+// with something in it. Other failures (no such file, too many open files, an I/O error)
+// leave the file where it is.
 void ecarter_illisible(const fs::path& chemin, int cause) {
-  if (cause != EACCES && cause != EPERM && cause != EISDIR) return;
+  if (cause != EACCES && cause != EPERM && cause != EISDIR && cause != EINVAL && cause != EFBIG) return;
   const fs::path cible = chemin_rejete(chemin);
   std::error_code ec;
   fs::rename(chemin, cible, ec);
@@ -50,7 +51,9 @@ void ecarter_illisible(const fs::path& chemin, int cause) {
 
 // The content, or none once a missing or unreadable file was dealt with.
 std::optional<std::string> lire_etat(const fs::path& chemin) {
-  auto lu = lire_fichier(chemin);
+  // A long-time user's record is a few megabytes.
+  constexpr std::uint64_t taille_max = 64ull << 20;
+  auto lu = lire_fichier_regulier(chemin, taille_max);
   if (!lu.contenu) ecarter_illisible(chemin, lu.cause);
   return std::move(lu.contenu);
 }

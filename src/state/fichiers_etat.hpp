@@ -16,15 +16,17 @@ Resultat<std::filesystem::path> chemin_file_attente();
 
 // Never fails: a missing, unreadable or malformed file gives the defaults. Before the
 // defaults replace it at the next save, a file that could be read but was refused is copied
-// to "preferences.json.rejete", and one that may not be read (or a folder in its place) is
-// moved there, so its history, playlists and favourites can still be recovered by hand;
-// either is noted on standard error. Dates are repaired in the answer only.
+// to "preferences.json.rejete", and one that may not be read (or a folder, a FIFO, a device
+// or a file over 64 MiB in its place) is moved there, so its history, playlists and
+// favourites can still be recovered by hand; either is noted on standard error. Nothing in
+// the file's place makes the load wait. Dates are repaired in the answer only.
 Preferences charger_preferences();
 // The pretty form, written atomically; the failed step's French text.
 Resultat<Rien> sauvegarder_preferences(const Preferences& p);
 
 // The stored queue text as it was sent, or "[]" when missing, unreadable or not UTF-8; a
-// file that may not be read, or a folder, is moved to "file-attente.json.rejete" as above.
+// file that may not be read, or a folder or special file, is moved to
+// "file-attente.json.rejete" as above.
 std::string charger_file_attente();
 // The bytes as received: not parsed, not checked, nothing added.
 Resultat<Rien> sauvegarder_file_attente(std::string_view contenu);

@@ -35,14 +35,27 @@ TEST(EcritureAtomique, etape_en_echec_et_cible_intacte) {
   EXPECT_EQ(e->etape, EtapeEcriture::ecriture);
   EXPECT_FALSE(e->cause.empty());
 
-  // A folder in the target's place: the rename fails, the temporary file holds the bytes.
+  // A folder in the target's place: the rename fails and the temporary file goes.
   auto cible = d.racine() / "preferences.json";
   fs::create_directories(cible / "plein");
   e = ecrire_json_atomique(cible, "nouveau");
   ASSERT_TRUE(e);
   EXPECT_EQ(e->etape, EtapeEcriture::finalisation);
-  EXPECT_EQ(lire_fichier_test(chemin_temporaire_json(cible)), "nouveau");
+  EXPECT_EQ(e->cause, "Is a directory");
+  EXPECT_FALSE(fs::exists(chemin_temporaire_json(cible)));
   EXPECT_TRUE(fs::is_directory(cible / "plein"));
+
+  // A full disk (the temporary name led to /dev/full): the write fails, the target keeps
+  // its bytes, and nothing is left beside it.
+  auto pleine = d.racine() / "file-attente.json";
+  ASSERT_FALSE(ecrire_json_atomique(pleine, "ancien"));
+  fs::create_symlink("/dev/full", chemin_temporaire_json(pleine));
+  e = ecrire_json_atomique(pleine, "nouveau");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->etape, EtapeEcriture::ecriture);
+  EXPECT_EQ(e->cause, "No space left on device");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(chemin_temporaire_json(pleine))));
+  EXPECT_EQ(lire_fichier_test(pleine), "ancien");
 }
 
 TEST(EcritureAtomique, un_arret_brutal_ne_laisse_jamais_de_json_tronque) {

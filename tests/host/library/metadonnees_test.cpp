@@ -125,3 +125,63 @@ TEST(Metadonnees, echecs_sans_metadonnees_ni_repli) {
   aide::Bac sans(fs::path("/nulle/part"));
   EXPECT_EQ(aide::executer(lire_metadonnees_media(video, "video")), FfprobeFormat{});
 }
+
+TEST(Metadonnees, chapitres_imbriques_au_dela_de_la_limite) {
+  const std::string texte_chap = "TIT2" + std::string("\0\0\0\x14\0\0\3", 7) + "CHAPITRE du livre, I";
+  struct Cas {
+    const char* nom;
+    std::string corps;
+    int version;
+    bool refuse;
+  } cas[] = {
+      {"sans chapitres", texte_chap, 4, false},
+      {"deux niveaux", aide::chapitres_imbriques(2), 4, false},
+      {"a la limite", aide::chapitres_imbriques(PROFONDEUR_CHAPITRES_MAX), 4, false},
+      {"un de trop", aide::chapitres_imbriques(PROFONDEUR_CHAPITRES_MAX + 1), 4, true},
+      {"vingt mille", aide::chapitres_imbriques(20000), 4, true},
+      // Their embedded frames are only seen once decoded.
+      {"compresse (2.4)", aide::chapitres_imbriques(1, 0x08), 4, true},
+      {"desynchronise (2.4)", aide::chapitres_imbriques(1, 0x02), 4, true},
+      {"compresse (2.3)", aide::chapitres_imbriques(1, 0x80), 3, true},
+      {"indicateur de longueur seul", aide::chapitres_imbriques(2, 0x01), 4, false},
+      // Chains side by side are not nested.
+      {"chaines voisines", aide::chapitres_imbriques(5) + aide::chapitres_imbriques(5), 4, false},
+      {"taille trop grande", "CHAP" + std::string("\x7F\x7F\x7F\x7F\0\x08", 6) + std::string(20, 'x'), 4, false},
+  };
+  for (const auto& c : cas) EXPECT_EQ(chapitres_id3v2_trop_imbriques(c.corps, c.version), c.refuse) << c.nom;
+}
+
+TEST(Metadonnees, fichier_aux_chapitres_trop_imbriques_sans_tags) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path mp3 = bac.racine() / "imbrique.mp3";
+  aide::generer_mp3_chapitres_imbriques(mp3);
+  // TagLib searches past bytes that are no frame for the tag, and so does the guard.
+  const fs::path apres_octets = bac.racine() / "decale.mp3";
+  aide::generer_mp3_chapitres_imbriques(apres_octets, "bruit");
+  // In a WAV file the tag is a chunk.
+  const fs::path wav = bac.racine() / "imbrique.wav";
+  aide::generer_media(wav);
+  {
+    const std::string tag = aide::tag_id3v2(aide::chapitres_imbriques(20000));
+    std::string octets;
+    {
+      std::ifstream entree(wav, std::ios::binary);
+      octets.assign(std::istreambuf_iterator<char>(entree), std::istreambuf_iterator<char>());
+    }
+    std::string bloc = "id3 ";
+    for (int k = 0; k < 4; ++k) bloc += static_cast<char>((tag.size() >> (8 * k)) & 0xFF);
+    octets += bloc + tag + std::string(tag.size() & 1, '\0');
+    const std::uint32_t riff = static_cast<std::uint32_t>(octets.size() - 8);
+    for (int k = 0; k < 4; ++k) octets[4 + k] = static_cast<char>((riff >> (8 * k)) & 0xFF);
+    aide::Bac::ecrire(wav, octets);
+  }
+  for (const auto& f : {mp3, apres_octets, wav}) {
+    EXPECT_TRUE(id3v2_dangereux(f)) << f;
+    EXPECT_EQ(aide::executer(lire_metadonnees_media(f, "audio")), FfprobeFormat{}) << f;
+  }
+  // An ordinary song and its tag pass.
+  const fs::path sain = bac.racine() / "sain.mp3";
+  aide::generer_media(sain, "-metadata title=Sain");
+  EXPECT_FALSE(id3v2_dangereux(sain));
+  EXPECT_EQ(lire_tags_audio(sain).tags.title, "Sain");
+}

@@ -72,6 +72,23 @@ TEST(Scan, arborescence_typee_et_reponse_dans_l_ordre_du_parcours) {
   EXPECT_EQ(chemins(*barre), chemins(v));
 }
 
+TEST(Scan, chanson_aux_chapitres_trop_imbriques_listee_sans_tags) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path racine = bac.racine() / "Musique";
+  fs::create_directories(racine);
+  aide::generer_mp3_chapitres_imbriques(racine / "imbrique.mp3");
+  aide::generer_media(racine / "voisine.mp3", "-metadata title=Voisine");
+  for (int passe = 0; passe < 2; ++passe) {  // the second from the cache
+    auto v = scanner(racine);
+    ASSERT_EQ(v.size(), 2u);
+    std::map<std::string, FichierMedia> par_chemin;
+    for (auto& f : v) par_chemin[fs::path(f.chemin).filename().string()] = f;
+    EXPECT_EQ(par_chemin["imbrique.mp3"].nom, "imbrique");
+    EXPECT_FALSE(par_chemin["imbrique.mp3"].artiste);
+    EXPECT_EQ(par_chemin["voisine.mp3"].nom, "Voisine");
+  }
+}
+
 TEST(Scan, erreurs_et_dossier_sans_media) {
   aide::Bac bac(aide::VRAIS);
   aide::Evenements evenements;

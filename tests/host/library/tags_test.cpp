@@ -281,3 +281,12 @@ TEST(Tags, caches_et_miniatures_abandonnes) {
   EXPECT_EQ(appeler(args), "ok:null");
   EXPECT_EQ(lire(du_dossier), sans_entree);
 }
+
+TEST(Tags, chapitres_trop_imbriques_refuses_sans_toucher_au_fichier) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path f = bac.racine() / "imbrique.mp3";
+  aide::generer_mp3_chapitres_imbriques(f);
+  const std::string avant = lire(f);
+  EXPECT_EQ(appeler(edition(f, "Titre")), "err:Format audio non pris en charge ou fichier illisible : " + f.string());
+  EXPECT_EQ(lire(f), avant);
+}

@@ -8,8 +8,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 
 #include "shell/commandes.hpp"
@@ -158,6 +164,71 @@ TEST_F(FichiersEtat, fichier_illisible_ou_dossier_mis_de_cote_puis_remplace) {
   }
 }
 
+// The load on a thread, the test ended if it waits: a blocked open never returns.
+template <class F>
+auto sans_attente(F f) {
+  auto futur = std::async(std::launch::async, std::move(f));
+  if (futur.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    std::fprintf(stderr, "the load is blocked\n");
+    std::abort();
+  }
+  return futur.get();
+}
+
+// What a plain open waits on for ever (a FIFO) or a plain read never ends on (a device), or
+// a file too large to be a record: set aside like an unreadable file, the defaults loaded.
+TEST_F(FichiersEtat, fichier_special_ou_demesure_mis_de_cote_sans_attendre) {
+  const std::string special = "Invalid argument (os error 22)";
+  const struct Cas {
+    const char* nom;
+    std::function<void(const fs::path&)> creer;
+    std::string cause;
+  } cas[] = {
+      {"tube", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, special},
+      {"lien vers /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, special},
+      {"au-dela de 64 Mio", [](const fs::path& p) { ecrire(p, "[]"); fs::resize_file(p, (64u << 20) + 1); },
+       "File too large (os error 27)"},
+  };
+  for (const auto& c : cas) {
+    for (const bool preferences : {true, false}) {
+      const fs::path cible = preferences ? prefs : file;
+      const fs::path rejete(cible.string() + ".rejete");
+      const std::string trace = std::string(c.nom) + (preferences ? " / preferences" : " / file");
+      fs::create_directories(donnees);
+      fs::remove(cible);
+      fs::remove(rejete);
+      c.creer(cible);
+      testing::internal::CaptureStderr();
+      if (preferences) EXPECT_EQ(texte_compact(sans_attente([] { return charger_preferences(); })), DEFAUT) << trace;
+      else EXPECT_EQ(sans_attente([] { return charger_file_attente(); }), "[]") << trace;
+      const std::string note = testing::internal::GetCapturedStderr();
+      const std::string nom = cible.filename().string();
+      EXPECT_EQ(note, nom + " illisible (" + c.cause + ") : mis de cote sous " + nom + ".rejete\n") << trace;
+      EXPECT_FALSE(fs::exists(fs::symlink_status(cible))) << trace;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(rejete))) << trace;
+    }
+  }
+  // A record of a few megabytes is an ordinary one.
+  const std::string grande(5 << 20, ' ');
+  ecrire(file, "[" + grande + "]");
+  EXPECT_EQ(charger_file_attente().size(), grande.size() + 2);
+}
+
+TEST_F(FichiersEtat, dossier_sans_droit_d_ecriture_ne_garde_rien) {
+  ecrire(prefs, "ancien");
+  fs::permissions(donnees, fs::perms::owner_read | fs::perms::owner_exec);
+  Resultat<Rien> r = Rien{};
+  {
+    SansDroitDeLecture sans_droit;
+    r = sauvegarder_preferences({});
+  }
+  fs::permissions(donnees, fs::perms::owner_all);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Impossible d'ecrire les preferences : Permission denied");
+  EXPECT_EQ(lire(prefs), "ancien");
+  EXPECT_FALSE(fs::exists(donnees / "preferences.json.tmp"));
+}
+
 TEST_F(FichiersEtat, sauvegarde_jolie_atomique_puis_chargement_avec_dates_reparees) {
   // A leftover of a failed save is read by nobody and reused by the next save.
   ecrire(donnees / "preferences.json.tmp", "{\"langue\":\"de\"}");
@@ -228,7 +299,7 @@ TEST_F(FichiersEtat, echecs_des_sauvegardes_nomment_l_etape) {
   fs::remove(donnees / "preferences.json.tmp");
   fs::remove(donnees / "file-attente.json.tmp");
 
-  // The target's place taken by a folder: the rename fails, the new bytes wait in .tmp.
+  // The target's place taken by a folder: the rename fails, and no .tmp is left.
   fs::remove(prefs);
   fs::remove(file);
   fs::create_directories(prefs / "occupe");
@@ -236,11 +307,24 @@ TEST_F(FichiersEtat, echecs_des_sauvegardes_nomment_l_etape) {
   r = sauvegarder_preferences({});
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.erreur().starts_with("Impossible de finaliser l'enregistrement des preferences : ")) << r.erreur();
-  EXPECT_EQ(lire(donnees / "preferences.json.tmp"), texte_joli({}));
+  EXPECT_FALSE(fs::exists(donnees / "preferences.json.tmp"));
   r = sauvegarder_file_attente("[1]");
   ASSERT_FALSE(r.ok());
   EXPECT_TRUE(r.erreur().starts_with("Impossible de finaliser l'enregistrement de la file d'attente : ")) << r.erreur();
-  EXPECT_EQ(lire(donnees / "file-attente.json.tmp"), "[1]");
+  EXPECT_FALSE(fs::exists(donnees / "file-attente.json.tmp"));
+  fs::remove_all(prefs);
+  fs::remove_all(file);
+
+  // A full disk: the write fails, its text names the step, and no .tmp is left.
+  fs::create_symlink("/dev/full", donnees / "preferences.json.tmp");
+  fs::create_symlink("/dev/full", donnees / "file-attente.json.tmp");
+  r = sauvegarder_preferences({});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Impossible d'ecrire les preferences : No space left on device");
+  r = sauvegarder_file_attente("[1]");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.erreur(), "Impossible d'ecrire la file d'attente : No space left on device");
+  EXPECT_TRUE(fs::is_empty(donnees));
 }
 
 TEST_F(FichiersEtat, commandes_par_la_table) {
