@@ -35,10 +35,40 @@ struct Attente {
   std::function<void(ResultatScript)> fini;
 };
 
+// A response given as a file to save: the view shows it in no case.
+bool piece_jointe(WebKitURIResponse* reponse) {
+  SoupMessageHeaders* entetes = reponse ? webkit_uri_response_get_http_headers(reponse) : nullptr;
+  char* disposition = nullptr;
+  if (!entetes || !soup_message_headers_get_content_disposition(entetes, &disposition, nullptr)) return false;
+  bool oui = disposition && g_ascii_strcasecmp(disposition, "attachment") == 0;
+  g_free(disposition);
+  return oui;
+}
+
+// Where the main frame's load is: between a start and its commit the view's address is the
+// pending one, not the shown document's.
+enum class Phase { repos, provisoire, engagee };
+
 }  // namespace
+
+struct LienVueEnfant::Partage {
+  std::recursive_mutex mutex;
+  VueEnfant* vue = nullptr;
+};
+
+bool LienVueEnfant::avec(const std::function<void(VueEnfant&)>& f) const {
+  if (!partage_) return false;
+  std::lock_guard verrou(partage_->mutex);
+  if (!partage_->vue) return false;
+  f(*partage_->vue);
+  return true;
+}
 
 struct VueEnfant::Impl {
   std::string nom, fenetre;
+  std::shared_ptr<LienVueEnfant::Partage> partage = std::make_shared<LienVueEnfant::Partage>();
+  std::string url_engagee;
+  Phase phase = Phase::repos;
   WebKitWebView* vue = nullptr;  // owned by the window's overlay
   Possede<WebKitUserContentManager> gestion;
   Possede<GCancellable> annulation{g_cancellable_new()};
@@ -58,8 +88,12 @@ struct VueEnfant::Impl {
   }
 };
 
-VueEnfant::VueEnfant(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-VueEnfant::~VueEnfant() = default;
+VueEnfant::VueEnfant(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->partage->vue = this; }
+VueEnfant::~VueEnfant() {
+  std::lock_guard verrou(impl_->partage->mutex);
+  impl_->partage->vue = nullptr;
+}
+LienVueEnfant VueEnfant::lien() const { return LienVueEnfant(impl_->partage); }
 
 const std::string& VueEnfant::nom() const { return impl_->nom; }
 const std::string& VueEnfant::fenetre() const { return impl_->fenetre; }
@@ -83,6 +117,7 @@ std::string VueEnfant::url() const {
   const char* u = webkit_web_view_get_uri(impl_->vue);
   return u ? u : "";
 }
+std::string VueEnfant::url_engagee() const { return impl_->url_engagee; }
 std::string VueEnfant::titre() const {
   const char* t = webkit_web_view_get_title(impl_->vue);
   return t ? t : "";
@@ -162,6 +197,18 @@ VueEnfant* Application::Impl::creer_enfant(const ConfigVueEnfant& config) {
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     contexte_web = posseder(webkit_web_context_new_with_website_data_manager(gestion.get()));
     webkit_web_context_set_cache_model(contexte_web.get(), WEBKIT_CACHE_MODEL_WEB_BROWSER);
+    // A child view saves no file of its own: whatever a page starts as a download (a link's
+    // download attribute, a blob or a data address, an attachment) stops here, before any
+    // file is chosen. A destination asked all the same is refused as well.
+    g_signal_connect(contexte_web.get(), "download-started", G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* t, gpointer) {
+                       g_signal_connect(t, "decide-destination", G_CALLBACK(+[](WebKitDownload* t, gchar*, gpointer) -> gboolean {
+                                          webkit_download_cancel(t);
+                                          return TRUE;
+                                        }),
+                                        nullptr);
+                       webkit_download_cancel(t);
+                     }),
+                     nullptr);
   }
 
   auto i = std::make_unique<VueEnfant::Impl>();
@@ -179,6 +226,11 @@ VueEnfant* Application::Impl::creer_enfant(const ConfigVueEnfant& config) {
   g_signal_connect(i->vue, "notify::uri", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer d) {
                      auto* e = static_cast<VueEnfant::Impl*>(d);
                      const char* u = webkit_web_view_get_uri(v);
+                     // A change of address within the shown document: pushState, a fragment.
+                     // A pending load's address is not the document's: a load asked of the
+                     // view, or started by its page, is loading when its address comes.
+                     if (e->phase == Phase::engagee || (e->phase == Phase::repos && !webkit_web_view_is_loading(v)))
+                       e->url_engagee = u ? u : "";
                      if (e->rappel_url) e->rappel_url(u ? u : "");
                    }),
                    brute);
@@ -188,8 +240,15 @@ VueEnfant* Application::Impl::creer_enfant(const ConfigVueEnfant& config) {
                      if (e->rappel_titre) e->rappel_titre(t ? t : "");
                    }),
                    brute);
-  g_signal_connect(i->vue, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent ev, gpointer d) {
+  g_signal_connect(i->vue, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent ev, gpointer d) {
                      auto* e = static_cast<VueEnfant::Impl*>(d);
+                     if (ev == WEBKIT_LOAD_STARTED) e->phase = Phase::provisoire;
+                     if (ev == WEBKIT_LOAD_COMMITTED || ev == WEBKIT_LOAD_FINISHED) {
+                       // A failed load ends too, the address back to the shown document's.
+                       e->phase = ev == WEBKIT_LOAD_COMMITTED ? Phase::engagee : Phase::repos;
+                       const char* u = webkit_web_view_get_uri(v);
+                       e->url_engagee = u ? u : "";
+                     }
                      if (!e->rappel_chargement) return;
                      switch (ev) {
                        case WEBKIT_LOAD_STARTED: e->rappel_chargement(EvenementChargement::debut); break;
@@ -207,9 +266,17 @@ VueEnfant* Application::Impl::creer_enfant(const ConfigVueEnfant& config) {
                    brute);
 
   // The application's schemes have no handler in this context; a navigation to one is
-  // refused outright rather than left to fail somewhere inside WebKit.
+  // refused outright rather than left to fail somewhere inside WebKit. A response the view
+  // cannot show, or one given as an attachment, is dropped: the default would save it.
   g_signal_connect(i->vue, "decide-policy", G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer p) -> gboolean {
-                     if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     if (t == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+                       auto* r = WEBKIT_RESPONSE_POLICY_DECISION(d);
+                       if (webkit_response_policy_decision_is_mime_type_supported(r) &&
+                           !piece_jointe(webkit_response_policy_decision_get_response(r)))
+                         webkit_policy_decision_use(d);
+                       else webkit_policy_decision_ignore(d);
+                       return TRUE;
+                     }
                      auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
                      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
                      if (!uri || !scheme_de_l_application(uri)) return FALSE;

@@ -23,20 +23,29 @@ struct LectureSondage {
   bool reinitialiser_clic = false;  // the page's click flag goes back to false once sent
 };
 
+// The longest address passed on; a page's longer one is dropped (a URL has a sane length).
+inline constexpr std::size_t LONGUEUR_MAX_ADRESSE = 8 * 1024;
+// The longest fallback title passed on; a longer one is no title.
+inline constexpr std::size_t LONGUEUR_MAX_TITRE = 4 * 1024;
+
 // What the polling remembers from one tick to the next, and what each answer gives.
 class SuiviSondage {
  public:
-  // `resultat`: the script's answer as JSON text.
-  LectureSondage lire(std::string_view resultat);
+  // `adresse_vue`: the address of the view's shown document, as the host reads it: the only
+  // one the address bar is given, so that a page cannot choose what it shows. `resultat`:
+  // the script's answer as JSON text; its `url` is only the address a click downloads.
+  LectureSondage lire(std::string_view adresse_vue, std::string_view resultat);
 
  private:
   std::string derniere_url_;
+  std::string adresse_telechargement_;
   std::optional<std::string> titre_repli_;
   bool en_lecture_ = false;
 };
 
-// Only web pages are polled: blank pages, local files and other schemes never are.
+// Only web pages are polled and shown: blank pages, local files and other schemes never are.
 bool adresse_sondable(std::string_view url);
 
-// Spawns the polling task, detached; it never ends. `vue` lives until the process ends.
+// Spawns the polling task, detached. It holds the view without keeping it, and ends once the
+// view is gone (at the application's end).
 void demarrer_sondage_navigateur_enfant(cadre::VueEnfant* vue, NavigateurEnfantState& etat);

@@ -6,7 +6,10 @@
   var ID_BOUTON_PLAYLIST = "__vantelor_raduveva_bouton_playlist__";
   var SVG = "http://www.w3.org/2000/svg";
   var OMBRE_REPOS = "0 8px 24px rgba(0,0,0,0.4)";
-  var TRANSFORME_REPOS = "translateX(-50%)";
+  var TRANSFORME_REPOS = "translateY(0)";
+  // Longer addresses and titles are no address and no title: a URL has a sane length.
+  var LONGUEUR_MAX_ADRESSE = 8192;
+  var LONGUEUR_MAX_TITRE = 4096;
 
   function aire(el) {
     var r = el.getBoundingClientRect();
@@ -99,7 +102,7 @@
   }
 
   function poserSurvol(b) {
-    b.style.transform = "translateX(-50%) translateY(-4px)";
+    b.style.transform = "translateY(-4px)";
     b.style.boxShadow = "0 14px 30px rgba(0,0,0,0.45)";
   }
 
@@ -134,18 +137,69 @@
     return svg;
   }
 
+  // The button's host, the one element of ours in the page's tree. Its inline declarations,
+  // all of them important, win over any of the page's style sheets; what the page's scripts
+  // change in them is put back at each tick, and checked at each click.
+  var STYLE_HOTE = [
+    ["all", "initial"], ["position", "fixed"], ["left", "0"], ["right", "0"], ["top", "auto"], ["bottom", "28px"],
+    ["width", "auto"], ["height", "auto"], ["margin", "0"], ["padding", "0"], ["border", "0"],
+    ["background", "transparent"], ["overflow", "visible"], ["display", "flex"], ["justify-content", "center"],
+    ["z-index", "2147483647"], ["pointer-events", "none"], ["opacity", "1"], ["visibility", "visible"],
+  ];
+
+  function poserStyleHote(h) {
+    STYLE_HOTE.forEach(function (d) { h.style.setProperty(d[0], d[1], "important"); });
+  }
+
+  // Drawn as the page shows it: no see-through, hiding or masking effect.
+  function montre(el) {
+    var s = getComputedStyle(el);
+    var aucun = function (p) { var v = s.getPropertyValue(p); return !v || v === "none"; };
+    return s.display !== "none" && s.visibility === "visible" && Number(s.opacity) >= 1 && aucun("filter") &&
+      aucun("clip-path") && aucun("mask-image") && aucun("-webkit-mask-image") && (s.mixBlendMode || "normal") === "normal";
+  }
+
+  function enCoucheSuperieure(h) {
+    try { return h.matches(":popover-open"); } catch (_) { return false; }
+  }
+
+  // The point is on the button as the page shows it: inside its box, the topmost thing there,
+  // and nothing of the page hides or fades it. Above the page's content (the top layer),
+  // the page's own elements no longer paint on it.
+  function pointSurBouton(o, x, y) {
+    var r = o.bouton.getBoundingClientRect();
+    if (r.width < 24 || r.height < 16 || x < r.left || x > r.right || y < r.top || y > r.bottom) return false;
+    if (document.elementFromPoint(x, y) !== o.hote) return false;
+    if (typeof o.racine.elementFromPoint === "function") {
+      var dedans = o.racine.elementFromPoint(x, y);
+      if (!dedans || !o.bouton.contains(dedans)) return false;
+    }
+    if (!montre(o.hote) || !montre(o.bouton)) return false;
+    // The host's own generated boxes would lie over the button.
+    for (var p = 0; p < 2; p++) {
+      var contenu = getComputedStyle(o.hote, p ? "::after" : "::before").getPropertyValue("content");
+      if (contenu && contenu !== "none" && contenu !== "normal") return false;
+    }
+    if (!enCoucheSuperieure(o.hote))
+      for (var a = o.hote.parentElement; a; a = a.parentElement) if (!montre(a)) return false;
+    return true;
+  }
+
   // Built with DOM calls only, so that pages enforcing Trusted Types or a strict style
-  // policy accept it. The click counts only when a person made it: a page script that
-  // calls click() or dispatches an event on the button sends nothing.
+  // policy accept it, inside a closed shadow root: the page's style sheets, labels, focus
+  // calls and scripts cannot reach the button. A click counts only when a person made it
+  // with the pointer, pressed and released on the visible button: a script's click, a
+  // keyboard activation or anything forwarded to the button sends nothing.
   function creerBouton(id, libelle, anime) {
+    var hote = document.createElement("div");
+    var racine = hote.attachShadow({ mode: "closed" });
     var b = document.createElement("button");
     b.type = "button";
     b.id = id;
+    b.tabIndex = -1;
     var s = b.style;
-    s.position = "fixed";
-    s.left = "50%";
-    s.bottom = "28px";
-    s.zIndex = "2147483647";
+    s.position = "relative";
+    s.margin = "0";
     s.border = "none";
     s.borderRadius = "24px";
     s.padding = "13px 26px";
@@ -156,48 +210,73 @@
     s.alignItems = "center";
     s.justifyContent = "center";
     s.gap = "8px";
+    s.pointerEvents = "auto";
     s.transition = "transform 0.15s ease, box-shadow 0.15s ease";
     poserRepos(b);
     b.appendChild(icone(anime));
     var texte = document.createElement("span");
     texte.textContent = libelle;
     b.appendChild(texte);
+    racine.appendChild(b);
+    var o = { hote: hote, racine: racine, bouton: b };
+    var appui = false;
+    b.addEventListener("mousedown", function (e) {
+      appui = e.isTrusted && e.button === 0 && pointSurBouton(o, e.clientX, e.clientY);
+      b.style.transform = "translateY(-1px) scale(0.95)";
+      b.style.boxShadow = "0 6px 16px rgba(0,0,0,0.4)";
+    });
     b.addEventListener("click", function (e) {
-      if (e.isTrusted) window.__viduvivaRurivaviClique = true;
+      var appuye = appui;
+      appui = false;
+      if (appuye && e.isTrusted && e.detail >= 1 && pointSurBouton(o, e.clientX, e.clientY))
+        window.__viduvivaRurivaviClique = true;
     });
     b.addEventListener("mouseenter", function () { poserSurvol(b); });
     b.addEventListener("mouseup", function () { poserSurvol(b); });
-    b.addEventListener("mouseleave", function () { poserRepos(b); });
-    b.addEventListener("mousedown", function () {
-      b.style.transform = "translateX(-50%) translateY(-1px) scale(0.95)";
-      b.style.boxShadow = "0 6px 16px rgba(0,0,0,0.4)";
-    });
-    return b;
+    b.addEventListener("mouseleave", function () { appui = false; poserRepos(b); });
+    return o;
   }
 
-  // Our buttons are remembered in this script's own world: an element of the page that
-  // takes the same id is not taken for one of them.
-  function boutonCourant(cle) {
-    var b = window[cle];
-    return b && b.isConnected ? b : null;
+  function notreHote(el) {
+    return ["__vantelorBouton", "__vantelorBoutonPlaylist"].some(function (cle) { return window[cle] && window[cle].hote === el; });
   }
 
+  // Whether the page has something of its own above its content, which ours goes above.
+  function autreEnCouche() {
+    try {
+      var l = document.querySelectorAll(":modal, :popover-open");
+      for (var i = 0; i < l.length; i++) if (!notreHote(l[i])) return true;
+    } catch (_) {}
+    return false;
+  }
+
+  function placerHote(h) {
+    poserStyleHote(h);
+    if (h.parentNode !== document.documentElement || h.nextSibling) document.documentElement.appendChild(h);
+    if (typeof h.showPopover !== "function") return;
+    try {
+      if (h.getAttribute("popover") !== "manual") h.setAttribute("popover", "manual");
+      if (enCoucheSuperieure(h) && autreEnCouche()) h.hidePopover();
+      if (!enCoucheSuperieure(h)) h.showPopover();
+    } catch (_) {}
+  }
+
+  // Our buttons are remembered in this script's own world, which the page cannot see.
   function montrerBouton(cle, id, libelle, anime) {
-    var b = boutonCourant(cle);
-    if (!b && document.body) {
-      b = creerBouton(id, libelle, anime);
-      document.body.appendChild(b);
-      window[cle] = b;
+    var o = window[cle];
+    if (!o && document.body) {
+      o = creerBouton(id, libelle, anime);
+      window[cle] = o;
     }
-    if (b) {
-      b.style.backgroundColor = ACCENT;
-      b.style.color = TEXTE;
-    }
+    if (!o) return;
+    placerHote(o.hote);
+    o.bouton.style.backgroundColor = ACCENT;
+    o.bouton.style.color = TEXTE;
   }
 
   function retirerBouton(cle) {
-    var b = boutonCourant(cle);
-    if (b) b.remove();
+    var o = window[cle];
+    if (o) o.hote.remove();
     window[cle] = null;
   }
 
@@ -216,9 +295,10 @@
       ogVideoUrl = urlOgVideo();
       jsonLdVideoUrl = urlJsonLdVideo();
       var titre = String(document.title || "").trim();
-      if (titre) titreRepli = titre;
+      if (titre && titre.length <= LONGUEUR_MAX_TITRE) titreRepli = titre;
     }
     var urlATelecharger = ogVideoUrl || jsonLdVideoUrl || (iframeRepli && iframeRepli.src) || location.href;
+    if (urlATelecharger.length > LONGUEUR_MAX_ADRESSE) urlATelecharger = location.href.length <= LONGUEUR_MAX_ADRESSE ? location.href : null;
     var videoEnLecture = aUneVideo && !video.paused;
 
     if (aUneVideo || iframeRepli || ogVideoUrl || jsonLdVideoUrl) montrerBouton("__vantelorBouton", ID_BOUTON, "Telecharger", true);

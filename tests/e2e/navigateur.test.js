@@ -32,8 +32,17 @@ async function demarrerServeur(t) {
       `testsrc2=size=${taille}:rate=25:duration=2`, "-c:v", "libvpx", "-b:v", "300k", path.join(medias, nom)]);
   }
   const types = { ".html": "text/html; charset=utf-8", ".css": "text/css", ".webm": "video/webm" };
+  const requetes = [];
   const serveur = http.createServer((req, res) => {
-    const nom = path.basename(new URL(req.url, "http://x").pathname);
+    requetes.push(req.url);
+    const chemin = new URL(req.url, "http://x").pathname;
+    // What a page would have the view save without asking.
+    if (chemin.includes("/piece/")) {
+      res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Disposition": `attachment; filename="${path.basename(chemin)}"` });
+      res.end("#!/bin/sh\necho evil\n");
+      return;
+    }
+    const nom = path.basename(chemin);
     const fichier = [path.join(FIXTURES, nom), path.join(medias, nom)].find((f) => nom && fs.existsSync(f));
     if (!fichier) { res.writeHead(404); res.end(); return; }
     const corps = fs.readFileSync(fichier);
@@ -50,7 +59,25 @@ async function demarrerServeur(t) {
   });
   await new Promise((r) => serveur.listen(0, "127.0.0.1", r));
   t.after(() => { serveur.closeAllConnections(); serveur.close(); fs.rmSync(medias, { recursive: true, force: true }); });
-  return (chemin) => `http://127.0.0.1:${serveur.address().port}/${chemin}`;
+  const page = (chemin) => `http://127.0.0.1:${serveur.address().port}/${chemin}`;
+  page.requetes = requetes;
+  return page;
+}
+
+// The files of a download a page started by itself, anywhere in the application's folders
+// (home, download folder, data, temporary files).
+function fichiersForces(dossier) {
+  const trouves = [];
+  const parcourir = (d) => {
+    let entrees = [];
+    try { entrees = fs.readdirSync(d, { withFileTypes: true }); } catch (_) { return; }
+    for (const e of entrees) {
+      if (e.isDirectory()) parcourir(path.join(d, e.name));
+      else if (e.name.startsWith("evil")) trouves.push(path.join(d, e.name));
+    }
+  };
+  parcourir(dossier);
+  return trouves;
 }
 
 const idFenetre = () => execFileSync("xdotool", ["search", "--onlyvisible", "--name", "^Vantelor 4K Raduveva$"],
@@ -85,6 +112,9 @@ function clic(x, y) {
   const o = origineFenetre();
   execFileSync("xdotool", ["mousemove", String(Math.round(o.x + x)), String(Math.round(o.y + y)), "click", "1"]);
 }
+
+const touches = (...noms) => execFileSync("xdotool", ["key", "--clearmodifiers", ...noms]);
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const rect = (driver) => driver.executeScript("return rectNavigateurEnfant()");
 const barre = (driver) => driver.executeScript("return document.getElementById('navigateur-barre-adresse').value");
@@ -202,6 +232,65 @@ test("le navigateur integre dans la vraie fenetre", async (t) => {
     await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the button despite the page");
     await new Promise((r) => setTimeout(r, 3000));
     assert.strictEqual((await demandes()).length, avant);
+  });
+
+  const ajoutsFile = () => driver.executeScript(
+    "return document.getElementById('journal').textContent.split('\\n').filter((l) => l.startsWith(\"Ajoute a la file d'attente\")).length");
+  const demandesDe = (par) => page.requetes.filter((u) => u.includes(`par=${par}`));
+
+  await t.test("une page ne telecharge rien par une etiquette, un voile ou le focus; un vrai clic, une fois", async () => {
+    const avant = (await demandes()).length, fileAvant = await ajoutsFile();
+    // A label that names the button, clicked every 600 ms.
+    await saisir(driver, page("etiquette.html"));
+    await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the button beside the label");
+    await pause(4000);
+    assert.strictEqual((await demandes()).length, avant, "a label's activation");
+
+    // The page's style sheet lays the button transparent over the page, its script fades and
+    // moves it: a click anywhere on the page, and where the button stood, sends nothing.
+    await saisir(driver, page("voile.html"));
+    await driver.wait(async () => (await barre(driver)) === page("voile.html"), 20000);
+    await pause(2500);
+    let r = await rect(driver);
+    clic(r.x + r.largeur / 2, r.y + r.hauteur / 3);
+    clic(...fondBouton(r));
+    clic(r.x + r.largeur / 2, r.y + r.hauteur - 28 - 20);
+    // The page keeps the button focused: space and enter, once the view has the keys.
+    await saisir(driver, page("focus.html"));
+    await attendreEcran(driver, (e, r2) => pageVisible(e, r2) && boutonVisible(e, r2), "the button of the focus page");
+    r = await rect(driver);
+    clic(r.x + 20, r.y + 20);
+    await pause(500);
+    touches("space", "Return", "space");
+    await pause(2500);
+    assert.strictEqual((await demandes()).length, avant, "an overlay or a key");
+    assert.strictEqual(await ajoutsFile(), fileAvant);
+    for (const par of ["etiquette", "voile", "focus"]) assert.deepStrictEqual(demandesDe(par), [], par);
+
+    // A person's click on the button, on the label's page, is one request.
+    await saisir(driver, page("etiquette.html"));
+    await attendreEcran(driver, (e, r2) => pageVisible(e, r2) && boutonVisible(e, r2), "the button beside the label");
+    clic(...fondBouton(await rect(driver)));
+    await driver.wait(async () => (await demandes()).length > avant, 10000);
+    await pause(2500);
+    const nouvelles = (await demandes()).slice(avant);
+    assert.deepStrictEqual(nouvelles, [{ url: page("grande.webm?par=etiquette"), titreRepli: "Etiquette" }]);
+  });
+
+  await t.test("aucun telechargement ne part seul de la page", async () => {
+    const avant = (await demandes()).length, fileAvant = await ajoutsFile();
+    for (const voie of ["cadre", "lien", "adresse", "blob", "data"]) {
+      const requetes = page.requetes.length;
+      await saisir(driver, page(`telechargements-forces.html?${voie}`));
+      if (voie === "adresse") await driver.wait(() => page.requetes.slice(requetes).some((u) => u.includes("/piece/")), 20000);
+      else await driver.wait(async () => (await barre(driver)) === page(`telechargements-forces.html?${voie}-essaye`), 20000);
+      await pause(1500);
+      assert.deepStrictEqual(fichiersForces(app.dossiers.base), [], voie);
+    }
+    assert.strictEqual((await demandes()).length, avant);
+    assert.strictEqual(await ajoutsFile(), fileAvant);
+    // The view still shows the page it was on: the refused attachment loaded nothing.
+    assert.strictEqual(await barre(driver), page("telechargements-forces.html?data-essaye"));
   });
 
   await t.test("les liens vers une nouvelle fenetre s'ouvrent dans la vue", async () => {

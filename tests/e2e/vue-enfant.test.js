@@ -16,6 +16,6 @@ test("une vue enfant sur la fenetre principale", () => {
   require("node:fs").rmSync(d.base, { recursive: true, force: true });
   const sortie = `${r.stdout}\n${r.stderr}`;
   assert.strictEqual(r.status, 0, sortie);
-  assert.match(r.stdout, /\[  PASSED  \] 1 test\./, sortie);
+  assert.match(r.stdout, /\[  PASSED  \] 2 tests\./, sortie);
   assert.doesNotMatch(r.stdout, /SKIPPED/, sortie);
 });

@@ -39,6 +39,22 @@ struct ResultatScript {
   std::string texte;
 };
 
+class VueEnfant;
+
+// A handle to a child view that does not keep it, for a task that may outlive it: the
+// view's destruction waits for a call in progress, and the calls after it find nothing.
+// Used on the main thread (or a thread that holds its context), as the view is.
+class LienVueEnfant {
+ public:
+  struct Partage;
+  explicit LienVueEnfant(std::shared_ptr<Partage> partage) : partage_(std::move(partage)) {}
+  // Runs `f` with the view while it exists; false, and `f` not run, once it is gone.
+  bool avec(const std::function<void(VueEnfant&)>& f) const;
+
+ private:
+  std::shared_ptr<Partage> partage_;
+};
+
 class VueEnfant {
  public:
   struct Impl;
@@ -63,7 +79,12 @@ class VueEnfant {
   void recharger();
   void arreter();
   std::string url() const;
+  // The address of the document the view shows: the one of its last committed load, or
+  // of a change of address within that document; empty before the first commit. Unlike
+  // url(), never the address of a load still pending.
+  std::string url_engagee() const;
   std::string titre() const;
+  LienVueEnfant lien() const;
 
   // `monde` empty: the page's own world; otherwise an isolated world of that name, which
   // shares the page's document but none of its script variables.

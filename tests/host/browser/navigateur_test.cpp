@@ -44,9 +44,10 @@ TEST(ScriptSondage, les_couleurs_entrent_comme_chaines_json) {
   EXPECT_NE(s.find(R"(var TEXTE = "a'\"\n</script>";)"), std::string::npos);
 }
 
-// Each step: the script's answer, then the events it gives as "name payload" lines.
+// Each step: the view's address and the script's answer, then the events they give as
+// "name payload" lines.
 struct Pas {
-  std::string resultat;
+  std::string adresse, resultat;
   std::vector<std::string> evenements;
   bool reinitialiser = false;
 };
@@ -60,8 +61,8 @@ std::vector<std::string> lignes(const LectureSondage& l) {
 void derouler(const std::vector<Pas>& pas) {
   SuiviSondage suivi;
   for (std::size_t i = 0; i < pas.size(); ++i) {
-    auto l = suivi.lire(pas[i].resultat);
-    EXPECT_EQ(lignes(l), pas[i].evenements) << "step " << i << ": " << pas[i].resultat;
+    auto l = suivi.lire(pas[i].adresse, pas[i].resultat);
+    EXPECT_EQ(lignes(l), pas[i].evenements) << "step " << i << ": " << pas[i].adresse << " " << pas[i].resultat;
     EXPECT_EQ(l.reinitialiser_clic, pas[i].reinitialiser) << "step " << i;
   }
 }
@@ -69,15 +70,23 @@ void derouler(const std::vector<Pas>& pas) {
 const std::string URL_CHANGEE = "navigateur-url-changee ";
 const std::string EN_LECTURE = "navigateur-video-en-lecture null";
 const std::string DEMANDE = "navigateur-telecharger-demande ";
+const std::string RIEN = R"({"url":"https://a/","enLecture":false,"clique":false,"titreRepli":null})";
 
-TEST(SuiviSondage, adresse_signalee_a_chaque_changement_seulement) {
+TEST(SuiviSondage, la_barre_n_a_que_l_adresse_web_de_la_vue_a_chaque_changement) {
+  const std::string longue = "https://a/?" + std::string(LONGUEUR_MAX_ADRESSE, 'x');
   derouler({
-      {R"({"url":"","enLecture":false,"clique":false,"titreRepli":null})", {}},
-      {R"({"url":"https://a/","enLecture":false,"clique":false,"titreRepli":null})", {URL_CHANGEE + R"("https://a/")"}},
-      {R"({"url":"https://a/","enLecture":false,"clique":false,"titreRepli":null})", {}},
-      {R"({"url":"https://cdn/v.mp4","enLecture":false,"clique":false,"titreRepli":"T"})", {URL_CHANGEE + R"("https://cdn/v.mp4")"}},
-      {R"({"url":"","enLecture":false,"clique":false})", {URL_CHANGEE + R"("")"}},
-      {R"({"url":42})", {}},
+      {"", RIEN, {}},
+      // The blank document of a first load, and every address that is no web page's.
+      {"about:blank", RIEN, {}},
+      {"https://a/", RIEN, {URL_CHANGEE + R"("https://a/")"}},
+      {"https://a/", RIEN, {}},
+      // What the page reports (its video's address) is never the bar's.
+      {"https://a/", R"({"url":"https://cdn/v.mp4","enLecture":false,"clique":false,"titreRepli":"T"})", {}},
+      {"https://a/#b", R"({"url":42})", {URL_CHANGEE + R"("https://a/#b")"}},
+      {"data:text/html,x", RIEN, {}},
+      {"file:///etc/passwd", RIEN, {}},
+      {longue, RIEN, {}},
+      {"http://b/", "pas du json", {URL_CHANGEE + R"("http://b/")"}},
   });
 }
 
@@ -85,38 +94,45 @@ TEST(SuiviSondage, lecture_sur_le_front_montant) {
   const std::string joue = R"({"url":"https://a/","enLecture":true,"clique":false})";
   const std::string arret = R"({"url":"https://a/","enLecture":false,"clique":false})";
   derouler({
-      {joue, {URL_CHANGEE + R"("https://a/")", EN_LECTURE}},
-      {joue, {}},
-      {joue, {}},
-      {arret, {}},
-      {joue, {EN_LECTURE}},
-      {R"({"url":"https://a/","enLecture":"true"})", {}},
-      {joue, {EN_LECTURE}},
+      {"https://a/", joue, {URL_CHANGEE + R"("https://a/")", EN_LECTURE}},
+      {"https://a/", joue, {}},
+      {"https://a/", joue, {}},
+      {"https://a/", arret, {}},
+      {"https://a/", joue, {EN_LECTURE}},
+      {"https://a/", R"({"url":"https://a/","enLecture":"true"})", {}},
+      {"https://a/", joue, {EN_LECTURE}},
   });
 }
 
-TEST(SuiviSondage, clic_avec_la_derniere_adresse_et_le_titre_de_repli) {
+TEST(SuiviSondage, clic_avec_l_adresse_a_telecharger_et_le_titre_de_repli) {
+  const std::string grande = "https://cdn/" + std::string(LONGUEUR_MAX_ADRESSE, 'v');
+  const std::string grand_titre(LONGUEUR_MAX_TITRE + 1, 't');
   derouler({
-      {R"({"url":"https://a/p","clique":true,"titreRepli":"Titre"})",
-       {URL_CHANGEE + R"("https://a/p")", DEMANDE + R"({"url":"https://a/p","titreRepli":"Titre"})"}, true},
-      {R"({"url":"https://a/p","clique":false,"titreRepli":"Titre"})", {}},
-      {R"({"url":"https://a/p","clique":1,"titreRepli":"Titre"})", {}},
-      // A title that is no string is no title; a url that is no string keeps the last one.
-      {R"({"url":null,"clique":true,"titreRepli":7})", {DEMANDE + R"({"url":"https://a/p","titreRepli":null})"}, true},
+      {"https://a/p", R"({"url":"https://cdn/v.mp4","clique":true,"titreRepli":"Titre"})",
+       {URL_CHANGEE + R"("https://a/p")", DEMANDE + R"({"url":"https://cdn/v.mp4","titreRepli":"Titre"})"}, true},
+      {"https://a/p", R"({"url":"https://cdn/v.mp4","clique":false,"titreRepli":"Titre"})", {}},
+      {"https://a/p", R"({"url":"https://cdn/v.mp4","clique":1,"titreRepli":"Titre"})", {}},
+      // A title that is no string is no title; a download address that is no string, no web
+      // address or too long gives the page's own.
+      {"https://a/p", R"({"url":null,"clique":true,"titreRepli":7})", {DEMANDE + R"({"url":"https://a/p","titreRepli":null})"}, true},
+      {"https://a/p", R"({"url":"javascript:void 0","clique":true,"titreRepli":"T"})",
+       {DEMANDE + R"({"url":"https://a/p","titreRepli":"T"})"}, true},
+      {"https://a/p", R"({"url":")" + grande + R"(","clique":true,"titreRepli":")" + grand_titre + R"("})",
+       {DEMANDE + R"({"url":"https://a/p","titreRepli":null})"}, true},
   });
 }
 
 TEST(SuiviSondage, reponse_illisible_ou_autre_qu_un_objet) {
   derouler({
-      {R"({"url":"https://a/","enLecture":true,"titreRepli":"T"})", {URL_CHANGEE + R"("https://a/")", EN_LECTURE}},
-      {"pas du json", {}},
+      {"https://a/", R"({"url":"https://a/","enLecture":true,"titreRepli":"T"})", {URL_CHANGEE + R"("https://a/")", EN_LECTURE}},
+      {"https://a/", "pas du json", {}},
       // Not JSON: nothing changes, so the video is still playing.
-      {R"({"url":"https://a/","enLecture":true})", {}},
+      {"https://a/", R"({"url":"https://a/","enLecture":true})", {}},
       // Not an object: every key absent, playing back to false, the title dropped.
-      {"[true]", {}},
-      {R"({"url":"https://a/","enLecture":true,"clique":true})",
+      {"https://a/", "[true]", {}},
+      {"https://a/", R"({"url":"https://a/","enLecture":true,"clique":true})",
        {EN_LECTURE, DEMANDE + R"({"url":"https://a/","titreRepli":null})"}, true},
-      {"", {}},
+      {"https://a/", "", {}},
   });
 }
 

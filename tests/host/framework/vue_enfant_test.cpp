@@ -10,10 +10,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "browser/etat_navigateur.hpp"
+#include "browser/sondage.hpp"
+#include "common/evenements.hpp"
 #include "dossier_temporaire.hpp"
 
 namespace {
@@ -75,6 +80,20 @@ void servir(SoupServer*, SoupServerMessage* m, const char* chemin, GHashTable*, 
     corps = "<!DOCTYPE html><title>enfant</title><script>window.variablePage = 7;"
             "document.documentElement.dataset.isoleVu = typeof window.isole;</script><p>page</p>";
   else if (std::string_view(chemin) == "/deux") corps = "<!DOCTYPE html><title>deux</title><p>deux</p>";
+  else if (std::string_view(chemin) == "/lente") {
+    // Answered 3 s late: the view's address is a pending one meanwhile, over a blank document
+    // (the first load) or the previous page's.
+    corps = "<!DOCTYPE html><title>lente</title><meta property=\"og:video\" content=\"data:video/mp4,x\">"
+            "<script>history.replaceState(null, '', '?vue=' + location.search.slice(1))</script><p>lente</p>";
+    soup_server_message_set_status(m, 200, nullptr);
+    soup_server_message_set_response(m, "text/html", SOUP_MEMORY_COPY, corps.data(), corps.size());
+    soup_server_message_pause(m);
+    g_timeout_add_once(3000, [](gpointer d) {
+      soup_server_message_unpause(static_cast<SoupServerMessage*>(d));
+      g_object_unref(d);
+    }, g_object_ref(m));
+    return;
+  }
   else {
     soup_server_message_set_status(m, 404, nullptr);
     return;
@@ -83,46 +102,78 @@ void servir(SoupServer*, SoupServerMessage* m, const char* chemin, GHashTable*, 
   soup_server_message_set_response(m, "text/html", SOUP_MEMORY_COPY, corps.data(), corps.size());
 }
 
-}  // namespace
+// The application of these tests: one main window over a page of its own, answering one
+// command through its bridge.
+struct ApplicationEssai {
+  explicit ApplicationEssai(const DossierTemporaire& dossier, const std::string& nom) {
+    cadre::Contexte contexte;
+    contexte.identifiant = "org.cadre.essai." + nom + std::to_string(::getpid());
+    contexte.paquet.version = "1.0.0";
+    contexte.ressources = &ressources;
+    contexte.dossier_donnees_web = dossier.racine() / "web";
+    cadre::ConfigFenetre principale;
+    principale.titre = "essai";
+    contexte.fenetres = {principale};
+    app.emplace(std::move(contexte), cadre::Options{});
+    app->commandes([](cadre::Appel& a) {
+      if (a.commande != "essai") return false;
+      a.reponse.ok("\"oui\"");
+      return true;
+    });
+  }
 
-TEST(VueEnfant, sur_la_fenetre_principale_sans_pont_ni_schemas_de_l_application) {
-  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display: tests/e2e/vue-enfant.test.js runs it";
-  DossierTemporaire dossier;
+  // Runs `corps` from the loop once the window exists; then the application quits.
+  void parcourir(std::function<void()> corps) {
+    struct Parcours {
+      cadre::Application* app;
+      std::function<void()> corps;
+    } parcours{&*app, std::move(corps)};
+    app->au_demarrage([&parcours] {
+      g_idle_add_once(
+          [](gpointer d) {
+            auto* p = static_cast<Parcours*>(d);
+            p->corps();
+            if (auto* f = p->app->fenetre_gtk("main")) g_application_quit(G_APPLICATION(gtk_window_get_application(f)));
+          },
+          &parcours);
+    });
+    char nom[] = "tests_hote";
+    char* argv[] = {nom, nullptr};
+    app->executer(1, argv);
+  }
 
-  const auto index = compresser("<!DOCTYPE html><title>accueil</title><p>application</p>");
-  const cadre::FichierEmpaquete fichiers[] = {{"/index.html", index}};
-  const cadre::FournisseurRessources ressources(fichiers, {});
-  cadre::Contexte contexte;
-  contexte.identifiant = "org.cadre.essai.vueenfant" + std::to_string(::getpid());
-  contexte.paquet.version = "1.0.0";
-  contexte.ressources = &ressources;
-  contexte.dossier_donnees_web = dossier.racine() / "web";
-  cadre::ConfigFenetre principale;
-  principale.titre = "essai";
-  contexte.fenetres = {principale};
-  cadre::Application app(std::move(contexte), cadre::Options{});
-  app.commandes([](cadre::Appel& a) {
-    if (a.commande != "essai") return false;
-    a.reponse.ok("\"oui\"");
-    return true;
-  });
+  std::vector<std::uint8_t> index = compresser("<!DOCTYPE html><title>accueil</title><p>application</p>");
+  cadre::FichierEmpaquete fichiers[1] = {{"/index.html", index}};
+  cadre::FournisseurRessources ressources{fichiers, {}};
+  std::optional<cadre::Application> app;
+};
 
-  SoupServer* serveur = soup_server_new(nullptr, nullptr);
+// A loopback server of `servir`'s pages; its address without the final slash.
+std::string servir_en_local(SoupServer* serveur) {
   soup_server_add_handler(serveur, nullptr, servir, nullptr, nullptr);
-  ASSERT_TRUE(soup_server_listen_local(serveur, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr));
+  if (!soup_server_listen_local(serveur, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, nullptr)) return {};
   GSList* uris = soup_server_get_uris(serveur);
   char* texte_uri = g_uri_to_string(static_cast<GUri*>(uris->data));
   std::string base = texte_uri;
   g_free(texte_uri);
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   if (base.ends_with("/")) base.pop_back();
+  return base;
+}
+
+}  // namespace
+
+TEST(VueEnfant, sur_la_fenetre_principale_sans_pont_ni_schemas_de_l_application) {
+  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display: tests/e2e/vue-enfant.test.js runs it";
+  DossierTemporaire dossier;
+  ApplicationEssai essai(dossier, "vueenfant");
+  cadre::Application& app = *essai.app;
+  SoupServer* serveur = soup_server_new(nullptr, nullptr);
+  std::string base = servir_en_local(serveur);
+  ASSERT_FALSE(base.empty());
 
   bool parcouru = false;
-  // Run from the loop once the window exists; then the application quits.
-  struct Parcours {
-    cadre::Application* app;
-    std::function<void()> corps;
-  } parcours{&app, [&] {
+  essai.parcourir([&] {
     WebKitWebView* page = app.vue("main");
     GtkWindow* fenetre = app.fenetre_gtk("main");
     ASSERT_TRUE(attendre([&] { return titre_principal(page) == "accueil"; }));
@@ -230,19 +281,67 @@ TEST(VueEnfant, sur_la_fenetre_principale_sans_pont_ni_schemas_de_l_application)
     app.detruire_vue_enfant("essai");
     EXPECT_EQ(app.vue_enfant("essai"), nullptr);
     parcouru = true;
-  }};
-  app.au_demarrage([&parcours] {
-    g_idle_add_once(
-        [](gpointer d) {
-          auto* p = static_cast<Parcours*>(d);
-          p->corps();
-          if (auto* f = p->app->fenetre_gtk("main")) g_application_quit(G_APPLICATION(gtk_window_get_application(f)));
-        },
-        &parcours);
   });
-  char nom[] = "tests_hote";
-  char* argv[] = {nom, nullptr};
-  app.executer(1, argv);
   g_object_unref(serveur);
   EXPECT_TRUE(parcouru);
+}
+
+// The browser's polling over a real child view: the address bar is only ever given the
+// shown document's web address, and the polling lets go of the view when it goes.
+TEST(VueEnfant, le_sondage_ne_signale_que_l_adresse_web_du_document_montre) {
+  if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs a display: tests/e2e/vue-enfant.test.js runs it";
+  DossierTemporaire dossier;
+  auto essai = std::make_unique<ApplicationEssai>(dossier, "sondage");
+  SoupServer* serveur = soup_server_new(nullptr, nullptr);
+  std::string base = servir_en_local(serveur);
+  ASSERT_FALSE(base.empty());
+  std::mutex mutex;
+  std::vector<std::string> adresses;
+  definir_puits_evenements([&](std::string_view nom, const std::string& charge) {
+    std::lock_guard verrou(mutex);
+    if (nom == "navigateur-url-changee") adresses.push_back(charge);
+  });
+  auto signalees = [&] {
+    std::lock_guard verrou(mutex);
+    return adresses;
+  };
+  // The task outlives the test: its state does too.
+  static NavigateurEnfantState etat;
+  std::optional<cadre::LienVueEnfant> lien;
+
+  essai->parcourir([&] {
+    cadre::ConfigVueEnfant config;
+    config.nom = "navigateur";
+    config.rectangle = {0, 0, 400, 300};
+    cadre::VueEnfant* v = essai->app->creer_vue_enfant(config);
+    ASSERT_NE(v, nullptr);
+    lien = v->lien();
+    v->charger(base + "/lente?1");
+    demarrer_sondage_navigateur_enfant(v, etat);
+    // Pending: the view's address is the asked one, the shown document has none.
+    EXPECT_EQ(v->url(), base + "/lente?1");
+    EXPECT_EQ(v->url_engagee(), "");
+    ASSERT_TRUE(attendre([&] { return v->titre() == "lente" && !signalees().empty() && signalees().back().find("vue=1") != std::string::npos; }));
+    EXPECT_EQ(v->url_engagee(), base + "/lente?vue=1");
+
+    v->charger(base + "/lente?2");
+    EXPECT_EQ(v->url_engagee(), base + "/lente?vue=1");
+    ASSERT_TRUE(attendre([&] { return signalees().back().find("vue=2") != std::string::npos; }));
+    // Each event a change, each the shown document's web address: never the blank one, the
+    // pending one, nor the page's video address.
+    auto a = signalees();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_TRUE(a[i].starts_with("\"" + base + "/lente?")) << a[i];
+      EXPECT_TRUE(i == 0 || a[i] != a[i - 1]) << a[i];
+    }
+    EXPECT_TRUE(lien->avec([](cadre::VueEnfant&) {}));
+  });
+  // The application is gone while the polling still ticks, with no loop left to run: its
+  // next ticks find no view (they once read the freed one) and the task ends.
+  essai.reset();
+  std::this_thread::sleep_for(2 * PERIODE_SONDAGE + std::chrono::milliseconds(300));
+  ASSERT_TRUE(lien.has_value());
+  EXPECT_FALSE(lien->avec([](cadre::VueEnfant&) {}));
+  definir_puits_evenements(nullptr);
+  g_object_unref(serveur);
 }

@@ -15,7 +15,15 @@ const SONDAGE = lire("sondage.js");
 const sondage = (accent = "#F44336", texte = "#FFFFFF") =>
   SONDAGE.replace('"{{accent}}"', JSON.stringify(accent)).replace('"{{texte}}"', JSON.stringify(texte));
 
+// The shadow roots the script makes, closed to the page: kept here to look inside them.
 function amenager(window) {
+  const attacher = window.Element.prototype.attachShadow;
+  window.__racines = [];
+  window.Element.prototype.attachShadow = function (options) {
+    const r = attacher.call(this, options);
+    window.__racines.push(r);
+    return r;
+  };
   window.Element.prototype.getBoundingClientRect = function () {
     const l = Number(this.getAttribute("data-l")) || 0, h = Number(this.getAttribute("data-h")) || 0;
     return { left: 0, top: 0, width: l, height: h, right: l, bottom: h, x: 0, y: 0 };
@@ -32,11 +40,16 @@ function doc(corps, { url = "https://site.exemple/page", titre = "Une page" } = 
   return dom;
 }
 
+// The buttons shown: the page's own that take the id, then ours in their shadow roots.
+function boutonsDe(dom) {
+  const dedans = dom.window.__racines.filter((r) => r.host.isConnected).flatMap((r) => [...r.querySelectorAll("button")]);
+  return [...dom.window.document.querySelectorAll("button[id^='__vantelor_raduveva_bouton']"), ...dedans];
+}
+
 // The result as plain data, and the buttons as their texts.
 function sonder(dom, script = sondage()) {
   const r = JSON.parse(JSON.stringify(dom.window.eval(script)));
-  const d = dom.window.document;
-  r.boutons = [...d.querySelectorAll("button[id^='__vantelor_raduveva_bouton']")].map((b) => b.textContent);
+  r.boutons = boutonsDe(dom).map((b) => b.textContent);
   return r;
 }
 
@@ -100,14 +113,32 @@ test("une vraie video passe avant og:video; un titre vide ne donne pas de titre 
   assert.strictEqual(sonder(doc("<p>rien</p>", { titre: "   " })).titreRepli, null);
 });
 
+test("une adresse ou un titre demesures ne passent pas: l'adresse de la page a leur place", () => {
+  const longue = "/v.mp4?" + "x".repeat(8192);
+  const r = sonder(doc(`<meta property="og:video" content="${longue}">`, { titre: "t".repeat(4097) }));
+  assert.deepStrictEqual([r.url, r.titreRepli, r.boutons], ["https://site.exemple/page", null, ["Telecharger"]]);
+  assert.strictEqual(sonder(doc("<p></p>", { titre: "t".repeat(4096) })).titreRepli.length, 4096);
+});
+
 test("le bouton: cree une fois, recolore a chaque passage, retire quand la video s'en va", () => {
   const d = doc(VIDEO);
   sonder(d, sondage("#112233", "#ffffff"));
   const r = sonder(d, sondage("rgb(1, 2, 3)", "#000"));
   assert.deepStrictEqual(r.boutons, ["Telecharger"]);
-  const b = d.window.document.getElementById("__vantelor_raduveva_bouton__");
-  assert.deepStrictEqual([b.style.backgroundColor, b.style.color, b.style.transform, b.style.zIndex, b.style.bottom],
-    ["rgb(1, 2, 3)", "rgb(0, 0, 0)", "translateX(-50%)", "2147483647", "28px"]);
+  // The page finds neither the button nor the way into its host.
+  assert.strictEqual(d.window.document.getElementById("__vantelor_raduveva_bouton__"), null);
+  const [b] = boutonsDe(d);
+  const hote = b.getRootNode().host;
+  assert.strictEqual(hote.shadowRoot, null);
+  assert.deepStrictEqual([b.id, b.tabIndex, b.style.backgroundColor, b.style.color, b.style.transform],
+    ["__vantelor_raduveva_bouton__", -1, "rgb(1, 2, 3)", "rgb(0, 0, 0)", "translateY(0)"]);
+  assert.deepStrictEqual(["position", "z-index", "bottom", "opacity"].map((p) => [hote.style.getPropertyValue(p), hote.style.getPropertyPriority(p)]),
+    [["fixed", "important"], ["2147483647", "important"], ["28px", "important"], ["1", "important"]]);
+  // What the page's script changed on the host is put back at the next tick.
+  hote.style.opacity = "0";
+  hote.remove();
+  sonder(d);
+  assert.deepStrictEqual([hote.isConnected, hote.style.getPropertyValue("opacity")], [true, "1"]);
   assert.strictEqual(b.querySelector("svg path").getAttribute("d"), "M12 3v12m0 0l-4-4m4 4l4-4M4 21h16");
   b.dispatchEvent(new d.window.MouseEvent("mousedown"));
   sonder(d);
@@ -127,7 +158,10 @@ test("les couleurs restent des chaines, quel que soit leur texte", () => {
 test("un clic de script ne compte pas; le drapeau pose dans ce monde est lu et jamais efface", () => {
   const d = doc(VIDEO);
   sonder(d);
-  d.window.document.getElementById("__vantelor_raduveva_bouton__").click();
+  const [b] = boutonsDe(d);
+  b.click();
+  b.dispatchEvent(new d.window.MouseEvent("mousedown", { bubbles: true, button: 0 }));
+  b.dispatchEvent(new d.window.MouseEvent("click", { bubbles: true, detail: 1 }));
   assert.strictEqual(sonder(d).clique, false);
   d.window.__viduvivaRurivaviClique = true;
   assert.strictEqual(sonder(d).clique, true);

@@ -82,7 +82,7 @@ function navigateurOngletActif() {
   return !!pane && pane.classList.contains("active");
 }
 
-// The address a page reports is its download address, which the bar then shows.
+// The address of the shown document, as the host reads it: never one the page chose.
 function surNavigateurUrlChangee(url) {
   elBarreAdresseNavigateur.value = typeof url === "string" ? url : "";
 }
