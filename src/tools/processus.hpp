@@ -67,6 +67,9 @@ struct SuiviEnfant {
   // The bytes left without a line end when the output closes, undecoded for progress;
   // `ligne_sortie` gets them when this is not set.
   std::function<void(std::string)> reste_sortie;
+  // When set, also gets each standard-error line after the standard reader, and the runner
+  // answers only once the standard error has closed, so that every line came before.
+  std::function<void(const std::string&)> ligne_erreur;
 };
 boost::asio::awaitable<Resultat<int>> executer_avec_lignes(std::filesystem::path programme,
                                                            std::vector<std::string> arguments, std::uint64_t id_erreur,

@@ -212,7 +212,8 @@ function surPlaylistProgres(p) {
     ligne = fermer ? fermer.closest(".ligne-video-playlist") : null;
   }
 
-  const cause = echec && typeof p.erreur === "string" ? p.erreur : "";
+  // Kept as shown: a long playlist's causes are stored with the queue.
+  const cause = echec && typeof p.erreur === "string" ? texteErreurLisible(p.erreur, LONGUEUR_CAUSE_ECHEC) : "";
   if (entree) {
     if (!(entree.echecsUrls instanceof Set)) entree.echecsUrls = new Set();
     if (!(entree.erreursParVideo instanceof Map)) entree.erreursParVideo = new Map();

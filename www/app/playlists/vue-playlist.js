@@ -192,7 +192,8 @@ function texteProgresVideo(ligne, texte) {
   if (el) el.textContent = texte;
 }
 
-// The cause goes in the row's tooltip: the status line has room for the word only.
+// The cause goes in the row's tooltip, cut to this length: the status line has room for
+// the word only.
 const LONGUEUR_CAUSE_ECHEC = 300;
 
 function marquerLigneEchec(ligne, cause) {
@@ -200,7 +201,7 @@ function marquerLigneEchec(ligne, cause) {
   ligne.classList.add("ligne-video-echec");
   montrer(ligne.querySelector(".btn-reessayer-video"), true);
   texteProgresVideo(ligne, " " + texteTraduit("lecteur.echec_telechargement", "échec"));
-  if (cause) ligne.dataset.tooltip = texteErreurLisible(cause, LONGUEUR_CAUSE_ECHEC);
+  if (cause) ligne.dataset.tooltip = cause;
   else delete ligne.dataset.tooltip;
 }
 
