@@ -45,6 +45,18 @@ std::string prefixe_numerotation(const VideoATraiter& v, const ReglagesPlaylist&
 
 void emettre_progres(const Json& charge) { emettre_sans_echec("playlist-progres", charge); }
 
+// The cause a failed video carries to the interface: one line, at most this many bytes.
+constexpr std::size_t LONGUEUR_CAUSE = 500;
+
+std::string cause_bornee(std::string_view texte) {
+  std::string t(rogner(decoder_utf8_tolerant(texte)));
+  if (t.size() <= LONGUEUR_CAUSE) return t;
+  std::size_t n = LONGUEUR_CAUSE;
+  while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
+  t.resize(n);
+  return t;
+}
+
 // Takes the first entry whose video has the link; its process group is killed in the same
 // hold, while the routine cannot have reaped it (it forgets its entry under this lock first).
 std::optional<VideoEnCours> prendre_en_cours(PlaylistState& etat, const std::string& url) {
@@ -239,7 +251,10 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
 
   IssueVideo issue = IssueVideo::echouee;
   std::optional<std::string> chemin, mesure;
+  // The last attempt's last "ERROR:" line, else the runner's text.
+  std::string cause;
   for (std::uint32_t k = 1;; ++k) {
+    cause.clear();
     // A file of an earlier attempt of this call that does not decode cleanly. The whole tag,
     // brackets included: job 4's name is inside job 41's.
     (void)co_await supprimer_fichier_casse(dossier, prefixe, tag, false);
@@ -271,8 +286,12 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     };
     // A last fragment without a line end may be cut mid-number: journal only.
     suivi.reste_sortie = [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); };
+    suivi.ligne_erreur = [&cause](const std::string& ligne) {
+      if (ligne.starts_with("ERROR:")) cause = ligne;
+    };
     auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), cle_tache_hote(numero),
                                            std::move(suivi));
+    if (cause.empty()) cause = code ? texte_quitte_en_erreur(*code) : "Impossible de lancer yt-dlp : " + code.erreur();
     if (!code && !ajoute) break;  // could not start: failed, no further attempt
     if (code && *code == 0) {
       chemin = lire_fichier_impression(impression);
@@ -318,9 +337,12 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
   fs::remove(impression, sans_suite);
   if (issue == IssueVideo::telechargee)
     emettre_progres(progres_playlist(video.url, 100.0, false, chemin, std::nullopt, false, mesure));
-  else
-    emettre_progres(progres_playlist(video.url, std::nullopt, false, std::nullopt, std::nullopt,
-                                     issue == IssueVideo::echouee, std::nullopt));
+  else if (issue == IssueVideo::echouee) {
+    Json j = progres_playlist(video.url, std::nullopt, false, std::nullopt, std::nullopt, true, std::nullopt);
+    j["erreur"] = cause_bornee(cause);
+    emettre_progres(j);
+  } else
+    emettre_progres(progres_playlist(video.url, std::nullopt, false, std::nullopt, std::nullopt, false, std::nullopt));
   co_return issue;
 }
 

@@ -272,9 +272,14 @@ asio::awaitable<void> lire_lignes(stream_descriptor& d, Ligne ligne, Reste reste
   if (auto r = lignes.terminer()) reste(std::move(*r));
 }
 
-asio::awaitable<void> lire_sortie_processus(stream_descriptor d, std::uint64_t id) {
+asio::awaitable<void> lire_sortie_processus(stream_descriptor d, std::uint64_t id,
+                                           std::function<void(const std::string&)> aussi = {}) {
   co_await lire_lignes(
-      d, [id](std::string ligne) { emettre_ligne_sortie(id, ligne); },
+      d,
+      [id, &aussi](std::string ligne) {
+        emettre_ligne_sortie(id, ligne);
+        if (aussi) aussi(ligne);
+      },
       [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); });
 }
 
@@ -369,9 +374,8 @@ asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vec
   if (!enfant) co_return erreur(enfant.erreur());
   noter_travail(enfant->pid, suivi.dossier, suivi.tag);
   if (suivi.demarre) suivi.demarre(enfant->pid);
-  asio::co_spawn(pool_taches(),
-                 lire_sortie_processus(stream_descriptor(pool_taches(), enfant->erreur.liberer()), id_erreur),
-                 asio::detached);
+  stream_descriptor flux_erreur(pool_taches(), enfant->erreur.liberer());
+  if (!suivi.ligne_erreur) asio::co_spawn(pool_taches(), lire_sortie_processus(std::move(flux_erreur), id_erreur), asio::detached);
   {
     stream_descriptor d(pool_taches(), enfant->sortie.liberer());
     auto rendre = [&](std::string ligne) {
@@ -381,7 +385,13 @@ asio::awaitable<Resultat<int>> executer_avec_lignes(fs::path programme, std::vec
       if (suivi.reste_sortie) suivi.reste_sortie(std::move(reste));
       else rendre(std::move(reste));
     };
-    co_await lire_lignes(d, rendre, rendre_reste);
+    if (suivi.ligne_erreur) {
+      using namespace asio::experimental::awaitable_operators;
+      co_await (lire_lignes(d, rendre, rendre_reste) &&
+                lire_sortie_processus(std::move(flux_erreur), id_erreur, suivi.ligne_erreur));
+    } else {
+      co_await lire_lignes(d, rendre, rendre_reste);
+    }
   }
   co_return co_await attendre_sortie(enfant->pid, std::move(enfant->pidfd), [&] {
     if (suivi.termine) suivi.termine();

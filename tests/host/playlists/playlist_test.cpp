@@ -315,7 +315,7 @@ TEST_F(Playlist, trois_essais_puis_relance_repetable) {
   EXPECT_TRUE(restants[0].ends_with("1].mp4"));
   auto f = finals("u1");
   ASSERT_EQ(f.size(), 1u);
-  EXPECT_EQ(ecrire_json(f[0]), R"({"url":"u1","pourcentage":null,"en_cours":false,"chemin":null,"vitesse_mo_s":null,"echec":true,"qualite_reelle":null})");
+  EXPECT_EQ(ecrire_json(f[0]), R"({"url":"u1","pourcentage":null,"en_cours":false,"chemin":null,"vitesse_mo_s":null,"echec":true,"qualite_reelle":null,"erreur":"Le process a quitte avec une erreur (code 1)."})");
   EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.size() == 1 && p.echecs[0].url == "u1"; }));
 
   // One attempt per retry; a retry that fails again can be retried again.
@@ -326,6 +326,29 @@ TEST_F(Playlist, trois_essais_puis_relance_repetable) {
   }
   EXPECT_EQ(debuts().size(), 5u);
   EXPECT_EQ(attentes().size(), 2u);
+}
+
+// The failed video's cause: the last "ERROR:" line of its last attempt, bounded on a
+// character; a last attempt that names none gives the runner's text.
+TEST_F(Playlist, la_cause_d_un_echec_vient_du_dernier_essai) {
+  // Attempts 1 and 2 name their own cause; `dernier` is the third's script.
+  auto cause = [&](const std::string& dernier) {
+    std::error_code ec;
+    fs::remove(bac_.factices() / "debuts", ec);
+    bac_.scenario("yt-dlp", ENTETE + R"(n=$(wc -l < "$d/debuts"); echo "WARNING: passe" >&2
+if [ "$n" != 3 ]; then echo "ERROR: essai $n" >&2; exit 1; fi
+)" + dernier + "\n");
+    EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 1)), "Playlist terminee.");
+    auto f = finals("u1");
+    return f.empty() ? std::string("(aucun)") : f.back()["erreur"].get<std::string>();
+  };
+  EXPECT_EQ(cause("echo 'ERROR: dossier en lecture seule' >&2; echo 'ERROR: Permission denied' >&2; exit 1"),
+            "ERROR: Permission denied");
+  EXPECT_EQ(cause("exit 7"), "Le process a quitte avec une erreur (code 7).");
+  // Bounded to 500 bytes without splitting a two-byte character.
+  const std::string longue = cause("printf 'ERROR: ' >&2; printf 'é%.0s' $(seq 400) >&2; echo >&2; exit 1");
+  EXPECT_EQ(longue.size(), 499u);
+  EXPECT_TRUE(longue.starts_with("ERROR: é") && longue.ends_with("é")) << longue;
 }
 
 TEST_F(Playlist, annulation_pendant_l_attente_entre_essais) {

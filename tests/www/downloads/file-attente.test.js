@@ -18,9 +18,10 @@ const infoDe = (url) => ({
 });
 
 // Every raduveva_video call waits on its own deferred answer, kept in hote.runs by job id.
-function page({ stocke = "[]", sauvegarde, reponses = {} } = {}) {
+function page({ stocke = "[]", sauvegarde, reponses = {}, notification } = {}) {
   const hote = { runs: new Map(), sauvegardes: [] };
   const p = chargerPage({
+    notification,
     reponses: {
       charger_file_attente: stocke,
       fetch_info: (a) => (a.url.includes("refuse") ? Promise.reject("lien refuse") : infoDe(a.url)),
@@ -40,7 +41,21 @@ function page({ stocke = "[]", sauvegarde, reponses = {} } = {}) {
   p.file = () => JSON.parse(p.page("JSON.stringify(fileAttente.map((e) => [e.url, e.statut]))"));
   p.ajouter = async (url) => { p.page(`ajouterAFileAttente(${JSON.stringify(url)})`); await p.horloge.avancer(0); };
   p.ligne = (id) => p.document.querySelector(`[data-id-file-attente="${id}"]`);
+  p.toast = () => {
+    const el = p.document.getElementById("notification-toast");
+    return { texte: el.textContent, erreur: el.classList.contains("erreur"), cache: el.hidden };
+  };
   return p;
+}
+
+function pluginNotification() {
+  const envoyees = [];
+  return {
+    envoyees,
+    isPermissionGranted: () => Promise.resolve(true),
+    requestPermission: () => Promise.resolve("granted"),
+    sendNotification: (n) => { envoyees.push(JSON.parse(JSON.stringify(n))); },
+  };
 }
 
 test("newest first, the parallel limit, and the next entry starts when one ends", async () => {
@@ -124,6 +139,72 @@ test("cancel ignores the killed attempt's late failure and removes the entry", a
   assert.ok(!p.journal().includes("Erreur : tue"));
 });
 
+test("a run that fails leaves the queue with an error toast naming the video and why, and a system notification", async () => {
+  const plugin = pluginNotification();
+  const p = page({ notification: plugin });
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  const a = p.page("fileAttente[1]");
+  p.hote.runs.get(a.idTelechargement).rejeter("ERROR: unable to open for writing:\n  [Errno 13] Permission denied");
+  await p.horloge.avancer(0);
+  const texte = "Échec du téléchargement de \"Titre http://a\" : ERROR: unable to open for writing: [Errno 13] Permission denied";
+  assert.deepStrictEqual(p.toast(), { texte, erreur: true, cache: false });
+  assert.deepStrictEqual(plugin.envoyees.map((n) => [n.title, n.body]), [["Vantelor Raduveva", texte]]);
+  assert.ok(p.journal().includes("Erreur : ERROR: unable to open for writing:"));
+  // The queue goes on as before: the failed entry leaves, the next one starts.
+  assert.deepStrictEqual(p.file(), [["http://b", "actif"]]);
+  assert.strictEqual(p.page("historique.length"), 0);
+
+  // The setting that silences the success notification silences this one too.
+  p.page("notificationsWindowsActives = false");
+  p.hote.runs.get(p.page("fileAttente[0].idTelechargement")).rejeter("Le process a quitte avec une erreur (code 1).");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.toast().texte, "Échec du téléchargement de \"Titre http://b\" : Le process a quitte avec une erreur (code 1).");
+  assert.strictEqual(plugin.envoyees.length, 1);
+});
+
+test("a paused or cancelled run's failure shows no error", async () => {
+  const plugin = pluginNotification();
+  const p = page({ notification: plugin });
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  const a = p.page("fileAttente[1]");
+  p.ligne(a.id).querySelector(".miniature-overlay").click();
+  await p.horloge.avancer(0);
+  p.hote.runs.get(a.idTelechargement).rejeter("Le process a quitte avec une erreur (code 137).");
+  // The freed slot goes to b by hand, then b is cancelled.
+  const b = p.page("fileAttente[0]");
+  p.ligne(b.id).click();
+  await p.horloge.avancer(0);
+  assert.strictEqual(b.statut, "actif");
+  p.ligne(b.id).querySelector(".carte-fermer").click();
+  await p.horloge.avancer(0);
+  p.hote.runs.get(b.idTelechargement).rejeter("Telechargement annule.");
+  await p.horloge.avancer(0);
+  assert.ok(!p.toast().erreur);
+  assert.deepStrictEqual(plugin.envoyees, []);
+});
+
+test("a host error as one readable line, cut with an ellipsis", () => {
+  const p = page();
+  const lisible = p.page("texteErreurLisible");
+  const x = (n) => "x".repeat(n);
+  for (const [erreur, attendu] of [
+    ["  court  ", "court"],
+    ["ligne 1\r\n\tligne 2", "ligne 1 ligne 2"],
+    [x(160), x(160)],
+    [x(161), x(159) + "\u2026"],
+    // The cut never splits a character outside the basic plane, nor keeps a space before the ellipsis.
+    ["\u{1F600}".repeat(200), "\u{1F600}".repeat(159) + "\u2026"],
+    [x(158) + " " + x(10), x(158) + "\u2026"],
+    [new p.window.Error("ERROR: disque plein"), "ERROR: disque plein"],
+    [undefined, ""],
+  ]) assert.strictEqual(lisible(erreur), attendu, String(erreur));
+  assert.strictEqual(lisible(x(20), 10), x(9) + "\u2026");
+});
+
 test("progress patches the running row; a report for an unknown job is ignored", async () => {
   const p = page();
   await p.horloge.avancer(0);
@@ -145,6 +226,11 @@ test("a failed link adds nothing; the same link twice gives two entries", async 
   await p.ajouter("http://refuse");
   assert.deepStrictEqual(p.file(), []);
   assert.ok(p.journal().includes("Erreur (file d'attente) : lien refuse"));
+  assert.deepStrictEqual(p.toast(), { texte: "Ce lien n'a pas pu etre recupere. Reessayez plus tard.", erreur: true, cache: false });
+  await p.horloge.avancer(5999);
+  assert.strictEqual(p.toast().cache, false);
+  await p.horloge.avancer(301);
+  assert.strictEqual(p.toast().cache, true);
   assert.strictEqual(p.document.getElementById("file-attente").hidden, true);
   assert.strictEqual(p.document.getElementById("badge-nav-telecharger").classList.contains("visible"), false);
   await p.ajouter("http://a");

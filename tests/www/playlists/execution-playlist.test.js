@@ -215,3 +215,39 @@ test("the end of a run: failures keep the entry and its retry rows, a clean run 
   assert.strictEqual(p.toast(), "Playlist terminee : \"Liste a\" (5 videos).");
   assert.strictEqual(p.page("historique[0].videosTerminees.length"), 9);
 });
+
+test("a failed video's cause: in its row's tooltip, again when the view is rebuilt, and in the closing toast", async () => {
+  const p = await page({ reponses: { relancer_video_playlist_echouee: "Video relancee." } });
+  const entree = await p.coller("a", 3);
+  await p.clic("#carte-playlist-resume");
+  await p.clic("#btn-telecharger-tout-playlist");
+  const seule = "ERROR: unable to open for writing: [Errno 30] Read-only file system: '/ro/2 - Video 2.mp4.part'";
+  const longue = "ERROR: " + "é".repeat(400);
+  await p.progres("a", 1, { pourcentage: 100 });
+  await p.progres("a", 2, { echec: true, erreur: seule });
+  await p.progres("a", 3, { echec: true, erreur: longue });
+  const infobulles = () => [...p.document.querySelectorAll("#playlist-liste .ligne-video-playlist")]
+    .map((l) => [l.querySelector(".progres-video").textContent, l.dataset.tooltip]);
+  const attendu = [[" terminé (100%)", undefined], [" échec", seule], [" échec", longue.slice(0, 299) + "\u2026"]];
+  assert.deepStrictEqual(infobulles(), attendu);
+
+  p.hote.runs[0].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.toast(), "Playlist telechargee, mais incomplete (1/3 videos) : \"Liste a\". Dernière erreur : "
+    + longue.slice(0, 159) + "\u2026");
+  // The view built again from the entry: the causes stay.
+  await p.clic("#btn-retour-playlist");
+  await p.clic("#carte-playlist-resume");
+  assert.deepStrictEqual(infobulles().slice(1), attendu.slice(1));
+
+  // A retry takes the cause away while it runs; a host that names no cause leaves none.
+  await p.clic("#playlist-liste .ligne-video-playlist:nth-child(2) .btn-reessayer-video");
+  assert.strictEqual(infobulles()[1][1], undefined);
+  await p.clic("#miniature-overlay-playlist");
+  for (const i of [1, 2]) await p.progres("a", i, { pourcentage: 100 });
+  await p.progres("a", 3, { echec: true });
+  p.hote.runs[1].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(clair([...entree.erreursParVideo]), []);
+  assert.strictEqual(p.toast(), "Playlist telechargee, mais incomplete (2/3 videos) : \"Liste a\".");
+});

@@ -80,7 +80,9 @@ async function telechargerVideo(entree) {
   } catch (e) {
     if (entree.jeton !== jeton) return;
     log("Erreur : " + e);
-    if (entree.statut !== "pause") reinitialiserControlesVideo(entree, false);
+    if (entree.statut === "pause") return;
+    signalerEchecTelechargement(entree, e);
+    reinitialiserControlesVideo(entree, false);
   }
 }
 
@@ -100,6 +102,7 @@ async function telechargerVideoMobile(entree, jeton) {
   } catch (e) {
     if (entree.jeton !== jeton) return;
     log("Erreur : " + (e instanceof Error ? e.message : e));
+    signalerEchecTelechargement(entree, e);
     reinitialiserControlesVideo(entree, false);
   }
 }
@@ -124,6 +127,28 @@ async function annulerVideo(entree) {
     log("Erreur : " + e);
   }
   reinitialiserControlesVideo(entree, false);
+}
+
+// A host error as one readable line: white space runs become one space, and a text longer
+// than `max` characters is cut to `max` with an ellipsis (never inside a code point).
+const LONGUEUR_ERREUR_LISIBLE = 160;
+
+function texteErreurLisible(erreur, max = LONGUEUR_ERREUR_LISIBLE) {
+  const brut = erreur instanceof Error ? erreur.message : erreur === undefined || erreur === null ? "" : String(erreur);
+  const ligne = brut.replace(/\s+/g, " ").trim();
+  const points = Array.from(ligne);
+  if (points.length <= max) return ligne;
+  return points.slice(0, Math.max(0, max - 1)).join("").trimEnd() + "\u2026";
+}
+
+// A run that ended in failure leaves the queue: the user learns which video and why, in
+// the window and, with the system notifications on, outside it.
+function signalerEchecTelechargement(entree, erreur) {
+  const titre = entree.info && entree.info.title ? entree.info.title : entree.titre || entree.url;
+  const message = texteTraduit("telecharger.telechargement_echec", "Échec du téléchargement de \"{{titre}}\" : {{erreur}}",
+    { titre: titre, erreur: texteErreurLisible(erreur) });
+  afficherNotificationTemporaire(message, 6000, { type: "erreur" });
+  envoyerNotificationSysteme(message);
 }
 
 function enregistrerHistoriqueVideo(entree, chemin, qualiteReelle) {

@@ -136,6 +136,7 @@ function construireEntreeFileAttente(type, url, info) {
       reglagesParVideo: new Map(),
       progressionParVideo: new Map(),
       echecsUrls: new Set(),
+      erreursParVideo: new Map(),
       nbVideosTotal: 0,
       pourcentageGlobal: 0,
     };
@@ -187,7 +188,7 @@ async function ajouterAFileAttente(url, titreRepli) {
     return entree;
   } catch (e) {
     log("Erreur (file d'attente) : " + (e instanceof Error ? e.message : e));
-    if (playlist) afficherNotificationTemporaire(texteTraduit("telecharger.lien_echec", "Ce lien n'a pas pu etre recupere. Reessayez plus tard."), 6000);
+    afficherNotificationTemporaire(texteTraduit("telecharger.lien_echec", "Ce lien n'a pas pu etre recupere. Reessayez plus tard."), 6000, { type: "erreur" });
     return null;
   } finally {
     if (playlist) {

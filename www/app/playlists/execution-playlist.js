@@ -55,6 +55,7 @@ async function telechargerPlaylist(entree) {
   }
   if (entree.statut !== "pause") {
     entree.echecsUrls = new Set();
+    entree.erreursParVideo = new Map();
     entree.progressionParVideo = new Map();
     terminesAvantRunPlaylist.set(entree.id, nombreTerminesHistorique(entree.url));
   }
@@ -172,9 +173,20 @@ function reinitialiserControlesPlaylist(entree, succes) {
       total === 1 ? "Playlist terminee : \"{{titre}}\" ({{count}} video)." : "Playlist terminee : \"{{titre}}\" ({{count}} videos).",
       { titre: titre, count: total }));
   } else {
-    afficherNotificationTemporaire(texteTraduit("telecharger.playlist_incomplete",
-      "Playlist telechargee, mais incomplete ({{reussies}}/{{total}} videos) : \"{{titre}}\".", { titre: titre, reussies: reussies, total: total }));
+    let texte = texteTraduit("telecharger.playlist_incomplete",
+      "Playlist telechargee, mais incomplete ({{reussies}}/{{total}} videos) : \"{{titre}}\".", { titre: titre, reussies: reussies, total: total });
+    const cause = derniereErreurPlaylist(entree);
+    if (cause) texte += " " + texteTraduit("telecharger.playlist_echec_cause", "Dernière erreur : {{erreur}}", { erreur: texteErreurLisible(cause) });
+    afficherNotificationTemporaire(texte, cause ? 6000 : undefined);
   }
+}
+
+// The cause of the latest failure among the videos that are still failed.
+function derniereErreurPlaylist(entree) {
+  if (!(entree.erreursParVideo instanceof Map) || !(entree.echecsUrls instanceof Set)) return "";
+  let cause = "";
+  for (const [url, texte] of entree.erreursParVideo) if (entree.echecsUrls.has(url) && texte) cause = texte;
+  return cause;
 }
 
 cablerClic("btn-telecharger-tout-playlist", function () {
@@ -200,14 +212,20 @@ function surPlaylistProgres(p) {
     ligne = fermer ? fermer.closest(".ligne-video-playlist") : null;
   }
 
+  // Kept as shown: a long playlist's causes are stored with the queue.
+  const cause = echec && typeof p.erreur === "string" ? texteErreurLisible(p.erreur, LONGUEUR_CAUSE_ECHEC) : "";
   if (entree) {
     if (!(entree.echecsUrls instanceof Set)) entree.echecsUrls = new Set();
+    if (!(entree.erreursParVideo instanceof Map)) entree.erreursParVideo = new Map();
     if (echec) entree.echecsUrls.add(p.url);
     else entree.echecsUrls.delete(p.url);
+    // Deleted first, so that the map's order is the order of the failures.
+    entree.erreursParVideo.delete(p.url);
+    if (cause) entree.erreursParVideo.set(p.url, cause);
   }
 
   if (ligne && echec) {
-    marquerLigneEchec(ligne);
+    marquerLigneEchec(ligne, cause);
   } else if (ligne && termine) {
     marquerLigneTerminee(ligne);
   } else if (ligne && p.en_cours) {

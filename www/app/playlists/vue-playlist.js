@@ -192,14 +192,21 @@ function texteProgresVideo(ligne, texte) {
   if (el) el.textContent = texte;
 }
 
-function marquerLigneEchec(ligne) {
+// The cause goes in the row's tooltip, cut to this length: the status line has room for
+// the word only.
+const LONGUEUR_CAUSE_ECHEC = 300;
+
+function marquerLigneEchec(ligne, cause) {
   ligne.dataset.echec = "true";
   ligne.classList.add("ligne-video-echec");
   montrer(ligne.querySelector(".btn-reessayer-video"), true);
   texteProgresVideo(ligne, " " + texteTraduit("lecteur.echec_telechargement", "échec"));
+  if (cause) ligne.dataset.tooltip = cause;
+  else delete ligne.dataset.tooltip;
 }
 
 function marquerLigneTerminee(ligne) {
+  delete ligne.dataset.tooltip;
   ligne.dataset.termine = "true";
   ligne.querySelectorAll(".miniature-overlay, .carte-fermer").forEach(function (el) { el.hidden = true; });
   texteProgresVideo(ligne, " " + texteTraduit("lecteur.progression_terminee", "terminé (100%)"));
@@ -293,7 +300,9 @@ function construireLigneVideoPlaylist(video) {
   // Coming back to the view shows what the run already did.
   if (entree) {
     const pourcentage = entree.progressionParVideo instanceof Map ? entree.progressionParVideo.get(url) : undefined;
-    if (entree.echecsUrls instanceof Set && entree.echecsUrls.has(url)) marquerLigneEchec(li);
+    if (entree.echecsUrls instanceof Set && entree.echecsUrls.has(url)) {
+      marquerLigneEchec(li, entree.erreursParVideo instanceof Map ? entree.erreursParVideo.get(url) : "");
+    }
     else if (pourcentage === 100) marquerLigneTerminee(li);
     else if (typeof pourcentage === "number") texteProgresVideo(li, " " + pourcentage.toFixed(1) + "%");
   }
@@ -323,8 +332,10 @@ async function retirerVideoPlaylist(ligne, url) {
 }
 
 async function relancerVideoPlaylist(ligne, reessayer, url) {
+  const cause = ligne.dataset.tooltip;
   reessayer.hidden = true;
   ligne.classList.remove("ligne-video-echec");
+  delete ligne.dataset.tooltip;
   texteProgresVideo(ligne, " " + texteTraduit("lecteur.relance_en_cours", "Téléchargement en cours..."));
   try {
     await invoke("relancer_video_playlist_echouee", { url: url });
@@ -332,6 +343,7 @@ async function relancerVideoPlaylist(ligne, reessayer, url) {
     log("Erreur : " + e);
     reessayer.hidden = false;
     ligne.classList.add("ligne-video-echec");
+    if (cause) ligne.dataset.tooltip = cause;
   }
 }
 
