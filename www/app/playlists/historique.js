@@ -81,7 +81,7 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
     if (!entree || entree.type === "playlist") return;
     entree.vignette = window.__CADRE__.core.convertFileSrc(miniature);
     historiqueModifie(entree);
-    rendreHistorique();
+    siSuite("rendreHistorique");
     sauvegarderPreferences();
   }, echec);
 }
@@ -129,7 +129,7 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   }
   h.sousTitre = texteVideosTermineesHistorique(h.videosTerminees.length);
   historiqueModifie(h);
-  rendreHistorique();
+  siSuite("rendreHistorique");
   sauvegarderPreferences();
   signalerTelechargementReussi();
 }
@@ -216,6 +216,6 @@ async function verifierFichiersHistoriqueIntrouvables() {
     else historiqueVideosIntrouvables.add(p.video.url);
   });
   for (const h of playlistsVues) if (!playlistsPresentes.has(h)) historiqueFichiersIntrouvables.add(h.id);
-  rendreHistorique();
-  rafraichirDetailPlaylistHistorique();
+  siSuite("rendreHistorique");
+  siSuite("rafraichirDetailPlaylistHistorique");
 }
