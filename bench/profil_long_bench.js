@@ -19,22 +19,11 @@
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { spawnSync } = require("node:child_process");
 const { demarrerApplication, dossiersFrais } = require("../tests/e2e/aide");
-const { TICKS_PAR_S, attendre, lireStat, pidApplication, gestionnaireFenetres } = require("./processus");
+const { TICKS_PAR_S, attendre, lireStat, pidApplication, gestionnaireFenetres, decalageHorlogeBoot, mediane } = require("./processus");
 const { genererProfilLong } = require("./profil_long");
 
 const LANCEMENTS = Number(process.env.BANC_LANCEMENTS || 3);
-
-function decalageHorlogeBoot() {
-  const r = spawnSync("python3", ["-c",
-    "import time\nv=[]\nfor _ in range(5):\n a=time.time();b=time.clock_gettime(time.CLOCK_BOOTTIME);c=time.time();v.append((a+c)/2-b)\nprint(sorted(v)[2]*1000)"],
-  { encoding: "utf8" });
-  if (r.status !== 0) throw new Error("python3 is needed to read the boot-time clock");
-  return Number(r.stdout.trim());
-}
-
-function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
 
 // Trivial round trips one after the other while `pendant` runs in the page (or for `n` of
 // them at rest): their durations, and what `pendant` reports.
