@@ -21,24 +21,13 @@
 "use strict";
 const fs = require("node:fs");
 const path = require("node:path");
-const { spawn, spawnSync, execFileSync } = require("node:child_process");
+const { spawn, execFileSync } = require("node:child_process");
 const { demarrerApplication } = require("../tests/e2e/aide");
-const { TICKS_PAR_S, attendre, lireStat, mesurerRepos, pidApplication, gestionnaireFenetres } = require("./processus");
+const { TICKS_PAR_S, attendre, lireStat, mesurerRepos, pidApplication, gestionnaireFenetres, decalageHorlogeBoot, mediane } = require("./processus");
 
 const LANCEMENTS = Number(process.env.BANC_LANCEMENTS || 5);
 const REPOS_S = Number(process.env.BANC_REPOS_S || 8);
 const COMMANDE_TACHE = process.env.BANC_COMMANDE_TACHE || "version_windows";
-
-// Wall clock minus the boot-time clock, in ms: a process's start (field 22 of its stat) is
-// counted on the latter, the page's timings on the former. /proc/stat's btime is whole
-// seconds, too coarse for this.
-function decalageHorlogeBoot() {
-  const r = spawnSync("python3", ["-c",
-    "import time\nv=[]\nfor _ in range(5):\n a=time.time();b=time.clock_gettime(time.CLOCK_BOOTTIME);c=time.time();v.append((a+c)/2-b)\nprint(sorted(v)[2]*1000)"],
-  { encoding: "utf8" });
-  if (r.status !== 0) throw new Error("python3 is needed to read the boot-time clock");
-  return Number(r.stdout.trim());
-}
 
 function construirePlancher() {
   // shared/ lies beside the checkout, or beside the folder of the worktrees.
@@ -77,8 +66,6 @@ function lancerPlancher(binaire, garder) {
     p.on("exit", () => { clearTimeout(delai); if (r.dcl !== undefined) resolve(r); });
   });
 }
-
-function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
 
 // Median of 20 batch means of 100 sequential calls: the page's clock is coarse (about 1 ms).
 function allerRetour(driver, commande) {

@@ -74,4 +74,17 @@ function gestionnaireFenetres() {
   return spawn("openbox", ["--sm-disable"], { stdio: "ignore" });
 }
 
-module.exports = { TICKS_PAR_S, attendre, lireStat, arbre, mesurerRepos, pidApplication, gestionnaireFenetres };
+// Wall clock minus the boot-time clock, in ms: a process's start (field 22 of its stat) is
+// counted on the latter, the page's timings on the former. /proc/stat's btime is whole
+// seconds, too coarse for this.
+function decalageHorlogeBoot() {
+  const r = spawnSync("python3", ["-c",
+    "import time\nv=[]\nfor _ in range(5):\n a=time.time();b=time.clock_gettime(time.CLOCK_BOOTTIME);c=time.time();v.append((a+c)/2-b)\nprint(sorted(v)[2]*1000)"],
+  { encoding: "utf8" });
+  if (r.status !== 0) throw new Error("python3 is needed to read the boot-time clock");
+  return Number(r.stdout.trim());
+}
+
+function mediane(v) { const s = [...v].sort((a, b) => a - b); return s[Math.floor(s.length / 2)]; }
+
+module.exports = { TICKS_PAR_S, attendre, lireStat, arbre, mesurerRepos, pidApplication, gestionnaireFenetres, decalageHorlogeBoot, mediane };

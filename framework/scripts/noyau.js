@@ -11,7 +11,9 @@
   function invoke(cmd, args, options) {
     let corps = "{}";
     let octets = false;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) octets = true;
+    // options.texteJson: the arguments' JSON already written, sent as it is.
+    if (options && typeof options.texteJson === "string") corps = options.texteJson;
+    else if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) octets = true;
     else if (args !== undefined && args !== null) corps = JSON.stringify(args);
     // One text crosses to the host more cheaply than an object: the key, the bytes flag,
     // the command name, a unit separator, the arguments' JSON.

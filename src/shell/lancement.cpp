@@ -162,7 +162,7 @@ int run(int argc, char** argv) {
   cadre::jalon("contexte");
   contexte->scripts_page = cadre::plugins::scripts_page();
   // The timer scale is a test seam, honoured only under automation.
-  const auto preferences = charger_preferences();
+  const auto preferences = debut_preferences();
   static const std::string demarrage = script_demarrage(
       preferences.themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
   contexte->scripts_page.push_back(demarrage);

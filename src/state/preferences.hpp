@@ -254,6 +254,22 @@ std::string texte_joli(const Preferences& p);
 // The reply's form: no whitespace.
 std::string texte_compact(const Preferences& p);
 
+// The two values the start's page scripts need before the window exists.
+struct DebutPreferences {
+  std::string themeMode = Preferences{}.themeMode;
+  std::string langue = Preferences{}.langue;
+};
+// Read from the head of preferences.json's text, where the writer puts them (the 10th and
+// 11th keys): nothing after them is read, so a record of megabytes costs the start nothing.
+// The head must say them plainly: an object whose members up to both keys are well formed,
+// each key once and without escapes, both values strings without escapes. Anything else
+// answers nothing, and the caller reads the whole record.
+std::optional<DebutPreferences> debut_preferences_texte(std::string_view texte);
+// The head of the stored file (its first 64 KB); when it says nothing plainly, the values
+// of the whole record as charger_preferences reads it (a missing or refused file: the
+// defaults). A file refused for a fault after its head gives its head's values here.
+DebutPreferences debut_preferences();
+
 // Dates of file entries stored without one (below zero): a playlist's take its creation
 // date; favourites take `maintenant` minus one second per place from the end of the list,
 // so that they keep their order and the last is one second before now.

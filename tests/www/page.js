@@ -125,7 +125,8 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
   };
   window.__CADRE__ = {
     core: {
-      invoke(cmd, args) {
+      invoke(cmd, args, options) {
+        if (options && typeof options.texteJson === "string") args = JSON.parse(options.texteJson);
         appels.push([cmd, args === undefined ? {} : args]);
         if (!Object.prototype.hasOwnProperty.call(reponses, cmd)) return Promise.reject(`Command ${cmd} not found`);
         const r = reponses[cmd];

@@ -17,6 +17,8 @@
 #include <functional>
 #include <future>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "shell/commandes.hpp"
 #include "state/commandes_etat.hpp"
@@ -329,12 +331,17 @@ TEST_F(FichiersEtat, echecs_des_sauvegardes_nomment_l_etape) {
 
 TEST_F(FichiersEtat, commandes_par_la_table) {
   enregistrer_commandes_etat();
-  auto appeler = [](std::string_view nom, std::string args) {
-    std::string reponse = "(pas de reponse)";
-    // Main-thread bodies answer before distribuer returns.
-    commandes::distribuer(nom, std::move(args), false, commandes::Contexte{}, [&](Resultat<std::string> r) {
-      reponse = r ? "ok:" + *r : "err:" + r.erreur();
+  // The loading and the saves of the preferences, and the queue's saves, answer from the
+  // task pool; the queue's loading before distribuer returns.
+  auto appeler = [](std::string_view nom, std::string args, std::thread::id* fil = nullptr) {
+    auto promesse = std::make_shared<std::promise<std::pair<std::string, std::thread::id>>>();
+    auto futur = promesse->get_future();
+    commandes::distribuer(nom, std::move(args), false, commandes::Contexte{}, [promesse](Resultat<std::string> r) {
+      promesse->set_value({r ? "ok:" + *r : "err:" + r.erreur(), std::this_thread::get_id()});
     });
+    if (futur.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::string("(pas de reponse)");
+    auto [reponse, id] = futur.get();
+    if (fil) *fil = id;
     return reponse;
   };
   EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + DEFAUT);
@@ -350,7 +357,9 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
   EXPECT_EQ(lire(prefs), "{\"langue\":\"en\"}");
 
   // A key left out is stored at its default, whatever the file held.
-  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"themeMode":"verre","inconnue":1}})"), "ok:null");
+  std::thread::id fil;
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"themeMode":"verre","inconnue":1}})", &fil), "ok:null");
+  EXPECT_NE(fil, std::this_thread::get_id());
   Preferences attendu;
   attendu.themeMode = "verre";
   EXPECT_EQ(lire(prefs), texte_joli(attendu));
@@ -362,6 +371,23 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
   EXPECT_EQ(appeler("sauvegarder_file_attente", R"({"contenu":5})"),
             "err:invalid args `contenu` for command `sauvegarder_file_attente`: invalid type: integer `5`, expected a "
             "string");
+
+  // Saves sent together, as two windows or a page and a test could: each file is written
+  // by one at a time, and ends as one of the records, whole.
+  std::vector<std::future<std::string>> ensemble;
+  for (int i = 0; i < 8; ++i)
+    ensemble.push_back(std::async(std::launch::async, [&appeler, i] {
+      return appeler("sauvegarder_preferences", R"({"preferences":{"langue":"l)" + std::to_string(i) + R"("}})");
+    }));
+  for (auto& f : ensemble) EXPECT_EQ(f.get(), "ok:null");
+  const std::string ecrit = lire(prefs);
+  bool un_des_huit = false;
+  for (int i = 0; i < 8; ++i) {
+    Preferences p;
+    p.langue = "l" + std::to_string(i);
+    un_des_huit = un_des_huit || ecrit == texte_joli(p);
+  }
+  EXPECT_TRUE(un_des_huit) << ecrit.substr(0, 200);
 
   commandes::enregistrer<commandes::cmd::charger_preferences>(nullptr);
   commandes::enregistrer<commandes::cmd::sauvegarder_preferences>(nullptr);

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -344,4 +347,48 @@ TEST(ReparationDates, playlists_puis_favoris_une_seconde_d_ecart) {
   reparer_dates(p, 1.7e12);
   EXPECT_EQ(p.favoris[0].dateAjout, 1.7e12 - 3000);
   EXPECT_EQ(p.favoris[2].dateAjout, 1.7e12 - 1000);
+}
+
+TEST(DebutPreferences, la_tete_du_texte_donne_le_mode_et_la_langue_ou_rien) {
+  Preferences grand;
+  grand.themeMode = "sombre";
+  grand.langue = "en";
+  grand.historique.resize(3000);
+  const std::string ecrit = texte_joli(grand);
+  auto d = debut_preferences_texte(ecrit);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->themeMode, "sombre");
+  EXPECT_EQ(d->langue, "en");
+  // Only the head is read: what comes after both keys may even be cut.
+  d = debut_preferences_texte(ecrit.substr(0, ecrit.find("\"historique\"") + 20));
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->langue, "en");
+
+  struct Cas {
+    std::string texte;
+    std::optional<std::pair<std::string, std::string>> attendu;
+  } cas[] = {
+      {"{}", {{"clair", "fr"}}},
+      {" {\n\"themeMode\" : \"verre\" } ", {{"verre", "fr"}}},
+      {R"({"a":{"b":[1,"}\"]",{"c":null}]},"n":-1.5e3,"v":true,"langue":"de","themeMode":"sombre","x":)", {{"sombre", "de"}}},
+      {R"({"themeMode":"\u0073ombre","langue":"en"})", std::nullopt},
+      {R"({"them\u0065Mode":"sombre","langue":"en"})", std::nullopt},
+      {R"({"themeMode":"a","themeMode":"b","langue":"en"})", std::nullopt},
+      {R"({"themeMode":5,"langue":"en"})", std::nullopt},
+      {R"({"themeMode":null,"langue":"en"})", std::nullopt},
+      {R"({"themeMode":"sombre")", std::nullopt},
+      {R"({"sponsorblockActif":tr)", std::nullopt},
+      {R"({"a":"sans fin)", std::nullopt},
+      {"\xEF\xBB\xBF{}", std::nullopt},
+      {"[]", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cas) {
+    auto r = debut_preferences_texte(c.texte);
+    ASSERT_EQ(r.has_value(), c.attendu.has_value()) << c.texte;
+    if (r) {
+      EXPECT_EQ(r->themeMode, c.attendu->first) << c.texte;
+      EXPECT_EQ(r->langue, c.attendu->second) << c.texte;
+    }
+  }
 }

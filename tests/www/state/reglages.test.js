@@ -56,7 +56,7 @@ test("une sauvegarde demandee avant l'application du record est perdue, pas rejo
   assert.strictEqual(p.hote.fichier.notificationsToastActives, true);
 });
 
-test("les sauvegardes partent une a une dans l'ordre, meme quand celle du milieu echoue", async () => {
+test("les sauvegardes partent une a une: celles demandees pendant n'en font qu'une, du dernier etat, meme apres un echec", async () => {
   const reponses = [];
   const p = page({ sauvegarde: (record, n) => new Promise((ok, ko) => { reponses[n] = { ok, ko }; }) });
   await p.horloge.avancer(0);
@@ -65,13 +65,14 @@ test("les sauvegardes partent une a une dans l'ordre, meme quand celle du milieu
   assert.deepStrictEqual(p.hote.envois.map((r) => r.telechargementsParalleles), [2]);
   reponses[1].ok();
   await p.horloge.avancer(0);
-  assert.deepStrictEqual(p.hote.envois.map((r) => r.telechargementsParalleles), [2, 3]);
+  assert.deepStrictEqual(p.hote.envois.map((r) => r.telechargementsParalleles), [2, 4]);
+  p.saisir("reglages-telechargements-paralleles", "5");
   reponses[2].ko("Impossible d'ecrire les preferences : disque plein");
   await p.horloge.avancer(0);
-  assert.deepStrictEqual(p.hote.envois.map((r) => r.telechargementsParalleles), [2, 3, 4]);
+  assert.deepStrictEqual(p.hote.envois.map((r) => r.telechargementsParalleles), [2, 4, 5]);
   reponses[3].ok();
   await p.horloge.avancer(0);
-  assert.strictEqual(p.hote.fichier.telechargementsParalleles, 4);
+  assert.strictEqual(p.hote.fichier.telechargementsParalleles, 5);
   assert.deepStrictEqual(p.journal(), ["Impossible d'enregistrer les preferences : Impossible d'ecrire les preferences : disque plein"]);
 });
 

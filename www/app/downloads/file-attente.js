@@ -383,8 +383,9 @@ async function sauvegarderFileAttentePersistante() {
   sauvegardeFileAttenteEnCours = true;
   try {
     await invoke("sauvegarder_file_attente", { contenu: texteFileAttente() });
+    signalerSauvegardeReussie("file d'attente");
   } catch (e) {
-    log("Impossible de sauvegarder la file d'attente : " + e);
+    signalerEchecSauvegarde("file d'attente", "Impossible de sauvegarder la file d'attente : ", e);
   } finally {
     sauvegardeFileAttenteEnCours = false;
     if (sauvegardeFileAttenteRedemandee) {

@@ -15,18 +15,27 @@ let favorisDates = new Map();
 let dernieresEcoutesSet = new Set();
 // Without a prototype: a path is only ever a key, never an inherited name.
 let nombreEcoutesParChemin = Object.create(null);
+// Changed with the favourites and with the counts: a save writes them again only then.
+let versionFavoris = 0;
+let versionNombreEcoutes = 0;
 
 declarerPreferences({
   nom: "ecoutes",
   cles: {
     favoris: {
       defaut: [],
+      version: function () { return versionFavoris; },
       lire: function () {
         return [...favorisSet].map(function (chemin) { return { chemin: chemin, dateAjout: favorisDates.get(chemin) || 0 }; });
       },
     },
     dernieresEcoutes: { defaut: [], lire: function () { return [...dernieresEcoutesSet]; } },
-    nombreEcoutes: { defaut: {}, lire: function () { return Object.assign({}, nombreEcoutesParChemin); } },
+    nombreEcoutes: {
+      defaut: {},
+      version: function () { return versionNombreEcoutes; },
+      lire: function () { return Object.assign({}, nombreEcoutesParChemin); },
+      texte: function () { return JSON.stringify(nombreEcoutesParChemin); },
+    },
   },
   appliquer(v) {
     chargerFavoris(v.favoris);
@@ -35,6 +44,7 @@ declarerPreferences({
     dernieresEcoutesSet = new Set(Array.isArray(v.dernieresEcoutes) ? v.dernieresEcoutes.filter(function (c) { return typeof c === "string"; }) : []);
     rafraichirCompteurDernieresEcoutes();
     nombreEcoutesParChemin = Object.create(null);
+    versionNombreEcoutes++;
     if (v.nombreEcoutes && typeof v.nombreEcoutes === "object" && !Array.isArray(v.nombreEcoutes)) {
       for (const [chemin, n] of Object.entries(v.nombreEcoutes)) {
         if (typeof n === "number" && Number.isFinite(n) && n > 0) nombreEcoutesParChemin[chemin] = Math.trunc(n);
@@ -49,6 +59,7 @@ declarerPreferences({
 // (a bare path, or a date of 0) is dated now, a second apart in stored order, so that its
 // date never reads as a file's creation time in seconds and the newest-first order holds.
 function chargerFavoris(entrees) {
+  versionFavoris++;
   favorisSet = new Set();
   favorisDates = new Map();
   const liste = Array.isArray(entrees) ? entrees : [];
@@ -64,11 +75,13 @@ function chargerFavoris(entrees) {
 }
 
 function ajouterFavori(chemin) {
+  versionFavoris++;
   favorisSet.add(chemin);
   favorisDates.set(chemin, Date.now());
 }
 
 function retirerFavori(chemin) {
+  versionFavoris++;
   favorisSet.delete(chemin);
   favorisDates.delete(chemin);
 }
@@ -106,6 +119,7 @@ function enregistrerEcoute(fichier) {
   rafraichirCompteurDernieresEcoutes();
   rafraichirDetailSiOuvert("dernieres-ecoutes");
   nombreEcoutesParChemin[chemin] = (nombreEcoutesParChemin[chemin] || 0) + 1;
+  versionNombreEcoutes++;
   rafraichirCompteurLesPlusEcoutes();
   rafraichirDetailSiOuvert("les-plus-ecoutes");
   sauvegarderPreferences();
@@ -160,12 +174,23 @@ function ecrireCompteurs(classe, n) {
   document.querySelectorAll("." + classe).forEach(function (el) { el.textContent = texte; });
 }
 
-function rafraichirCompteurFavoris() { ecrireCompteurs("lecteur-favoris-compteur", fichiersFavoris().length); }
+// The counters count without building the lists: a play or a heart must not sort or copy
+// the whole library.
+function rafraichirCompteurFavoris() {
+  const table = bibliothequeParChemin();
+  let n = 0;
+  for (const chemin of favorisSet) if (table.has(chemin)) n++;
+  ecrireCompteurs("lecteur-favoris-compteur", n);
+}
 function rafraichirCompteurDerniersAjouts() {
   ecrireCompteurs("lecteur-derniers-ajouts-compteur", Math.min(bibliothequeReelle.length, PLAFOND_DERNIERS_AJOUTS));
 }
 function rafraichirCompteurDernieresEcoutes() { ecrireCompteurs("lecteur-dernieres-ecoutes-compteur", fichiersDernieresEcoutes().length); }
-function rafraichirCompteurLesPlusEcoutes() { ecrireCompteurs("lecteur-plus-ecoutes-compteur", fichiersLesPlusEcoutes().length); }
+function rafraichirCompteurLesPlusEcoutes() {
+  let n = 0;
+  for (const f of bibliothequeReelle) if (nombreEcoutesDe(f) > 0 && ++n >= PLAFOND_LES_PLUS_ECOUTES) break;
+  ecrireCompteurs("lecteur-plus-ecoutes-compteur", n);
+}
 
 // Every heart of the player bar and of the full-page player, present or drawn later.
 document.addEventListener("click", function (e) {

@@ -140,8 +140,7 @@ function chargerPageHistoriqueSuivante() {
   elHistoriqueListe.appendChild(fragment);
 }
 
-function rendreHistorique() {
-  if (!elHistoriqueListe) return;
+function rendreCompteursHistorique() {
   const fichiers = historique.filter(function (h) { return h && h.type !== "playlist"; }).length;
   const playlists = historique.length - fichiers;
   if (elHistoriqueCompteurs) {
@@ -150,16 +149,45 @@ function rendreHistorique() {
       texteTraduit("commun.n_playlists", playlists === 1 ? "{{count}} playlist" : "{{count}} playlists", { count: playlists }),
     ].join(" \u00b7 ");
   }
-  historiqueListeAffichee = historiqueFiltreeEtTriee();
-  historiqueNombreAffiche = 0;
-  elHistoriqueListe.textContent = "";
   if (elHistoriqueVide) {
     elHistoriqueVide.hidden = historiqueListeAffichee.length > 0;
     elHistoriqueVide.textContent = historique.length === 0
       ? texteTraduit("historique.vide", "Aucun telechargement termine pour l'instant.")
       : texteTraduit("historique.vide_filtres", "Aucun element ne correspond a ces filtres.");
   }
+}
+
+function rendreHistorique() {
+  if (!elHistoriqueListe) return;
+  historiqueListeAffichee = historiqueFiltreeEtTriee();
+  historiqueNombreAffiche = 0;
+  elHistoriqueListe.textContent = "";
+  rendreCompteursHistorique();
   chargerPageHistoriqueSuivante();
+  mettreAJourSelectionHistorique();
+}
+
+// Entries gone from the history leave the drawn list without redrawing it: their cards
+// go, the cards after them move up, and as many of the next entries as went are drawn at
+// the end. The order of the others is unchanged, so nothing is sorted again.
+function retirerDeLaVueHistorique(ids) {
+  if (!elHistoriqueListe) return;
+  let retiresAffiches = 0;
+  historiqueListeAffichee = historiqueListeAffichee.filter(function (h, i) {
+    if (!ids.has(h.id)) return true;
+    if (i < historiqueNombreAffiche) retiresAffiches++;
+    return false;
+  });
+  for (const carte of [...elHistoriqueListe.children]) {
+    if (ids.has(Number(carte.dataset.idHistorique))) carte.remove();
+  }
+  historiqueNombreAffiche -= retiresAffiches;
+  const fin = Math.min(historiqueListeAffichee.length, historiqueNombreAffiche + retiresAffiches);
+  const fragment = document.createDocumentFragment();
+  for (let i = historiqueNombreAffiche; i < fin; i++) fragment.appendChild(construireCarteHistorique(historiqueListeAffichee[i]));
+  historiqueNombreAffiche = Math.max(historiqueNombreAffiche, fin);
+  elHistoriqueListe.appendChild(fragment);
+  rendreCompteursHistorique();
   mettreAJourSelectionHistorique();
 }
 
@@ -500,6 +528,7 @@ function retirerVideosDetailHistorique(liens) {
   entree.videosTerminees = (entree.videosTerminees || []).filter(function (v) { return !liens.has(v.url); });
   for (const u of liens) historiqueDetailSelection.delete(u);
   entree.sousTitre = texteVideosTermineesHistorique(entree.videosTerminees.length);
+  historiqueModifie(entree);
   if (entree.videosTerminees.length === 0) {
     historique = historique.filter(function (h) { return h.id !== entree.id; });
     historiqueSelection.delete(entree.id);

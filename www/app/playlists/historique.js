@@ -14,6 +14,45 @@ let triQualiteHistorique = null;
 let filtreMediaHistorique = null;
 let filtreFormatHistorique = null;
 
+// Each entry's JSON text while it stays unchanged, so that a save writes again only the
+// entries that changed; whatever changes an entry in place says so (historiqueModifie).
+let textesEntreesHistorique = new WeakMap();
+// Changed with the list: a new array, a new length or a change said.
+let versionHistorique = 0;
+let historiqueVersionne = null;
+let longueurHistoriqueVersionnee = -1;
+
+function historiqueModifie(entree) {
+  if (entree && typeof entree === "object") textesEntreesHistorique.delete(entree);
+  versionHistorique++;
+}
+
+function versionListeHistorique() {
+  if (historique !== historiqueVersionne || historique.length !== longueurHistoriqueVersionnee) {
+    historiqueVersionne = historique;
+    longueurHistoriqueVersionnee = historique.length;
+    versionHistorique++;
+  }
+  return versionHistorique;
+}
+
+function texteHistorique() {
+  const parties = new Array(historique.length);
+  for (let i = 0; i < historique.length; i++) {
+    const h = historique[i];
+    const objet = h !== null && typeof h === "object";
+    let texte = objet ? textesEntreesHistorique.get(h) : undefined;
+    if (texte === undefined) {
+      texte = JSON.stringify(h);
+      // As in an array: what JSON can't write is null.
+      if (texte === undefined) texte = "null";
+      if (objet) textesEntreesHistorique.set(h, texte);
+    }
+    parties[i] = texte;
+  }
+  return "[" + parties.join(",") + "]";
+}
+
 function texteVideosTermineesHistorique(n) {
   return texteTraduit("historique.videos_terminees", n === 1 ? "{{count}} video terminee" : "{{count}} videos terminees", { count: n });
 }
@@ -41,14 +80,15 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
     const entree = historique.find(function (h) { return h && h.id === id; });
     if (!entree || entree.type === "playlist") return;
     entree.vignette = window.__CADRE__.core.convertFileSrc(miniature);
-    rendreHistorique();
+    historiqueModifie(entree);
+    siSuite("rendreHistorique");
     sauvegarderPreferences();
   }, echec);
 }
 
 declarerPreferences({
   nom: "historique",
-  cles: { historique: { defaut: [], lire: function () { return historique; } } },
+  cles: { historique: { defaut: [], lire: function () { return historique; }, version: versionListeHistorique, texte: texteHistorique } },
   appliquer(v, stocke) {
     historique = Array.isArray(stocke.historique) ? stocke.historique : [];
     prochainIdHistorique = historique.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0) + 1;
@@ -88,7 +128,8 @@ function ajouterVideoTermineeAHistorique(entree, p) {
     invoquerSansAttendre("sauvegarder_pochette_reelle", { chemin: p.chemin, urlPochette: vignette });
   }
   h.sousTitre = texteVideosTermineesHistorique(h.videosTerminees.length);
-  rendreHistorique();
+  historiqueModifie(h);
+  siSuite("rendreHistorique");
   sauvegarderPreferences();
   signalerTelechargementReussi();
 }
@@ -131,8 +172,7 @@ function retirerEntreeHistorique(entree) {
   if (!entree) return;
   historique = historique.filter(function (h) { return h.id !== entree.id; });
   historiqueSelection.delete(entree.id);
-  rendreHistorique();
-  mettreAJourSelectionHistorique();
+  siSuite("retirerDeLaVueHistorique", new Set([entree.id]));
   sauvegarderPreferences();
 }
 
@@ -176,6 +216,6 @@ async function verifierFichiersHistoriqueIntrouvables() {
     else historiqueVideosIntrouvables.add(p.video.url);
   });
   for (const h of playlistsVues) if (!playlistsPresentes.has(h)) historiqueFichiersIntrouvables.add(h.id);
-  rendreHistorique();
-  rafraichirDetailPlaylistHistorique();
+  siSuite("rendreHistorique");
+  siSuite("rafraichirDetailPlaylistHistorique");
 }

@@ -25,7 +25,10 @@ function enregistrerClePreference(cle) {
   }
 }
 
-// groupe: { nom, cles: { cle: { defaut, min?, max?, lire } }, appliquer(valeurs, stocke)? }
+// groupe: { nom, cles: { cle: { defaut, min?, max?, lire, version?, texte? } }, appliquer(valeurs, stocke)? }
+// `version()`, for a large value: anything that changes whenever the value does, so that a
+// save writes the value again only then; `texte()`: the value's JSON text, when its owner
+// keeps parts of it written.
 // `valeurs` holds each key's stored value made sound: of the default's kind, within its
 // bounds, else the default (see valeurPreference).
 function declarerPreferences(groupe) {
@@ -74,7 +77,12 @@ function defautsPreferences() {
 
 // -- saving ---------------------------------------------------------------------------
 
+// The promise of the saves under way, resolved once the last one is answered.
 let chaineSauvegardePreferences = Promise.resolve();
+// One save runs at a time; changes made meanwhile ask for one more, whose record is taken
+// when it starts: the latest state, however many changes came while the first ran.
+let sauvegardePreferencesEnCours = false;
+let sauvegardePreferencesDemandee = false;
 
 // The record as it was loaded, or null while none arrived. A key with no live source or
 // whose apply failed is saved with this value, so that a save never writes built-in
@@ -84,6 +92,12 @@ let preferencesStockees = null;
 // the live value is still that one, the stored value is kept.
 const clesNonAppliquees = new Map();
 let sauvegardeSansRecordSignalee = false;
+// Key -> the JSON text of the key's last value, with what it was written from. A key whose
+// declaration has a `version` (a value its owner changes at each change of its state)
+// keeps its text while the version stays; a stored value saved back keeps it while it is
+// the same object. Any other live value is written again at each save: it may have been
+// changed in place.
+const textesPreferences = new Map();
 
 function lireValeurVivante(cle) {
   const declaration = DECLARATIONS_PREFERENCES.get(cle);
@@ -104,25 +118,71 @@ function retenirClesNonAppliquees(cles) {
   }
 }
 
-function instantanePreferences() {
-  const instantane = {};
-  for (const cle of [...DECLARATIONS_PREFERENCES.keys(), ...PREFERENCES_EN_ATTENTE]) {
-    let valeur = lireValeurVivante(cle);
-    if (clesNonAppliquees.has(cle)) {
-      // Changed by the user since the failed apply: the live value is theirs.
-      if (valeur !== SOURCE_ABSENTE && texteValeur(valeur) !== clesNonAppliquees.get(cle)) clesNonAppliquees.delete(cle);
-      else valeur = SOURCE_ABSENTE;
-    }
-    if (valeur === SOURCE_ABSENTE) {
-      // Without a stored value the key is left out and the host stores its default.
-      if (preferencesStockees && Object.prototype.hasOwnProperty.call(preferencesStockees, cle)) {
-        instantane[cle] = preferencesStockees[cle];
-      }
-      continue;
-    }
-    instantane[cle] = valeur;
+// The key's text for the record, or undefined when the key is left out (the host then
+// stores its default).
+function texteClePreferences(cle) {
+  const declaration = DECLARATIONS_PREFERENCES.get(cle);
+  if (declaration && typeof declaration.version === "function" && !clesNonAppliquees.has(cle)) {
+    const version = declaration.version();
+    const connu = textesPreferences.get(cle);
+    if (connu && "version" in connu && connu.version === version) return connu.texte;
+    const texte = declaration.texte ? declaration.texte() : JSON.stringify(declaration.lire());
+    textesPreferences.set(cle, { version: version, texte: texte });
+    return texte;
   }
-  return instantane;
+  let valeur = lireValeurVivante(cle);
+  if (clesNonAppliquees.has(cle)) {
+    // Changed by the user since the failed apply: the live value is theirs.
+    if (valeur !== SOURCE_ABSENTE && texteValeur(valeur) !== clesNonAppliquees.get(cle)) clesNonAppliquees.delete(cle);
+    else valeur = SOURCE_ABSENTE;
+  }
+  if (valeur !== SOURCE_ABSENTE) return JSON.stringify(valeur);
+  // Without a stored value the key is left out and the host stores its default.
+  if (!preferencesStockees || !Object.prototype.hasOwnProperty.call(preferencesStockees, cle)) return undefined;
+  const stocke = preferencesStockees[cle];
+  const connu = textesPreferences.get(cle);
+  if (connu && "stocke" in connu && connu.stocke === stocke) return connu.texte;
+  const texte = JSON.stringify(stocke);
+  textesPreferences.set(cle, { stocke: stocke, texte: texte });
+  return texte;
+}
+
+// The record's JSON text, every key in declaration order: only the keys whose value
+// changed are written again.
+function textePreferences() {
+  const parties = [];
+  for (const cle of [...DECLARATIONS_PREFERENCES.keys(), ...PREFERENCES_EN_ATTENTE]) {
+    const texte = texteClePreferences(cle);
+    if (texte !== undefined) parties.push(JSON.stringify(cle) + ":" + texte);
+  }
+  return "{" + parties.join(",") + "}";
+}
+
+function instantanePreferences() {
+  return JSON.parse(textePreferences());
+}
+
+// A failed save is journaled each time and shown once per cause, until a save of the same
+// file succeeds: a data folder that can't be written fails every save, one per change.
+const causesEchecSauvegarde = new Map();
+
+function texteErreur(e) {
+  return typeof e === "string" ? e : String((e && e.message) || e);
+}
+
+function signalerEchecSauvegarde(fichier, journal, e) {
+  const cause = texteErreur(e);
+  log(journal + cause);
+  let vues = causesEchecSauvegarde.get(fichier);
+  if (!vues) causesEchecSauvegarde.set(fichier, vues = new Set());
+  if (vues.has(cause)) return;
+  vues.add(cause);
+  afficherNotificationTemporaire(texteTraduit("reglages.echec_enregistrement", "Enregistrement impossible : {{cause}}", { cause: cause }),
+    6000, { type: "erreur" });
+}
+
+function signalerSauvegardeReussie(fichier) {
+  causesEchecSauvegarde.delete(fichier);
 }
 
 // A save asked for once the page is shown but before the suite's groups are applied is made
@@ -148,16 +208,32 @@ function sauvegarderPreferences() {
     sauvegardeSansRecordSignalee = true;
     return;
   }
-  let instantane;
-  try {
-    instantane = instantanePreferences();
-  } catch (e) {
-    log("Impossible d'enregistrer les preferences : " + e);
+  if (sauvegardePreferencesEnCours) {
+    sauvegardePreferencesDemandee = true;
     return;
   }
-  chaineSauvegardePreferences = chaineSauvegardePreferences
-    .then(function () { return invoke("sauvegarder_preferences", { preferences: instantane }); })
-    .catch(function (e) { log("Impossible d'enregistrer les preferences : " + e); });
+  chaineSauvegardePreferences = lancerSauvegardePreferences();
+}
+
+function lancerSauvegardePreferences() {
+  let texte;
+  try {
+    texte = textePreferences();
+  } catch (e) {
+    log("Impossible d'enregistrer les preferences : " + e);
+    return Promise.resolve();
+  }
+  sauvegardePreferencesEnCours = true;
+  // The record's text goes as it is: the page writes no second copy of it.
+  return invoke("sauvegarder_preferences", null, { texteJson: '{"preferences":' + texte + "}" })
+    .then(function () { signalerSauvegardeReussie("preferences"); },
+      function (e) { signalerEchecSauvegarde("preferences", "Impossible d'enregistrer les preferences : ", e); })
+    .then(function () {
+      sauvegardePreferencesEnCours = false;
+      if (!sauvegardePreferencesDemandee) return undefined;
+      sauvegardePreferencesDemandee = false;
+      return lancerSauvegardePreferences();
+    });
 }
 
 // -- applying at start ----------------------------------------------------------------

@@ -1,0 +1,97 @@
+// A long-time user's profile (bench/profil_long.js: 10,000 history entries, 20,000 play
+// counts, 3,000 favourites, 200 playlists of 100 files) through the real window: changes
+// saved while the record is large come back whole after a restart, a burst of changes
+// loses none, and a data folder that refuses the saves is told once.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { demarrerApplication, dansLaPage } = require("./aide");
+const { genererProfilLong } = require("../../bench/profil_long");
+
+const LOURDES = ["historique", "nombreEcoutes", "favoris", "playlists"];
+
+// The page's next saves are over: every change asked so far is on disk or refused.
+const sauvegardesFinies = (driver) => dansLaPage(driver, function (fini) {
+  chaineSauvegardePreferences.then(function () { fini(); });
+});
+
+// The record has the first-launch assistant seen: the start is waited for here, with the
+// time a record of this size may take on a loaded machine.
+async function demarrer(dossiers) {
+  const app = await demarrerApplication({ dossiers, assistant: true });
+  await app.driver.wait(() => app.driver.executeScript(
+    "return typeof initialisationTerminee !== 'undefined' && initialisationTerminee === true"), 300000);
+  return app;
+}
+
+test("un profil d'un an d'usage", async (t) => {
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), "profil-long-"));
+  t.after(() => fs.rmSync(base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  const dossiers = genererProfilLong(base);
+  const fichier = path.join(dossiers.application, "preferences.json");
+  const genere = JSON.parse(fs.readFileSync(fichier, "utf8"));
+  // Ten tracks of the record, each played once more within the same second.
+  const joues = Object.keys(genere.nombreEcoutes).slice(0, 10);
+
+  let app = await demarrer(dossiers);
+  await t.test("un reglage et dix ecoutes en une seconde sont tous enregistres", async () => {
+    await dansLaPage(app.driver, function (joues, fini) {
+      basculerMode("sombre");
+      for (const chemin of joues) enregistrerEcoute({ chemin: chemin });
+      chaineSauvegardePreferences.then(function () { fini(); });
+    }, joues);
+    const ecrit = JSON.parse(fs.readFileSync(fichier, "utf8"));
+    assert.strictEqual(ecrit.themeMode, "sombre");
+    for (const chemin of joues) assert.strictEqual(ecrit.nombreEcoutes[chemin], genere.nombreEcoutes[chemin] + 1, chemin);
+  });
+  await app.fermer({ garderDossiers: true });
+
+  app = await demarrer(dossiers);
+  t.after(() => app.fermer());
+  await t.test("apres un redemarrage le record est relu entier", async () => {
+    const relu = await dansLaPage(app.driver, function (cles, fini) {
+      window.__CADRE__.core.invoke("charger_preferences", {}).then(function (p) {
+        const r = { themeMode: p.themeMode, page: historique.length };
+        for (const cle of cles) r[cle] = p[cle];
+        fini(r);
+      });
+    }, LOURDES);
+    assert.strictEqual(relu.themeMode, "sombre");
+    assert.strictEqual(relu.page, 10000);
+    const attendu = structuredClone(genere);
+    for (const chemin of joues) attendu.nombreEcoutes[chemin] += 1;
+    for (const cle of LOURDES) assert.deepStrictEqual(relu[cle], attendu[cle], cle);
+  });
+
+  await t.test("un dossier qui refuse les sauvegardes le dit une fois", async () => {
+    await sauvegardesFinies(app.driver);
+    // A folder with something in it where the file goes: every rename over it fails.
+    fs.rmSync(fichier);
+    fs.mkdirSync(path.join(fichier, "occupe"), { recursive: true });
+    const r = await dansLaPage(app.driver, function (fini) {
+      const textes = [];
+      const original = afficherNotificationTemporaire;
+      afficherNotificationTemporaire = function (message) {
+        textes.push(message);
+        return original.apply(this, arguments);
+      };
+      let n = 0;
+      (function suivante() {
+        if (n++ === 3) {
+          afficherNotificationTemporaire = original;
+          return fini({ textes: textes, journal: document.getElementById("journal").textContent });
+        }
+        basculerMode(n % 2 ? "clair" : "sombre");
+        chaineSauvegardePreferences.then(suivante);
+      })();
+    });
+    assert.strictEqual(r.textes.length, 1, JSON.stringify(r.textes));
+    assert.match(r.textes[0], /^Enregistrement impossible : Impossible de finaliser l'enregistrement des preferences : /);
+    const lignes = r.journal.split("\n").filter((l) => l.includes("Impossible d'enregistrer les preferences : "));
+    assert.strictEqual(lignes.length, 3, r.journal);
+    fs.rmSync(fichier, { recursive: true });
+  });
+});
