@@ -150,6 +150,32 @@ test("une piste plus courte que le fondu fait quand meme avancer la file, et un 
   assert.equal(p.principal.volume, 1, "the first fade was cut at full level");
 });
 
+test("une piste plus courte que deux fondus a un fondu de sa demi-duree, a l'entree comme a la sortie", async () => {
+  const p = pageLecteur();
+  await p.horloge.avancer(0);
+  fonduPret(p);
+  p.window.album = [fichier("/m/1.mp3"), fichier("/m/court.mp3", "audio", { duree: 3 }), fichier("/m/3.mp3")];
+  p.page("lireGroupeFichiers(window.album, 0)");
+  await p.horloge.avancer(0);
+  const temps = (el, duree, t) => { el.duration = duree; el.currentTime = t; el.dispatchEvent(new p.window.Event("timeupdate")); };
+  temps(p.principal, 60, 57);
+  await p.horloge.avancer(0);
+  assert.equal(p.index(), 1);
+  assert.equal(p.page("fonduActuel.dureeMs"), 1500, "the fade-in is half the short track");
+  await p.horloge.avancer(1600);
+  assert.equal(p.page("fonduActuel"), null);
+  assert.equal(p.secondaire.volume, 1);
+  temps(p.secondaire, 3, 1.4);
+  assert.equal(p.page("fonduActuel"), null, "more than half its length left");
+  temps(p.secondaire, 3, 1.6);
+  await p.horloge.avancer(0);
+  assert.equal(p.index(), 2);
+  assert.equal(p.page("fonduActuel.dureeMs"), 1500);
+  assert.equal(p.principal.volume, 0, "the next track fades in from silence");
+  await p.horloge.avancer(800);
+  assert.ok(p.principal.volume > 0.3 && p.principal.volume < 0.7);
+});
+
 test("apres des fondus qui finissent sur l'element secondaire, une video joue sur le principal", async () => {
   const p = pageLecteur();
   await p.horloge.avancer(0);

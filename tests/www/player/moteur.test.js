@@ -61,25 +61,75 @@ test("une ecoute ne compte que lorsque la lecture a vraiment commence", async ()
   assert.deepEqual([...p.window.ecoutes], ["/m/bon.mp3"]);
 });
 
-test("un .MKV passe par la copie de lecture, et une reponse tardive ne remplace pas un choix plus recent", async () => {
-  let finir;
-  const p = pageLecteur({ reponses: { remuxer_pour_lecture: (a) => new Promise((r) => { finir = () => r("/cache/" + a.chemin.length + ".mp4"); }) } });
+// What the engine does with a file it cannot decode: a media error of format.
+function refuser(p, el) {
+  Object.defineProperty(el, "error", { value: { code: 4 }, configurable: true });
+  el.dispatchEvent(new p.window.Event("error"));
+  delete el.error;
+}
+
+test("un .mkv se lit tel quel, et refuse, passe par la copie des flux puis par la copie reencodee", async () => {
+  const demandes = [];
+  const p = pageLecteur({ reponses: { remuxer_pour_lecture: (a) => new Promise((r) => { demandes.push({ a, r }); }) } });
   await p.horloge.avancer(0);
   await jouer(p, ["/v/Film.MKV", "/v/clip.mp4"], 0, { "/v/Film.MKV": "video", "/v/clip.mp4": "video" });
-  assert.deepEqual(p.appels.filter((a) => a[0] === "remuxer_pour_lecture").map((a) => a[1].chemin), ["/v/Film.MKV"]);
+  const statut = p.document.getElementById("lecteur-barre-statut");
+  assert.equal(p.principal.getAttribute("src"), "blob:/v/Film.MKV");
+  assert.equal(demandes.length, 0, "no copy for a file the engine plays");
+  assert.equal(statut.hidden, true);
+
+  for (const [reencoder, copie] of [[false, "/cache/flux.mp4"], [true, "/cache/x.mp4"]]) {
+    refuser(p, p.principal);
+    await p.horloge.avancer(0);
+    assert.deepEqual({ ...demandes.at(-1).a }, { chemin: "/v/Film.MKV", reencoder });
+    assert.equal(statut.hidden, false);
+    assert.equal(statut.textContent, "Préparation du fichier pour la lecture...");
+    demandes.at(-1).r(copie);
+    await p.horloge.avancer(0);
+    assert.equal(p.principal.getAttribute("src"), "blob:" + copie);
+    assert.equal(statut.hidden, true);
+    assert.equal(p.principal.paused, false);
+  }
+  refuser(p, p.principal);
+  await p.horloge.avancer(0);
+  assert.equal(demandes.length, 2, "a refused re-encoded copy is the end");
+  assert.equal(statut.textContent, "Impossible de lire ce fichier : Film.MKV");
+  assert.ok(statut.classList.contains("erreur"));
+
+  // A copy that arrives after the user moved on replaces nothing.
+  p.page("allerAIndex(0)");
+  await p.horloge.avancer(0);
+  assert.equal(statut.hidden, true);
+  refuser(p, p.principal);
+  await p.horloge.avancer(0);
   p.page("allerAIndex(1)");
   await p.horloge.avancer(0);
-  assert.equal(p.principal.getAttribute("src"), "blob:/v/clip.mp4");
-  finir();
+  demandes.at(-1).r("/cache/flux.mp4");
   await p.horloge.avancer(0);
   assert.equal(p.principal.getAttribute("src"), "blob:/v/clip.mp4");
-  assert.equal(p.appels.filter((a) => a[0] === "remuxer_pour_lecture").length, 1, "an .mp4 plays directly");
+  assert.equal(statut.hidden, true);
 
   const q = pageLecteur({ reponses: { remuxer_pour_lecture: () => { throw "ffmpeg absent"; } } });
   await q.horloge.avancer(0);
   await jouer(q, ["/v/a.mkv"], 0, { "/v/a.mkv": "video" });
-  assert.deepEqual(q.journal(), ["Lecture impossible : ffmpeg absent"]);
-  assert.equal(q.principal.getAttribute("src"), null);
+  refuser(q, q.principal);
+  await q.horloge.avancer(0);
+  assert.equal(q.journal()[0], "Lecture impossible : ffmpeg absent");
+  assert.equal(q.document.getElementById("lecteur-barre-statut").textContent, "Impossible de lire ce fichier : a.mkv");
+});
+
+test("un fichier que le moteur refuse n'est pas lu en entier et le message le dit", async () => {
+  const p = pageLecteur({ apres: "window.__CADRE__.core.convertMediaSrc = (c) => 'http://127.0.0.1:9/cle' + c;"
+    + "window.lus = []; const f = window.fetch; window.fetch = (u) => { window.lus.push(u); return f(u); };" });
+  await p.horloge.avancer(0);
+  await jouer(p, ["/m/casse.mp3", "/m/b.mp3"]);
+  refuser(p, p.principal);
+  await p.horloge.avancer(0);
+  assert.deepEqual([...p.window.lus], []);
+  assert.equal(p.document.getElementById("lecteur-barre-statut").textContent, "Impossible de lire ce fichier : casse.mp3");
+  assert.equal(p.document.getElementById("notification-toast-texte").textContent, "Impossible de lire ce fichier : casse.mp3");
+  assert.ok(p.document.getElementById("notification-toast").classList.contains("erreur"));
+  assert.equal(p.index(), 0, "the queue waits for the user");
 });
 
 test("les reglages stockes reviennent au demarrage et l'aleatoire repart desactive", async () => {

@@ -133,3 +133,24 @@ test("au demarrage, les fichiers recoltes ouvrent le lecteur sur la bonne sectio
     assert.equal(p.document.getElementById("ecran-chargement"), null, nom);
   }
 });
+
+test("la reprise a lieu que le scan des dossiers finisse avant ou apres l'application de ses cles", async () => {
+  const bib = [fichier("/m/a.mp3"), fichier("/m/b.mp3")];
+  for (const [cas, scanTardif] of [["scan fini avant", false], ["scan fini apres", true]]) {
+    let livrer = null;
+    const p = pageLecteur({
+      preferences: { assistantPremierLancementVu: true, dossiersSources: ["/m"], dernierFichierLu: "/m/b.mp3", dernierePositionLue: 155 },
+      reponses: { scanner_dossier_source: () => (scanTardif ? new Promise((r) => { livrer = () => r(bib); }) : bib) },
+    });
+    await p.horloge.avancer(0);
+    if (scanTardif) {
+      assert.deepEqual(p.file(), [], cas);
+      livrer();
+      await p.horloge.avancer(0);
+    }
+    assert.deepEqual(p.file(), ["/m/b.mp3"], cas);
+    p.principal.dispatchEvent(new p.window.Event("loadedmetadata"));
+    assert.equal(p.principal.currentTime, 155, cas);
+    assert.equal(p.principal.paused, true, cas);
+  }
+});

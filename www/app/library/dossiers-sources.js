@@ -196,11 +196,16 @@ function rafraichirBibliotheque() {
   fusionnerBibliothequeReelle();
   resoudreFichiersPlaylistesManquants();
   rendreVuesBibliotheque({ videos: true, compteurs: true, ecoutes: true, accueil: true });
-  if (!restaurationLectureFaite) {
-    Promise.resolve().then(restaurerLecture).then(function (fait) {
-      if (fait === true) restaurationLectureFaite = true;
-    }, function () { /* tried again at the next refresh */ });
-  }
+  tenterRestaurationLecture();
+}
+
+// Asked at each refresh and once the resume's keys are applied, whichever comes first: the
+// restore says when it is done.
+function tenterRestaurationLecture() {
+  if (restaurationLectureFaite) return;
+  Promise.resolve().then(restaurerLecture).then(function (fait) {
+    if (fait === true) restaurationLectureFaite = true;
+  }, function () { /* tried again at the next refresh */ });
 }
 
 cablerClic("btn-ajouter-dossier-source", function () { ajouterDossierSource(); });

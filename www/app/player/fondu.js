@@ -18,11 +18,20 @@ function peutFondreVersTransition(ancienneEntree, nouveauFichier) {
     && estFichierAudio(nouveauFichier);
 }
 
-function basculerElementsPourFondu() {
+// A track shorter than twice the fade gets a fade of half its length, so that it still
+// fades in, and its own fade-out can start once that fade-in is over.
+function dureeFonduBorneeSecondes(...durees) {
+  let d = dureeFonduSecondes;
+  for (const x of durees) if (Number.isFinite(x) && x > 0) d = Math.min(d, x / 2);
+  return d;
+}
+
+function basculerElementsPourFondu(nouveauFichier) {
   const sortant = elLecteurMedia;
+  const duree = dureeFonduBorneeSecondes(sortant.duration, nouveauFichier ? Number(nouveauFichier.duree) : NaN);
   elLecteurMedia = elLecteurMediaInactif;
   elLecteurMediaInactif = sortant;
-  demarrerFondu(sortant, elLecteurMedia, dureeFonduSecondes * 1000);
+  demarrerFondu(sortant, elLecteurMedia, duree * 1000);
 }
 
 function demarrerFondu(elSortant, elEntrant, dureeMs) {
@@ -93,7 +102,7 @@ function verifierDebutFonduAnticipe() {
   if (fonduActuel || !fonduEnchaineActif || modeRepetition === "piste" || !lectureAutoSuivant) return;
   const duree = elLecteurMedia.duration;
   if (!Number.isFinite(duree) || duree <= 0) return;
-  if (duree - elLecteurMedia.currentTime > dureeFonduSecondes) return;
+  if (duree - elLecteurMedia.currentTime > dureeFonduBorneeSecondes(duree)) return;
   const suivant = calculerIndexSuivant();
   if (suivant === null) return;
   if (!peutFondreVersTransition(entreeCourante(), fileDattente[suivant].fichier)) return;

@@ -54,6 +54,7 @@ function estMatroska(chemin) {
 
 async function chargerFichierCourant(autoplay = true) {
   const entree = entreeCourante();
+  effacerStatutLecture();
   if (!entree) {
     ecouteEnAttente = null;
     elLecteurMedia.pause();
@@ -63,33 +64,37 @@ async function chargerFichierCourant(autoplay = true) {
   }
   // A video never lands on the secondary element, whichever road asked for the load.
   assurerElementPrincipalPourVideo(entree.fichier);
-  const cheminSource = entree.fichier.chemin;
-  let cheminLu = cheminSource;
-  if (estMatroska(cheminSource)) {
-    try {
-      cheminLu = await invoke("remuxer_pour_lecture", { chemin: cheminSource });
-    } catch (e) {
-      log("Lecture impossible : " + e);
-      return;
-    }
-  }
-  // A remux or a read takes a moment: a later choice of the user wins.
-  if (entreeCourante() !== entree) return;
+  const chemin = entree.fichier.chemin;
+  await chargerSourceEntree(entree, chemin, autoplay, 0, estMatroska(chemin) ? "copie" : null);
+}
+
+// Linux: the engine demuxes Matroska itself, so an .mkv is played as it is, and only one
+// it refuses goes through a playable copy: its streams copied first, re-encoded when that
+// copy is refused too. `secours` names that next step; without one, a refusal is told.
+async function chargerSourceEntree(entree, cheminLu, autoplay, position, secours) {
   const el = elLecteurMedia;
+  const refus = function () {
+    if (entreeCourante() !== entree) return;
+    if (secours) preparerCopieLecture(entree, autoplay, position, secours === "reencodage");
+    else signalerFichierIllisible(entree.fichier);
+  };
   let url;
   try {
-    url = await urlMediaLisible(cheminLu, el);
+    url = await urlMediaLisible(cheminLu, el, refus);
   } catch (e) {
     log("Lecture impossible : " + e);
+    if (entreeCourante() === entree) signalerFichierIllisible(entree.fichier);
     return;
   }
+  // A read takes a moment: a later choice of the user wins.
   if (entreeCourante() !== entree || elLecteurMedia !== el) return;
   poserSourceMedia(el, url, function () {
     if (entreeCourante() !== entree || elLecteurMedia !== el) return;
     el.loop = modeRepetition === "piste";
     el.playbackRate = vitesseLecture;
     el.defaultPlaybackRate = vitesseLecture;
-    appliquerSousTitresPisteCourante(cheminSource);
+    if (position) el.currentTime = position;
+    appliquerSousTitresPisteCourante(entree.fichier.chemin);
     if (!autoplay) {
       ecouteEnAttente = null;
       return;
@@ -97,6 +102,45 @@ async function chargerFichierCourant(autoplay = true) {
     ecouteEnAttente = entree;
     demarrerLecture(el);
   });
+}
+
+async function preparerCopieLecture(entree, autoplay, position, reencoder) {
+  afficherStatutLecture(texteTraduit("lecteur.preparation_fichier", "Préparation du fichier pour la lecture..."), false);
+  let copie;
+  try {
+    copie = await invoke("remuxer_pour_lecture", { chemin: entree.fichier.chemin, reencoder: reencoder });
+  } catch (e) {
+    log("Lecture impossible : " + e);
+    if (entreeCourante() === entree) signalerFichierIllisible(entree.fichier);
+    return;
+  }
+  if (entreeCourante() !== entree) return;
+  effacerStatutLecture();
+  await chargerSourceEntree(entree, copie, autoplay, position, reencoder ? null : "reencodage");
+}
+
+function signalerFichierIllisible(fichier) {
+  const texte = texteTraduit("lecteur.fichier_illisible", "Impossible de lire ce fichier : {{nom}}", { nom: fichier.nom });
+  log("Lecture impossible : " + fichier.chemin);
+  afficherStatutLecture(texte, true);
+  afficherNotificationTemporaire(texte, 4000, { type: "erreur" });
+}
+
+// The bar's status line: the preparation of a copy, or the refusal of the current file,
+// until the next load.
+const elBarreStatut = document.getElementById("lecteur-barre-statut");
+
+function afficherStatutLecture(texte, erreur) {
+  if (!elBarreStatut) return;
+  elBarreStatut.textContent = texte;
+  elBarreStatut.classList.toggle("erreur", erreur);
+  elBarreStatut.hidden = false;
+}
+
+function effacerStatutLecture() {
+  if (!elBarreStatut) return;
+  elBarreStatut.hidden = true;
+  elBarreStatut.textContent = "";
 }
 
 function demarrerLecture(el) {
@@ -163,7 +207,7 @@ function lirePistePrecedente() {
 }
 
 function preparerTransitionLecture(nouveauFichier) {
-  if (peutFondreVersTransition(entreeCourante(), nouveauFichier)) basculerElementsPourFondu();
+  if (peutFondreVersTransition(entreeCourante(), nouveauFichier)) basculerElementsPourFondu(nouveauFichier);
   else assurerElementPrincipalPourVideo(nouveauFichier);
 }
 

@@ -6,6 +6,9 @@ let reprendreLecture = true;
 let dernierFichierLuChemin = null;
 let dernierePositionLue = 0;
 let dernierePositionEcrite = -Infinity;
+// Set once the stored record's keys are applied: before that, a null path only means
+// "not read yet", and the library's refresh must try again.
+let repriseLectureAppliquee = false;
 // Throttles the writes: a playing track is written about every this many seconds, and
 // any jump of as much at once.
 const ECART_ECRITURE_POSITION_S = 5;
@@ -19,7 +22,10 @@ function sauvegarderPositionLecture() {
   sauvegarderPreferences();
 }
 
+// true once the restore is done or has nothing to do, false while it waits for the stored
+// record or for the file in the library.
 function restaurerLecture() {
+  if (!repriseLectureAppliquee) return false;
   if (!reprendreLecture || !dernierFichierLuChemin) return true;
   // A queue built meanwhile (files opened from outside, a click) is the user's: a late
   // resume gives way to it.
@@ -58,5 +64,8 @@ declarerPreferences({
     reprendreLecture = stocke.reprendreLecture !== false;
     dernierFichierLuChemin = typeof v.dernierFichierLu === "string" && v.dernierFichierLu ? v.dernierFichierLu : null;
     dernierePositionLue = v.dernierePositionLue;
+    repriseLectureAppliquee = true;
+    // The library may have been refreshed already: it would not ask again.
+    tenterRestaurationLecture();
   },
 });

@@ -1,8 +1,9 @@
 // How a local file reaches a media element. The web view's media pipeline reads only
 // http(s), blob and file addresses, never the framework's local-file scheme: the host
 // streams the file with ranges over loopback HTTP, so a seek reads only what it needs.
-// When that road is missing, or fails for a file, the page reads the whole file through
-// the local-file scheme and hands the element a blob of it.
+// When that road is missing, or its stream fails for a file, the page reads the whole file
+// through the local-file scheme and hands the element a blob of it; a file the engine
+// cannot decode is reported to the caller instead.
 "use strict";
 
 // Element -> the blob address it holds, released when the element gets another source.
@@ -33,27 +34,54 @@ async function urlBlobMedia(chemin, el) {
   return url;
 }
 
-async function urlMediaLisible(chemin, el) {
+// A decode or format error is the engine's refusal of the file itself: reading the whole
+// file into a blob would not change it. Only a failed stream (network, aborted) falls back.
+function erreurDeFormat(el) {
+  const code = el.error ? el.error.code : 0;
+  return code === 3 || code === 4;
+}
+
+// `refus()` runs when the element refuses the file, on either road.
+function surveillerRefus(el, adresse, refus, sinon) {
+  const ecouteur = function () {
+    if (el.src !== adresse) return;
+    if (sinon && !erreurDeFormat(el)) {
+      sinon();
+      return;
+    }
+    liberterSourceMedia(el);
+    if (refus) refus();
+  };
+  el.addEventListener("error", ecouteur);
+  reprisesParElement.set(el, ecouteur);
+}
+
+async function urlMediaLisible(chemin, el, refus) {
   const convertir = window.__CADRE__.core.convertMediaSrc;
   const flux = typeof convertir === "function" ? convertir(chemin) : null;
-  if (!flux) return urlBlobMedia(chemin, el);
+  if (!flux) {
+    const url = await urlBlobMedia(chemin, el);
+    surveillerRefus(el, url, refus, null);
+    return url;
+  }
   const adresse = new URL(flux).href;
   liberterSourceMedia(el);
-  const reprise = function () {
-    if (el.src !== adresse) return;
+  surveillerRefus(el, adresse, refus, function () {
     liberterSourceMedia(el);
     const position = el.currentTime;
     const enLecture = !el.paused;
     urlBlobMedia(chemin, el).then(function (url) {
       if (el.src !== adresse) return;
       poserSourceMedia(el, url, function () {
+        surveillerRefus(el, url, refus, null);
         if (position) el.currentTime = position;
         if (enLecture) demarrerLecture(el);
       });
-    }, function (e) { log("Lecture impossible : " + e); });
-  };
-  el.addEventListener("error", reprise);
-  reprisesParElement.set(el, reprise);
+    }, function (e) {
+      log("Lecture impossible : " + e);
+      if (refus) refus();
+    });
+  });
   return adresse;
 }
 
