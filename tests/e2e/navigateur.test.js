@@ -275,6 +275,8 @@ test("le navigateur integre dans la vraie fenetre", async (t) => {
     await pause(2500);
     const nouvelles = (await demandes()).slice(avant);
     assert.deepStrictEqual(nouvelles, [{ url: page("grande.webm?par=etiquette"), titreRepli: "Etiquette" }]);
+    // Its entry, once the link is read: what the next test counts from.
+    await driver.wait(async () => (await ajoutsFile()) > fileAvant, 90000);
   });
 
   await t.test("aucun telechargement ne part seul de la page", async () => {
