@@ -175,6 +175,7 @@ std::optional<std::string> version_signee(std::string_view signature) {
   auto sig = fichier(signature);
   if (sig.size() != 4 || !sig[2].starts_with("trusted comment: ")) return std::nullopt;
   std::string_view commentaire = std::string_view(sig[2]).substr(17);
+  if (lire_version(commentaire)) return std::string(commentaire);
   constexpr std::string_view MOT = "version";
   for (size_t i = 0; (i = commentaire.find(MOT, i)) != std::string_view::npos; i += MOT.size()) {
     const bool debut_mot = i == 0 || commentaire[i - 1] == ' ' || commentaire[i - 1] == '\t';

@@ -37,8 +37,9 @@ std::optional<MiseAJourOfferte> lire_manifeste(std::string_view texte, const Ver
 std::optional<std::string> verifier_signature(std::string_view donnees, std::string_view signature,
                                               std::string_view cle_publique);
 
-// The version the signature's trusted comment names, as "version 0.6.0" or "version:0.6.0"
-// among its other words: the version the package was signed as. Nothing when it names none.
+// The version the signature's trusted comment names: the whole comment ("0.6.0"), or
+// "version 0.6.0" or "version:0.6.0" among its other words. The version the package was
+// signed as; nothing when it names none.
 // Only a signature that verifier_signature accepted vouches for it.
 std::optional<std::string> version_signee(std::string_view signature);
 

@@ -111,6 +111,7 @@ TEST_F(Minisign, version_signee_offerte_et_plus_recente) {
     std::optional<std::string> refus;
   } cas[] = {
       {"version 0.6.0", "0.6.0", std::nullopt},
+      {"0.6.0", "0.6.0", std::nullopt},
       {"timestamp:1765000000\tfile:vantelor-raduveva\tversion:0.6.0-rc.1", "v0.6.0-rc.1", std::nullopt},
       {"version 0.5.0", "0.6.0", "the update package was signed as version 0.5.0, not the offered 0.6.0"},
       {"version 0.5.1", "0.5.1", "the update package's version 0.5.1 is not newer than the running one"},
