@@ -8,7 +8,7 @@ void enregistrer_commandes_lecteur() {
   using namespace commandes;
   enregistrer<cmd::remuxer_pour_lecture>(
       [](cmd::remuxer_pour_lecture::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-        auto r = co_await remuxer_pour_lecture(std::move(a.chemin));
+        auto r = co_await remuxer_pour_lecture(std::move(a.chemin), a.reencoder.value_or(false));
         if (!r) co_return erreur(r.erreur());
         co_return Json(*r);
       });

@@ -1,6 +1,7 @@
 #pragma once
 // The player's host helpers: playable copies, subtitle files, frame capture, and the
 // size and emptying of the copies' cache.
+#include <optional>
 #include <string>
 
 #include "common/commande.hpp"
@@ -9,8 +10,8 @@ namespace commandes::cmd {
 
 struct remuxer_pour_lecture {
   COMMANDE(remuxer_pour_lecture, tache);
-  struct Args { std::string chemin; };
-  ARGUMENTS(ARGUMENT(chemin));
+  struct Args { std::string chemin; std::optional<bool> reencoder; };
+  ARGUMENTS(ARGUMENT(chemin), ARGUMENT(reencoder));
 };
 struct detecter_sous_titres {
   COMMANDE(detecter_sous_titres, tache);

@@ -18,30 +18,39 @@ const char* ECRIRE_SORTIE = "printf 'copie' > \"${@: -1}\"\n";
 
 }  // namespace
 
-TEST(Remux, UneCopieReelleEstFaiteUneFoisPuisResserviSansFfmpeg) {
+TEST(Remux, UneCopieReelleDesFluxEstFaiteUneFoisPuisResservieSansFfmpeg) {
   aide::Bac bac(aide::VRAIS);
   const fs::path source = bac.racine() / "Concert.mkv";
   ASSERT_EQ(aide::video_test(source), "");
 
   auto r = aide::executer(remuxer_pour_lecture(source.string()));
   ASSERT_TRUE(r) << r.erreur();
+  const fs::path flux = cache() / (cle_cache(source.string()) + "-flux.mp4");
+  EXPECT_EQ(*r, flux.string());
+  EXPECT_GT(fs::file_size(flux), 0u);
+  EXPECT_EQ(aide::noms_du_dossier(cache()), std::vector<std::string>{flux.filename().string()});
+
+  // Refused by the page too: the re-encoded copy, which then wins for every request.
+  auto reencodee = aide::executer(remuxer_pour_lecture(source.string(), true));
+  ASSERT_TRUE(reencodee) << reencodee.erreur();
   const fs::path attendu = cache() / (cle_cache(source.string()) + ".mp4");
-  EXPECT_EQ(*r, attendu.string());
+  EXPECT_EQ(*reencodee, attendu.string());
   EXPECT_GT(fs::file_size(attendu), 0u);
-  EXPECT_EQ(aide::noms_du_dossier(cache()), std::vector<std::string>{attendu.filename().string()});
 
   // The stubs would record a run.
   aide::outils(aide::FACTICES);
-  auto encore = aide::executer(remuxer_pour_lecture(source.string()));
-  ASSERT_TRUE(encore);
-  EXPECT_EQ(*encore, attendu.string());
+  for (bool reencoder : {false, true}) {
+    auto encore = aide::executer(remuxer_pour_lecture(source.string(), reencoder));
+    ASSERT_TRUE(encore);
+    EXPECT_EQ(*encore, attendu.string());
+  }
   EXPECT_TRUE(bac.arguments("ffmpeg").empty());
 
   // The key is the text: another spelling is another copy.
   bac.scenario("ffmpeg", ECRIRE_SORTIE);
   auto autre = aide::executer(remuxer_pour_lecture(bac.racine().string() + "/./Concert.mkv"));
   ASSERT_TRUE(autre);
-  EXPECT_NE(*autre, attendu.string());
+  EXPECT_NE(*autre, flux.string());
 }
 
 TEST(Remux, UneSourceIntrouvableOuUnFfmpegAbsentNeLaissentRien) {
@@ -62,31 +71,49 @@ TEST(Remux, UneSourceIntrouvableOuUnFfmpegAbsentNeLaissentRien) {
 
 TEST(Remux, FfmpegEcritSousUnNomDeTravailRenommeSeulementApresSucces) {
   aide::Bac bac;
-  const std::string copie = (cache() / (cle_cache("/v/a.mkv") + ".mp4")).string();
+  const std::string cle = cle_cache("/v/a.mkv");
+  const std::string flux = (cache() / (cle + "-flux.mp4")).string();
+  const std::string reencodee = (cache() / (cle + ".mp4")).string();
   // An empty copy under the final name is no hit.
   fs::create_directories(cache());
-  aide::Bac::ecrire(copie, "");
+  aide::Bac::ecrire(flux, "");
   bac.scenario("ffmpeg", ECRIRE_SORTIE);
   auto r = aide::executer(remuxer_pour_lecture("/v/a.mkv"));
   ASSERT_TRUE(r) << r.erreur();
-  EXPECT_EQ(*r, copie);
-  EXPECT_EQ(lire_fichier_test(copie), "copie");
+  EXPECT_EQ(*r, flux);
+  EXPECT_EQ(lire_fichier_test(flux), "copie");
   auto a = bac.arguments("ffmpeg");
-  ASSERT_EQ(a.size(), 18u);
-  const std::vector<std::string> debut{"-y",   "-fflags", "+genpts", "-i",  "/v/a.mkv", "-c:v",
-                                       "libx264", "-preset", "ultrafast", "-crf", "18", "-vsync",
-                                       "cfr", "-c:a", "copy", "-avoid_negative_ts", "make_zero"};
-  EXPECT_EQ(std::vector<std::string>(a.begin(), a.end() - 1), debut);
+  const std::vector<std::string> copie{"-y",   "-fflags", "+genpts", "-i",  "/v/a.mkv", "-map", "0:v:0?", "-map",
+                                       "0:a?", "-c",      "copy",    "-avoid_negative_ts", "make_zero", "-f", "mp4"};
+  ASSERT_EQ(a.size(), copie.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(a.begin(), a.end() - 1), copie);
   EXPECT_EQ(fs::path(a.back()).parent_path(), cache());
-  EXPECT_NE(a.back(), copie);
+  EXPECT_NE(a.back(), flux);
   EXPECT_EQ(fs::path(a.back()).extension(), ".mp4");
 
-  // A failed exit with bytes written, and a kill half-way: neither becomes the copy.
+  r = aide::executer(remuxer_pour_lecture("/v/a.mkv", true));
+  ASSERT_TRUE(r) << r.erreur();
+  EXPECT_EQ(*r, reencodee);
+  a = bac.arguments("ffmpeg");
+  const std::vector<std::string> reencodage{"-y",   "-fflags", "+genpts", "-i",  "/v/a.mkv", "-c:v",
+                                            "libx264", "-preset", "ultrafast", "-crf", "18", "-vsync",
+                                            "cfr", "-c:a", "copy", "-avoid_negative_ts", "make_zero"};
+  ASSERT_EQ(a.size(), reencodage.size() + 1);
+  EXPECT_EQ(std::vector<std::string>(a.begin(), a.end() - 1), reencodage);
+
+  // Streams that MP4 cannot hold as they are: the re-encode follows at once.
+  bac.scenario("ffmpeg", std::string("case \"$*\" in *' -c copy '*) exit 1;; esac\n") + ECRIRE_SORTIE);
+  r = aide::executer(remuxer_pour_lecture("/v/c.mkv"));
+  ASSERT_TRUE(r) << r.erreur();
+  EXPECT_EQ(*r, (cache() / (cle_cache("/v/c.mkv") + ".mp4")).string());
+
+  // A failed exit with bytes written, and a kill half-way: neither becomes a copy.
+  const auto avant = aide::noms_du_dossier(cache());
   for (const char* fin : {"exit 1\n", "kill -9 $$\n"}) {
     bac.scenario("ffmpeg", std::string("printf 'debut' > \"${@: -1}\"\n") + fin);
     auto echec = aide::executer(remuxer_pour_lecture("/v/b.mkv"));
     ASSERT_FALSE(echec) << fin;
-    EXPECT_EQ(aide::noms_du_dossier(cache()), std::vector<std::string>{fs::path(copie).filename().string()}) << fin;
+    EXPECT_EQ(aide::noms_du_dossier(cache()), avant) << fin;
   }
 }
 
