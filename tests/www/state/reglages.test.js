@@ -97,7 +97,6 @@ test("une etape qui leve laisse les autres appliquees et le fichier intact", asy
   assert.strictEqual(envoye.notificationsWindowsActives, false);
   assert.strictEqual(envoye.telechargementsParalleles, 8);
   // Neither a live source nor a stored value: left to the host's default.
-  assert.ok(!("boostVolumePourcentage" in envoye));
   assert.ok(!("cookiesNavigateur" in envoye));
 
   // Once the user picks a language, theirs is saved.

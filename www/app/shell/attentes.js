@@ -5,5 +5,3 @@
 // fails on a name declared twice or called without a declaration.
 "use strict";
 
-// Player and widget
-preferencesEnAttente("bandesEgaliseur", "boostVolumePourcentage");
