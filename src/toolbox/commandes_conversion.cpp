@@ -1,12 +1,18 @@
 #include "toolbox/commandes_conversion.hpp"
 
+#include <optional>
+
 #include "toolbox/conversion.hpp"
 #include "toolbox/reponse_texte.hpp"
 #include "toolbox/traitement.hpp"
 
 void enregistrer_commandes_conversion() {
   using namespace commandes;
+  // Work files that a quit or a kill cut short, left beside their sources.
+  retirer_travaux_boite_abandonnes();
   enregistrer<cmd::convertir_fichier>([](cmd::convertir_fichier::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    std::optional<NoteTravailBoite> note;
+    if (auto plan = planifier_conversion(a.id, a.cheminSource, a.formatCible)) note.emplace(plan->travail);
     co_return en_json(co_await convertir_fichier(etat_raduveva(), a.id, std::move(a.cheminSource),
                                                  std::move(a.formatCible)));
   });

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
+#include "common/cle_cache.hpp"
+#include "common/donnees.hpp"
 #include "common/extensions_media.hpp"
 #include "common/texte.hpp"
 #include "tools/chemins.hpp"
@@ -109,6 +113,7 @@ asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat
   auto plan = planifier_traitement(d);
   if (!plan) co_return erreur(plan.erreur());
   const PlanTraitement& p = *plan;
+  NoteTravailBoite note(p.travail);
 
   std::optional<std::uint64_t> cible;
   if (d.taille_mo) {
@@ -178,4 +183,34 @@ asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat
                        mo_une_decimale(*obtenu) + " pour " + mo_une_decimale(*cible) + " vises.");
   }
   co_return "Traitement termine : " + p.nom_sortie;
+}
+
+fs::path dossier_notes_travail_boite() { return dossier_donnees_application() / "travaux-boite"; }
+
+NoteTravailBoite::NoteTravailBoite(const std::string& travail) {
+  std::error_code ec;
+  fs::create_directories(dossier_notes_travail_boite(), ec);
+  note_ = dossier_notes_travail_boite() / (cle_cache(travail) + ".txt");
+  std::ofstream f(note_, std::ios::binary | std::ios::trunc);
+  f << travail;
+}
+
+NoteTravailBoite::~NoteTravailBoite() {
+  std::error_code ec;
+  fs::remove(note_, ec);
+}
+
+void retirer_travaux_boite_abandonnes() {
+  std::error_code ec;
+  for (fs::directory_iterator it(dossier_notes_travail_boite(), ec), fin; !ec && it != fin; it.increment(ec)) {
+    std::error_code e;
+    if (!fs::is_regular_file(it->symlink_status(e))) continue;
+    std::ifstream f(it->path(), std::ios::binary);
+    const std::string travail((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    f.close();
+    const fs::path chemin(travail);
+    if (chemin.is_absolute() && chemin.extension() == ".part" && fs::is_regular_file(fs::symlink_status(chemin, e)))
+      fs::remove(chemin, e);
+    fs::remove(it->path(), e);
+  }
 }

@@ -47,3 +47,21 @@ std::vector<std::string> arguments_encodeur(const DemandeLocale& d, const PlanTr
 inline constexpr double TOLERANCE_TAILLE_VISEE = 0.05;
 
 boost::asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat, DemandeLocale d);
+
+// A job's work file lies beside its source, wherever that is: while the job runs, a note in
+// <data folder>/travaux-boite/ names it, so that the work file of a job cut by a quit or a
+// kill can be found again. The note goes when the job ends, whatever its outcome.
+class NoteTravailBoite {
+ public:
+  explicit NoteTravailBoite(const std::string& travail);
+  ~NoteTravailBoite();
+  NoteTravailBoite(const NoteTravailBoite&) = delete;
+  NoteTravailBoite& operator=(const NoteTravailBoite&) = delete;
+
+ private:
+  std::filesystem::path note_;
+};
+std::filesystem::path dossier_notes_travail_boite();
+// At start: removes the ".part" files that the notes left by an earlier run name, then the
+// notes. A note naming anything else removes nothing.
+void retirer_travaux_boite_abandonnes();

@@ -2,6 +2,7 @@
 
 #include "downloads/telechargement.hpp"
 #include "toolbox/aide_boite.hpp"
+#include "dossier_temporaire.hpp"
 
 namespace fs = std::filesystem;
 using V = std::vector<std::string>;
@@ -213,4 +214,37 @@ TEST(TraitementLocal, vrai_ffmpeg_coupe_rapide_et_taille_visee) {
     EXPECT_LT(static_cast<double>(fs::file_size(sortie)), moitie * 1048576) << deux;
   }
   EXPECT_EQ(aide::noms_du_dossier(bac.racine() / "vantelor-download-decoupe"), V{});
+}
+
+TEST(TraitementLocal, le_fichier_de_travail_d_un_travail_tue_part_au_demarrage_suivant) {
+  aide::Bac bac;
+  RaduvevaState etat;
+  const fs::path source = bac.racine() / "clip.mkv";
+  aide::Bac::ecrire(source, "source");
+  auto d = demande(source.string());
+  d.debut = 10;
+  d.fin = 20;
+  const fs::path travail = planifier_traitement(d)->travail;
+  const fs::path libre = bac.racine() / "libre";
+  bac.scenario("ffmpeg", "printf partiel > \"${@: -1}\"\nwhile [ ! -f '" + libre.string() + "' ]; do sleep 0.02; done\nexit 1\n");
+  auto futur = aide::lancer(traiter_fichier_local(etat, d));
+  ASSERT_TRUE(boite::attendre_fichier(travail));
+  // What a kill at this instant leaves on disk: the work file and its note.
+  const fs::path notes = dossier_notes_travail_boite();
+  ASSERT_EQ(aide::noms_du_dossier(notes).size(), 1u);
+  const fs::path note = notes / aide::noms_du_dossier(notes)[0];
+  const std::string texte_note = lire_fichier_test(note);
+  EXPECT_EQ(texte_note, travail.string());
+  aide::Bac::ecrire(libre, "");
+  EXPECT_FALSE(futur.get()->ok());
+  EXPECT_EQ(aide::noms_du_dossier(notes), V{}) << "a job that ends takes its note away";
+
+  aide::Bac::ecrire(note, texte_note);
+  aide::Bac::ecrire(travail, "partiel");
+  // A note that names anything but a work file removes nothing.
+  aide::Bac::ecrire(notes / "autre.txt", source.string());
+  retirer_travaux_boite_abandonnes();
+  EXPECT_FALSE(fs::exists(travail));
+  EXPECT_EQ(lire_fichier_test(source), "source");
+  EXPECT_EQ(aide::noms_du_dossier(notes), V{});
 }
