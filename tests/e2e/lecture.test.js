@@ -210,36 +210,39 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
   });
 });
 
-test("quitter a 2:35 puis relancer : la piste revient en pause a 2:35", async (t) => {
+test("quitter a 2:35 puis relancer avec 250 fichiers : la piste revient d'elle-meme en pause a 2:35", async (t) => {
   const d = dossierMedias(t);
-  const [longue] = album(d, 1, 170);
+  const [longue] = album(d, 1, 210);
+  const [court] = album(fs.mkdtempSync(path.join(d, "g-")), 1, 2);
+  for (let i = 0; i < 249; i++) fs.copyFileSync(court, path.join(d, `autre ${String(i).padStart(3, "0")}.mp3`));
   const dossiers = dossiersFrais();
   t.after(() => supprimerDossiers(dossiers));
   const app = await demarrerApplication({ dossiers });
   assert.deepStrictEqual(await jouerFile(app.driver, [longue]), { ok: true });
-  await app.driver.executeScript("elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);");
+  await app.driver.executeScript("dossiersSources = [arguments[0]]; elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);", d);
   await app.driver.wait(async () => {
     const p = await invoquer(app.driver, "charger_preferences");
-    return p.ok && p.ok.dernierFichierLu === longue && Math.abs(p.ok.dernierePositionLue - 155) < 1.5;
+    return p.ok && p.ok.dernierFichierLu === longue && Math.abs(p.ok.dernierePositionLue - 155) < 1.5 && p.ok.dossiersSources.length === 1;
   }, 20000);
   await app.fermer({ garderDossiers: true });
 
   const suite = await demarrerApplication({ dossiers });
   t.after(() => suite.fermer());
   const { driver } = suite;
-  const reprise = await dansLaPage(driver, function (chemin, fini) {
-    window.__CADRE__.core.invoke("fichiers_media_depuis_chemins", { chemins: [chemin] }).then(function (f) {
-      bibliothequeReelle = f;
-      const reglee = restaurerLecture();
-      elLecteurMedia.addEventListener("seeked", function () {
-        fini({ reglee: reglee, temps: elLecteurMedia.currentTime, enPause: elLecteurMedia.paused, affiche: document.getElementById("lecteur-barre-temps").textContent });
-      }, { once: true });
-    });
-  }, longue);
-  assert.strictEqual(reprise.reglee, true);
-  assert.strictEqual(reprise.enPause, true);
-  assert.ok(Math.abs(reprise.temps - 155) < 1.5, JSON.stringify(reprise));
-  assert.match(reprise.affiche, /^2:3[45]$/);
+  let vu;
+  try {
+    await driver.wait(async () => {
+      vu = await driver.executeScript(`return { n: bibliothequeReelle.length, file: fileDattente.map(function (e) { return e.fichier.chemin; }),
+        temps: elLecteurMedia.currentTime, enPause: elLecteurMedia.paused, affiche: document.getElementById("lecteur-barre-temps").textContent };`);
+      return vu.file.length === 1 && /^2:3[45]$/.test(vu.affiche);
+    }, 60000);
+  } catch (e) {
+    throw new Error(e.message + ": " + JSON.stringify(vu));
+  }
+  assert.strictEqual(vu.n, 250);
+  assert.deepStrictEqual(vu.file, [longue]);
+  assert.strictEqual(vu.enPause, true);
+  assert.ok(Math.abs(vu.temps - 155) < 1.5, JSON.stringify(vu));
   await driver.executeScript("basculerLecturePause()");
   await attendreEtat(driver, (s) => !s.enPause && s.temps > 155);
 });
@@ -273,12 +276,13 @@ test("une seconde instance avec --ajouter-file ajoute sans couper, et un demarra
     && elLecteurMediaPrincipal.videoWidth === 320`));
 });
 
-// Both need the host's playback helpers (the remux copy, the subtitle listing): until
-// they are there, the test says so and skips.
-test("un MKV joue par sa copie et se parcourt, un WebM montre ses sous-titres francais", async (t) => {
+test("un MKV et un WMA jouent tels quels et se parcourent, un fichier illisible le dit, un WebM montre ses sous-titres francais", async (t) => {
   const d = dossierMedias(t);
   const mkv = generer(d, "film.mkv", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=10", "-f", "lavfi",
     "-i", "sine=frequency=440:duration=10", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"]);
+  const wma = generer(d, "chanson.wma", ["-f", "lavfi", "-i", "sine=frequency=550:duration=12", "-c:a", "wmav2", "-b:a", "64k"]);
+  const casse = path.join(d, "casse.mp3");
+  fs.writeFileSync(casse, crypto.randomBytes(64 * 1024));
   const webm = generer(d, "concert.webm", ["-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=8", "-f", "lavfi",
     "-i", "sine=frequency=440:duration=8", "-c:v", "libvpx", "-deadline", "realtime", "-b:v", "300k", "-c:a", "libopus", "-shortest"]);
   fs.writeFileSync(path.join(d, "concert.fr.vtt"), "WEBVTT\n\n00:00.000 --> 00:08.000\nBonjour a tous\n");
@@ -286,18 +290,28 @@ test("un MKV joue par sa copie et se parcourt, un WebM montre ses sous-titres fr
   const app = await demarrerApplication();
   t.after(() => app.fermer());
   const { driver } = app;
-  const absent = async (commande, args) => /non disponible/.test((await invoquer(driver, commande, args)).err || "");
-  if (await absent("detecter_sous_titres", { cheminVideo: webm }) || await absent("remuxer_pour_lecture", { chemin: mkv })) {
-    t.skip("the host's playback helpers are not built yet");
-    return;
-  }
 
-  assert.deepStrictEqual(await jouerFile(driver, [mkv]), { ok: true });
-  const parcours = await dansLaPage(driver, function (fini) {
-    elLecteurMedia.addEventListener("seeked", function () { fini({ t: elLecteurMedia.currentTime, src: elLecteurMedia.src }); }, { once: true });
-    elLecteurMedia.currentTime = 7;
-  });
-  assert.ok(parcours.t >= 6.5, JSON.stringify(parcours));
+  for (const [fichier, saut] of [[mkv, 7], [wma, 9]]) {
+    assert.deepStrictEqual(await jouerFile(driver, [fichier]), { ok: true }, fichier);
+    const parcours = await dansLaPage(driver, function (saut, fini) {
+      elLecteurMedia.addEventListener("seeked", function () {
+        setTimeout(function () { fini({ t: elLecteurMedia.currentTime, src: elLecteurMedia.src, enPause: elLecteurMedia.paused }); }, 500);
+      }, { once: true });
+      elLecteurMedia.currentTime = saut;
+    }, saut);
+    assert.ok(parcours.t > saut && !parcours.enPause, JSON.stringify(parcours));
+    assert.ok(parcours.src.endsWith(encodeURIComponent(path.basename(fichier))), "the file itself, no copy: " + parcours.src);
+  }
+  const tailleCache = await invoquer(driver, "taille_cache_disque");
+  assert.strictEqual(tailleCache.ok, "0 Mo");
+
+  await driver.executeScript("window.__CADRE__.core.invoke('fichiers_media_depuis_chemins', { chemins: [arguments[0]] }).then(function (f) { lireGroupeFichiers(f, 0); });", casse);
+  const message = await driver.wait(async () => {
+    const m = await driver.executeScript(`const s = document.getElementById("lecteur-barre-statut");
+      return !s.hidden && s.textContent && { barre: s.textContent, toast: document.getElementById("notification-toast-texte").textContent, blobs: urlsBlobParElement.size };`);
+    return m || null;
+  }, 30000);
+  assert.deepStrictEqual(message, { barre: "Impossible de lire ce fichier : casse.mp3", toast: "Impossible de lire ce fichier : casse.mp3", blobs: 0 });
 
   await driver.executeScript("if (!sousTitresActifs) document.querySelector('.lecteur-barre-sous-titres').click();");
   assert.deepStrictEqual(await jouerFile(driver, [webm]), { ok: true });
