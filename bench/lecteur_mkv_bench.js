@@ -36,7 +36,13 @@ async function premiereImage(driver, chemin) {
       const limite = debut + 600000;
       const attendre = function () {
         const el = elLecteurMediaPrincipal;
+<<<<<<< HEAD
         if (!el.paused && el.videoWidth > 0 && el.readyState >= 2 && el.currentTime > 0) fini({ ms: performance.now() - debut, src: el.src });
+=======
+        // The element still shows the previous file until the new source is set.
+        const sienne = el.src.endsWith(encodeURIComponent(chemin.split("/").pop()));
+        if (sienne && !el.paused && el.videoWidth > 0 && el.readyState >= 2 && el.currentTime > 0) fini({ ms: performance.now() - debut, src: el.src });
+>>>>>>> lecteur
         else if (performance.now() > limite) fini({ erreur: "no frame", src: el.src });
         else requestAnimationFrame(attendre);
       };

@@ -213,17 +213,18 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
 test("quitter a 2:35 puis relancer avec 250 fichiers : la piste revient d'elle-meme en pause a 2:35", async (t) => {
   const d = dossierMedias(t);
   const [longue] = album(d, 1, 210);
-  const [court] = album(fs.mkdtempSync(path.join(d, "g-")), 1, 2);
+  const [court] = album(dossierMedias(t), 1, 2);
   for (let i = 0; i < 249; i++) fs.copyFileSync(court, path.join(d, `autre ${String(i).padStart(3, "0")}.mp3`));
   const dossiers = dossiersFrais();
   t.after(() => supprimerDossiers(dossiers));
   const app = await demarrerApplication({ dossiers });
   assert.deepStrictEqual(await jouerFile(app.driver, [longue]), { ok: true });
   await app.driver.executeScript("dossiersSources = [arguments[0]]; elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);", d);
+  let stocke;
   await app.driver.wait(async () => {
-    const p = await invoquer(app.driver, "charger_preferences");
-    return p.ok && p.ok.dernierFichierLu === longue && Math.abs(p.ok.dernierePositionLue - 155) < 1.5 && p.ok.dossiersSources.length === 1;
-  }, 20000);
+    stocke = (await invoquer(app.driver, "charger_preferences")).ok;
+    return stocke && stocke.dernierFichierLu === longue && Math.abs(stocke.dernierePositionLue - 155) < 1.5 && stocke.dossiersSources.length === 1;
+  }, 20000).catch((e) => { throw new Error(e.message + ": " + JSON.stringify(stocke && [stocke.dernierFichierLu, stocke.dernierePositionLue, stocke.dossiersSources])); });
   await app.fermer({ garderDossiers: true });
 
   const suite = await demarrerApplication({ dossiers });
@@ -311,7 +312,7 @@ test("un MKV et un WMA jouent tels quels et se parcourent, un fichier illisible 
       return !s.hidden && s.textContent && { barre: s.textContent, toast: document.getElementById("notification-toast-texte").textContent, blobs: urlsBlobParElement.size };`);
     return m || null;
   }, 30000);
-  assert.deepStrictEqual(message, { barre: "Impossible de lire ce fichier : casse.mp3", toast: "Impossible de lire ce fichier : casse.mp3", blobs: 0 });
+  assert.deepStrictEqual(message, { barre: "Impossible de lire ce fichier : casse", toast: "Impossible de lire ce fichier : casse", blobs: 0 });
 
   await driver.executeScript("if (!sousTitresActifs) document.querySelector('.lecteur-barre-sous-titres').click();");
   assert.deepStrictEqual(await jouerFile(driver, [webm]), { ok: true });

@@ -1,5 +1,6 @@
 #include "toolbox/traitement.hpp"
 
+#include "common/donnees.hpp"
 #include "downloads/telechargement.hpp"
 #include "toolbox/aide_boite.hpp"
 #include "dossier_temporaire.hpp"
@@ -182,7 +183,11 @@ TEST(TraitementLocal, annuler_deux_passes_ne_laisse_rien) {
     auto r = futur.get();
     EXPECT_FALSE(r->ok()) << attente;
     EXPECT_EQ(aide::noms_du_dossier(bac.racine() / "vantelor-download-decoupe"), V{}) << attente;
-    EXPECT_EQ(aide::noms_du_dossier(bac.racine()), (V{"attend", "outils-factices", "vantelor-download-decoupe", "vantelor-download-travail"})) << attente;
+    // The data folder holds the job's note folder, emptied when the job ended.
+    auto noms = aide::noms_du_dossier(bac.racine());
+    std::erase(noms, dossier_donnees_application().filename().string());
+    EXPECT_EQ(noms, (V{"attend", "outils-factices", "vantelor-download-decoupe", "vantelor-download-travail"})) << attente;
+    EXPECT_EQ(aide::noms_du_dossier(dossier_notes_travail_boite()), V{}) << attente;
   }
 }
 

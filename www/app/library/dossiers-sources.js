@@ -10,6 +10,7 @@ const progressionScanParDossier = new Map();
 const dossiersAffichageProgressifActif = new Set();
 let scansEnCoursCompte = 0;
 let restaurationLectureFaite = false;
+let bibliothequeRafraichie = false;
 let assistantPremierLancementVu = false;
 let langueChoisiePremierLancement = "fr";
 const PREMIER_LANCEMENT_NB_PASTILLES = 6;
@@ -196,13 +197,14 @@ function rafraichirBibliotheque() {
   fusionnerBibliothequeReelle();
   resoudreFichiersPlaylistesManquants();
   rendreVuesBibliotheque({ videos: true, compteurs: true, ecoutes: true, accueil: true });
+  bibliothequeRafraichie = true;
   tenterRestaurationLecture();
 }
 
-// Asked at each refresh and once the resume's keys are applied, whichever comes first: the
+// Asked at each refresh and once the resume's keys are applied, whichever comes last: the
 // restore says when it is done.
 function tenterRestaurationLecture() {
-  if (restaurationLectureFaite) return;
+  if (restaurationLectureFaite || !bibliothequeRafraichie) return;
   Promise.resolve().then(restaurerLecture).then(function (fait) {
     if (fait === true) restaurationLectureFaite = true;
   }, function () { /* tried again at the next refresh */ });

@@ -133,6 +133,8 @@ const elBarreStatut = document.getElementById("lecteur-barre-statut");
 function afficherStatutLecture(texte, erreur) {
   if (!elBarreStatut) return;
   elBarreStatut.textContent = texte;
+  // A narrow bar cuts the line: the whole text stays under the pointer.
+  elBarreStatut.title = texte;
   elBarreStatut.classList.toggle("erreur", erreur);
   elBarreStatut.hidden = false;
 }
