@@ -72,7 +72,7 @@ struct SuiviEnfant {
   std::string tag;
   // When set, also gets each standard-error line after the standard reader, and the runner
   // answers only once the standard error has closed, so that every line came before.
-  std::function<void(const std::string&)> ligne_erreur;
+  std::function<void(const std::string&)> ligne_erreur = nullptr;
 };
 boost::asio::awaitable<Resultat<int>> executer_avec_lignes(std::filesystem::path programme,
                                                            std::vector<std::string> arguments, std::uint64_t id_erreur,
