@@ -20,6 +20,7 @@
 #include "cadre/vue_enfant.hpp"
 #include "gobjet.hpp"
 #include "plugins/commun.hpp"
+#include "serveur_media.hpp"
 
 namespace cadre {
 
@@ -82,7 +83,7 @@ struct Application::Impl {
   bool demarree = false;
   std::string csp;
   // The loopback media server, its key and the base of its addresses ("" when it did not start).
-  Possede<SoupServer> serveur_media;
+  std::unique_ptr<ServeurMedia> serveur_media;
   std::string jeton_media, origine_media, base_media;
   CacheDecode decodes;
   // The first window's view, made before the application's start-up (see executer).
@@ -115,7 +116,6 @@ struct Application::Impl {
 
   // serveur_media.cpp
   void demarrer_serveur_media();
-  void servir_media(SoupServerMessage* m);
 
   // fenetre.cpp
   std::unique_ptr<Fenetre> preparer_vue(const ConfigFenetre& c);
