@@ -10,7 +10,8 @@ const assert = require("node:assert");
 const { Builder } = require("selenium-webdriver");
 
 const RACINE = process.env.RADUVEVA_RACINE || path.resolve(__dirname, "../..");
-const BINAIRE = path.join(RACINE, "build", "vantelor-raduveva");
+// RADUVEVA_BINAIRE: another build of the application (scripts/test's sanitizer build).
+const BINAIRE = process.env.RADUVEVA_BINAIRE || path.join(RACINE, "build", "vantelor-raduveva");
 
 // Each test file runs in its own process and gets its own X display and session bus, so
 // that files run side by side: the clipboard, the window manager and the single-instance
