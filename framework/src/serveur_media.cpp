@@ -58,6 +58,7 @@ struct ServeurMedia::Etat {
   Possede<SoupServer> soup;
   Possede<GSocketService> service;
   std::map<guint16, std::unique_ptr<Connexion>> connexions;
+  GMainContext* contexte = nullptr;
   guint minuterie = 0;
 
   // Both directions: libsoup reads the end and lets the connection go; a client waiting
@@ -82,9 +83,14 @@ struct ServeurMedia::Etat {
     auto it = connexions.find(c->port);
     if (it != connexions.end() && it->second.get() == c) connexions.erase(it);
     if (connexions.empty() && minuterie) {
-      g_source_remove(minuterie);
-      minuterie = 0;
+      retirer_minuterie();
     }
+  }
+
+  void retirer_minuterie() {
+    if (GSource* source = minuterie ? g_main_context_find_source_by_id(contexte, minuterie) : nullptr)
+      g_source_destroy(source);
+    minuterie = 0;
   }
 
   void accepter(GSocketConnection* flux) {
@@ -111,7 +117,11 @@ struct ServeurMedia::Etat {
     connexions[port] = std::move(c);
     if (!minuterie) {
       const guint pas = std::max(50u, reglages.delai_inactivite_ms / 10);
-      minuterie = g_timeout_add(pas, &Etat::verifier, this);
+      // In the context the server was made in, which a test's thread has of its own.
+      GSource* source = g_timeout_source_new(pas);
+      g_source_set_callback(source, &Etat::verifier, this, nullptr);
+      minuterie = g_source_attach(source, contexte);
+      g_source_unref(source);
     }
     soup_server_accept_iostream(soup.get(), G_IO_STREAM(flux), locale, distante, nullptr);
     if (locale) g_object_unref(locale);
@@ -230,6 +240,7 @@ ServeurMedia::ServeurMedia(std::string jeton, ReglagesServeurMedia reglages) : e
   Etat& e = *etat_;
   e.jeton = std::move(jeton);
   e.reglages = reglages;
+  e.contexte = g_main_context_ref_thread_default();
   e.soup = posseder(soup_server_new("server-header", nullptr, nullptr));
   soup_server_add_handler(
       e.soup.get(), nullptr,
@@ -284,11 +295,11 @@ ServeurMedia::~ServeurMedia() {
     g_socket_service_stop(e.service.get());
     g_socket_listener_close(G_SOCKET_LISTENER(e.service.get()));
   }
-  if (e.minuterie) g_source_remove(e.minuterie);
-  e.minuterie = 0;
+  e.retirer_minuterie();
   for (auto& [port, c] : e.connexions) g_object_weak_unref(G_OBJECT(c->flux), &Etat::lachee, c.get());
   e.connexions.clear();
   e.soup.reset();
+  g_main_context_unref(e.contexte);
 }
 
 bool ServeurMedia::demarre() const { return !etat_->origine.empty(); }
