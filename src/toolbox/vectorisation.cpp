@@ -487,7 +487,7 @@ Resultat<std::string> tracer_svg(const ImageRgba& source, const ReglagesVectoris
   }
   // potrace cannot be stopped within a call: the reduced size keeps each layer's call short,
   // and the flag is read between them.
-  Budget budget(r.octets_max);
+  Budget budget(r.octets_par_pixel < 0 ? -1 : std::int64_t(r.octets_par_pixel * double(total)));
   for (std::size_t couche = 0; couche < ordre.size(); ++couche) {
     Bitmap bitmap(w, h);
     for (int y = 0; y < h; ++y)

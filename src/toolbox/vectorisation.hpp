@@ -32,7 +32,7 @@ struct ReglagesVectorisation {
   // hundreds of thousands of paths in thousands of colours, an SVG no program opens.
   std::int64_t pixels_travail = 3'000'000;  // larger images are traced averaged down to this
   int couleurs_max = 24;                    // more clusters than this: the colours are quantised to it
-  std::int64_t octets_max = 6'000'000;      // path elements written; the smallest shapes go first
+  double octets_par_pixel = 2.0;            // path data per pixel traced; the smallest shapes go first
 };
 
 // Decoded pixels, RGBA, row by row.

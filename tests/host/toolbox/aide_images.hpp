@@ -80,11 +80,16 @@ inline double ecart_moyen(const std::vector<std::uint8_t>& a, const std::vector<
 }
 
 // ffmpeg's input for a photo-like picture of `taille`: a fractal's fine detail on soft
-// gradients, with grain. The same picture at every run.
+// waves of colour, with grain. The same picture at every run (ffmpeg's gradients source is
+// not).
 inline std::vector<std::string> entree_photo(const std::string& taille) {
   return {"-f", "lavfi", "-i", "mandelbrot=s=" + taille + ":maxiter=300:start_scale=2.5",
-          "-f", "lavfi", "-i", "gradients=s=" + taille + ":seed=7:n=5:type=radial",
-          "-filter_complex", "[0][1]blend=all_mode=softlight,noise=alls=14:allf=t:all_seed=11,format=yuvj420p",
+          "-f", "lavfi", "-i",
+          "nullsrc=s=" + taille +
+              ",format=gbrp,geq=r='128+100*sin(X/W*5+Y/H*2)':g='128+100*cos(Y/H*4)':b='128+100*sin((X+Y)/W*3)'",
+          "-filter_complex",
+          "[1]format=yuv420p[v];[0]format=yuv420p[m];[m][v]blend=all_mode=softlight,"
+          "noise=alls=14:allf=t:all_seed=11,format=yuvj420p",
           "-frames:v", "1", "-q:v", "3"};
 }
 
