@@ -47,6 +47,7 @@
 #include "toolbox/commandes_images.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
+#include "toolbox/vectorisation.hpp"
 #include "tools/processus.hpp"
 
 namespace {
@@ -218,6 +219,9 @@ int run(int argc, char** argv) {
   quitter_sur_signal();
   cadre::jalon("commandes enregistrées");
   int statut = app.executer(argc, argv);
+  // The blocking pool's threads are joined at exit: a trace under way would keep the
+  // windowless process alive until it ends.
+  annuler_vectorisations();
   // The tools' output goes nowhere once the host is gone: they stop here, their partial
   // files kept for a resume.
   arreter_tous_les_enfants();

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "common/lecture_fichier.hpp"
+#include "common/taille_image.hpp"
 
 namespace {
 
@@ -176,18 +177,23 @@ Resultat<ImageRgb> decoder_image(const std::string& chemin) {
   if (!contenu) return erreur(contenu.erreur());
   const std::string& d = *contenu;
   if (!contenu_conforme(d, format)) return erreur(std::string("le contenu n'est pas une image ") + nom_format(format));
+  // The size from the header before any pixel: a header alone may announce gigabytes.
+  const auto* octets = reinterpret_cast<const std::uint8_t*>(d.data());
+  int largeur = 0, hauteur = 0, n = 0;
+  const bool annoncee = format == Format::webp ? WebPGetInfo(octets, d.size(), &largeur, &hauteur) != 0
+                                               : stbi_info_from_memory(octets, static_cast<int>(d.size()), &largeur, &hauteur, &n) != 0;
+  if (annoncee)
+    if (auto refus = taille_image_refusee(largeur, hauteur)) return erreur("image trop grande : " + *refus);
   ImageRgb image;
   if (format == Format::webp) {
-    std::uint8_t* px = WebPDecodeRGB(reinterpret_cast<const std::uint8_t*>(d.data()), d.size(), &image.largeur, &image.hauteur);
+    std::uint8_t* px = WebPDecodeRGB(octets, d.size(), &image.largeur, &image.hauteur);
     if (!px) return erreur("image WebP invalide");
     image.pixels.assign(px, px + std::size_t(image.largeur) * image.hauteur * 3);
     WebPFree(px);
   } else {
-    int n = 0;
     // Three channels asked: stb drops alpha without blending and spreads grey over RGB;
     // 16-bit samples come back scaled to 8 bits.
-    unsigned char* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(d.data()), static_cast<int>(d.size()),
-                                              &image.largeur, &image.hauteur, &n, 3);
+    unsigned char* px = stbi_load_from_memory(octets, static_cast<int>(d.size()), &image.largeur, &image.hauteur, &n, 3);
     if (!px) return erreur(std::string("image ") + nom_format(format) + " invalide : " + stbi_failure_reason());
     image.pixels.assign(px, px + std::size_t(image.largeur) * image.hauteur * 3);
     stbi_image_free(px);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
+#include <sys/resource.h>
 #include <webp/encode.h>
 
 #include "dossier_temporaire.hpp"
 #include "library/aide_bibliotheque.hpp"
 #include "themes/commandes_themes.hpp"
+#include "toolbox/aide_images.hpp"
 
 namespace fs = std::filesystem;
 
@@ -118,4 +120,20 @@ TEST(AnalyseCouleur, la_transparence_garde_la_couleur_stockee) {
   auto a = calculer_couleurs_dominantes(p.string());
   ASSERT_TRUE(a) << a.erreur();
   EXPECT_EQ(a->candidats, std::vector<std::string>{"#0000ff"});
+}
+
+// Headers that announce 20000 x 20000 pixels and hold none are refused before any
+// allocation: the process stays small.
+TEST(AnalyseCouleur, des_en_tetes_sans_pixels_sont_refuses) {
+  DossierTemporaire d;
+  for (const auto& e : images::en_tetes_sans_pixels()) {
+    d.ecrire("vide." + e.extension, e.octets);
+    auto a = calculer_couleurs_dominantes((d.home() / ("vide." + e.extension)).string());
+    EXPECT_EQ(a.ok() ? "" : a.erreur(),
+              "image trop grande : 20000 x 20000 pixels (au plus 100 megapixels et 30000 pixels de cote)")
+        << e.extension;
+  }
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  EXPECT_LT(usage.ru_maxrss, 500 * 1024) << "Ko";
 }
