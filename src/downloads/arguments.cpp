@@ -129,7 +129,10 @@ std::string nom_fichier_sur(std::string_view titre, std::size_t octets) {
     return t;
   };
   nom = sans_fin(std::move(nom));
-  return sans_fin(std::string(couper_octets(premiers_points(nom, 150), octets)));
+  // The 150-character cut keeps its end as it is, as names written before expect.
+  const std::string_view cent = premiers_points(nom, 150);
+  const std::string_view coupe = couper_octets(cent, octets);
+  return coupe.size() == cent.size() ? std::string(cent) : sans_fin(std::string(coupe));
 }
 
 std::string doubler_pourcent(std::string_view texte) { return remplacer_tout(std::string(texte), "%", "%%"); }

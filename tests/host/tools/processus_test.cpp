@@ -125,7 +125,7 @@ TEST(Processus, l_arret_retire_les_fichiers_de_travail_vides) {
   suivi.dossier = d;
   suivi.tag = "[p-1]";
   std::atomic<bool> pret2 = false;
-  suivi.ligne_sortie = [&](std::string l) { if (l == "pret2") pret2 = true; };
+  suivi.ligne_sortie = [&](std::string l) { pret2 = pret2 || l.starts_with("pret2"); };
   auto lignes = aide::lancer(executer_avec_lignes(dossier_bin() / "yt-dlp", {}, 9, std::move(suivi)));
   for (int i = 0; i < 600 && !pret2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   ASSERT_TRUE(pret2);
@@ -341,7 +341,7 @@ TEST(AvecLignes, sortie_lue_par_l_appelant_et_erreur_en_evenements) {
   bool termine = false;
   auto r = aide::executer(executer_avec_lignes(dossier_bin() / "yt-dlp", {"x"}, 11,
                                                SuiviEnfant{[&](pid_t p) { vu = p; }, [&] { termine = true; },
-                                                           [&](std::string l) { lignes.push_back(std::move(l)); }, {}}));
+                                                           [&](std::string l) { lignes.push_back(std::move(l)); }, {}, {}, {}}));
   ASSERT_TRUE(r.ok()) << r.erreur();
   EXPECT_EQ(*r, 4);
   EXPECT_GT(vu, 0);
