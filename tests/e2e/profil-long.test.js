@@ -13,6 +13,16 @@ const { genererProfilLong } = require("../../bench/profil_long");
 
 const LOURDES = ["historique", "nombreEcoutes", "favoris", "playlists"];
 
+// FNV-1a over the JSON text with every object's keys sorted, run in the page and here.
+function empreinte(valeur) {
+  const trie = (v) => (Array.isArray(v) ? v.map(trie) : v && typeof v === "object"
+    ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, trie(v[k])])) : v);
+  const texte = JSON.stringify(trie(valeur));
+  let h = 0x811c9dc5;
+  for (let i = 0; i < texte.length; i++) h = Math.imul(h ^ texte.charCodeAt(i), 0x01000193) >>> 0;
+  return texte.length + ":" + h;
+}
+
 // The page's next saves are over: every change asked so far is on disk or refused.
 const sauvegardesFinies = (driver) => dansLaPage(driver, function (fini) {
   chaineSauvegardePreferences.then(function () { fini(); });
@@ -52,18 +62,21 @@ test("un profil d'un an d'usage", async (t) => {
   app = await demarrer(dossiers);
   t.after(() => app.fermer());
   await t.test("apres un redemarrage le record est relu entier", async () => {
-    const relu = await dansLaPage(app.driver, function (cles, fini) {
+    // Each heavy value is compared by a hash of its JSON text (map keys in byte order, as
+    // the host stores them): megabytes do not cross the driver.
+    const relu = await dansLaPage(app.driver, function (cles, empreinte, fini) {
+      const hacher = new Function("return " + empreinte)();
       window.__CADRE__.core.invoke("charger_preferences", {}).then(function (p) {
         const r = { themeMode: p.themeMode, page: historique.length };
-        for (const cle of cles) r[cle] = p[cle];
+        for (const cle of cles) r[cle] = hacher(p[cle]);
         fini(r);
       });
-    }, LOURDES);
+    }, LOURDES, empreinte.toString());
     assert.strictEqual(relu.themeMode, "sombre");
     assert.strictEqual(relu.page, 10000);
     const attendu = structuredClone(genere);
     for (const chemin of joues) attendu.nombreEcoutes[chemin] += 1;
-    for (const cle of LOURDES) assert.deepStrictEqual(relu[cle], attendu[cle], cle);
+    for (const cle of LOURDES) assert.strictEqual(relu[cle], empreinte(attendu[cle]), cle);
   });
 
   await t.test("un dossier qui refuse les sauvegardes le dit une fois", async () => {
