@@ -39,14 +39,19 @@ async function demarrer(dossiers) {
 
 test("un profil d'un an d'usage", async (t) => {
   const base = fs.mkdtempSync(path.join(os.tmpdir(), "profil-long-"));
-  t.after(() => fs.rmSync(base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  let app = null;
+  // The application goes first: it writes into the folder until it is closed.
+  t.after(async () => {
+    if (app) await app.fermer({ garderDossiers: true });
+    fs.rmSync(base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  });
   const dossiers = genererProfilLong(base);
   const fichier = path.join(dossiers.application, "preferences.json");
   const genere = JSON.parse(fs.readFileSync(fichier, "utf8"));
   // Ten tracks of the record, each played once more within the same second.
   const joues = Object.keys(genere.nombreEcoutes).slice(0, 10);
 
-  let app = await demarrer(dossiers);
+  app = await demarrer(dossiers);
   await t.test("un reglage et dix ecoutes en une seconde sont tous enregistres", async () => {
     await dansLaPage(app.driver, function (joues, fini) {
       basculerMode("sombre");
@@ -60,18 +65,17 @@ test("un profil d'un an d'usage", async (t) => {
   await app.fermer({ garderDossiers: true });
 
   app = await demarrer(dossiers);
-  t.after(() => app.fermer());
   await t.test("apres un redemarrage le record est relu entier", async () => {
     // Each heavy value is compared by a hash of its JSON text (map keys in byte order, as
     // the host stores them): megabytes do not cross the driver.
-    const relu = await dansLaPage(app.driver, function (cles, empreinte, fini) {
-      const hacher = new Function("return " + empreinte)();
+    // The page's policy forbids evaluating text: the hash comes within the driver's script.
+    const relu = await app.driver.executeAsyncScript(`const empreinte = ${empreinte.toString()};
+      const [cles, fini] = arguments;
       window.__CADRE__.core.invoke("charger_preferences", {}).then(function (p) {
         const r = { themeMode: p.themeMode, page: historique.length };
-        for (const cle of cles) r[cle] = hacher(p[cle]);
+        for (const cle of cles) r[cle] = empreinte(p[cle]);
         fini(r);
-      });
-    }, LOURDES, empreinte.toString());
+      });`, LOURDES);
     assert.strictEqual(relu.themeMode, "sombre");
     assert.strictEqual(relu.page, 10000);
     const attendu = structuredClone(genere);
