@@ -1,8 +1,7 @@
 #pragma once
 // The four persistence commands. Loading and saving the preferences, and saving the queue,
-// are tasks: a record of megabytes is read, checked and written off the main thread. A file
-// has one writer at a time; the page sends its saves one after the other, so the last one
-// sent is the last one written.
+// are tasks: a record of megabytes is read, checked and written off the main thread, on
+// the state files' own thread, one call at a time in the order they come.
 #include <string>
 
 #include "common/commande.hpp"

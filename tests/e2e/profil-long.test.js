@@ -13,6 +13,16 @@ const { genererProfilLong } = require("../../bench/profil_long");
 
 const LOURDES = ["historique", "nombreEcoutes", "favoris", "playlists"];
 
+// FNV-1a over the JSON text with every object's keys sorted, run in the page and here.
+function empreinte(valeur) {
+  const trie = (v) => (Array.isArray(v) ? v.map(trie) : v && typeof v === "object"
+    ? Object.fromEntries(Object.keys(v).sort().map((k) => [k, trie(v[k])])) : v);
+  const texte = JSON.stringify(trie(valeur));
+  let h = 0x811c9dc5;
+  for (let i = 0; i < texte.length; i++) h = Math.imul(h ^ texte.charCodeAt(i), 0x01000193) >>> 0;
+  return texte.length + ":" + h;
+}
+
 // The page's next saves are over: every change asked so far is on disk or refused.
 const sauvegardesFinies = (driver) => dansLaPage(driver, function (fini) {
   chaineSauvegardePreferences.then(function () { fini(); });
@@ -29,14 +39,19 @@ async function demarrer(dossiers) {
 
 test("un profil d'un an d'usage", async (t) => {
   const base = fs.mkdtempSync(path.join(os.tmpdir(), "profil-long-"));
-  t.after(() => fs.rmSync(base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 }));
+  let app = null;
+  // The application goes first: it writes into the folder until it is closed.
+  t.after(async () => {
+    if (app) await app.fermer({ garderDossiers: true });
+    fs.rmSync(base, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+  });
   const dossiers = genererProfilLong(base);
   const fichier = path.join(dossiers.application, "preferences.json");
   const genere = JSON.parse(fs.readFileSync(fichier, "utf8"));
   // Ten tracks of the record, each played once more within the same second.
   const joues = Object.keys(genere.nombreEcoutes).slice(0, 10);
 
-  let app = await demarrer(dossiers);
+  app = await demarrer(dossiers);
   await t.test("un reglage et dix ecoutes en une seconde sont tous enregistres", async () => {
     await dansLaPage(app.driver, function (joues, fini) {
       basculerMode("sombre");
@@ -50,20 +65,22 @@ test("un profil d'un an d'usage", async (t) => {
   await app.fermer({ garderDossiers: true });
 
   app = await demarrer(dossiers);
-  t.after(() => app.fermer());
   await t.test("apres un redemarrage le record est relu entier", async () => {
-    const relu = await dansLaPage(app.driver, function (cles, fini) {
+    // Each heavy value is compared by a hash of its JSON text (map keys in byte order, as
+    // the host stores them): megabytes do not cross the driver.
+    // The page's policy forbids evaluating text: the hash comes within the driver's script.
+    const relu = await app.driver.executeAsyncScript(`const empreinte = ${empreinte.toString()};
+      const [cles, fini] = arguments;
       window.__CADRE__.core.invoke("charger_preferences", {}).then(function (p) {
         const r = { themeMode: p.themeMode, page: historique.length };
-        for (const cle of cles) r[cle] = p[cle];
+        for (const cle of cles) r[cle] = empreinte(p[cle]);
         fini(r);
-      });
-    }, LOURDES);
+      });`, LOURDES);
     assert.strictEqual(relu.themeMode, "sombre");
     assert.strictEqual(relu.page, 10000);
     const attendu = structuredClone(genere);
     for (const chemin of joues) attendu.nombreEcoutes[chemin] += 1;
-    for (const cle of LOURDES) assert.deepStrictEqual(relu[cle], attendu[cle], cle);
+    for (const cle of LOURDES) assert.strictEqual(relu[cle], empreinte(attendu[cle]), cle);
   });
 
   await t.test("un dossier qui refuse les sauvegardes le dit une fois", async () => {
