@@ -284,6 +284,7 @@ TEST(Tags, caches_et_miniatures_abandonnes) {
 
 TEST(Tags, chapitres_trop_imbriques_refuses_sans_toucher_au_fichier) {
   aide::Bac bac(aide::VRAIS);
+  enregistrer_commandes_tags();
   const fs::path f = bac.racine() / "imbrique.mp3";
   aide::generer_mp3_chapitres_imbriques(f);
   const std::string avant = lire(f);
