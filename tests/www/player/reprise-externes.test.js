@@ -12,8 +12,9 @@ test("la position s'ecrit toutes les 5 s, a chaque saut et a chaque pause, et pa
   p.page("lireGroupeFichiers(window.album)");
   await p.horloge.avancer(0);
   const temps = (t) => { p.principal.currentTime = t; p.principal.dispatchEvent(new p.window.Event("timeupdate")); };
-  for (const t of [0, 1, 4.9, 5, 7, 180, 170]) temps(t);
-  await p.horloge.avancer(0);
+  // Each save is let finish before the next time update: saves made while one runs are
+  // merged into one of the latest state.
+  for (const t of [0, 1, 4.9, 5, 7, 180, 170]) { temps(t); await p.horloge.avancer(0); }
   assert.deepEqual(enregistrees(p), [["/m/a.mp3", 0], ["/m/a.mp3", 5], ["/m/a.mp3", 180], ["/m/a.mp3", 170]]);
   p.page("lirePisteSuivante()");
   await p.horloge.avancer(0);
