@@ -43,7 +43,7 @@ const TABLE = {
   emplacement_fichier: [["chemin", "s"]], supprimer_fichier_disque: [["chemin", "s"]], taille_fichier: [["chemin", "s"]],
   modifier_metadonnees_audio: [["chemin", "s"], ["titre", "s?"], ["artiste", "s"], ["album", "s"], ["genre", "s"],
     ["nouvellePochetteChemin", "s?"], ["supprimerPochette", "b"], ["dossierSource", "s?"]],
-  photo_artiste: [["nomArtiste", "s"]], remuxer_pour_lecture: [["chemin", "s"]],
+  photo_artiste: [["nomArtiste", "s"]], remuxer_pour_lecture: [["chemin", "s"], ["reencoder", "b?"]],
   detecter_sous_titres: [["cheminVideo", "s"]],
   capturer_image_video: [["chemin", "s"], ["positionSecondes", "f"], ["cheminSortie", "s"]],
   dossier_captures: [], taille_cache_disque: [], vider_cache_disque: [], activer_widget: [], quitter_widget: [],
@@ -214,10 +214,11 @@ test("le pont repond a tout appel de commande mal forme", async (t) => {
   // A name of 1 MiB, and the host still answers afterwards.
   const fin = await dansLaPage(app.driver, function (fini) {
     const inv = window.__CADRE__.core.invoke;
-    inv("x".repeat(1 << 20)).catch(function (e) { return e.length; }).then(function (n) {
+    inv("x".repeat(1 << 20)).catch(function (e) { return e; }).then(function (n) {
       return inv("charger_file_attente").then(function (v) { fini([n, v]); });
     }, function (e) { fini(String(e)); });
   });
-  assert.deepStrictEqual(fin, [(1 << 20) + "Command  not found".length, "[]"]);
+  // The error quotes the name's start and its length, not the whole name.
+  assert.deepStrictEqual(fin, ["Command " + "x".repeat(64) + "… (1048576 bytes) not found", "[]"]);
   assert.ok(tous.length * 2 > 2000, `${tous.length * 2} calls`);
 });
