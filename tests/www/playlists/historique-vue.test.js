@@ -16,7 +16,7 @@ const liste = (id, videos, extra = {}) => ({
   ...extra,
 });
 
-async function page(historique, reponses = {}) {
+async function page(historique, reponses = {}, ouvrir = true) {
   const p = chargerPage({
     reponses: {
       charger_preferences: { assistantPremierLancementVu: true, historique },
@@ -26,6 +26,8 @@ async function page(historique, reponses = {}) {
     },
   });
   await p.horloge.avancer(0);
+  // The list is drawn once its tab is shown.
+  if (ouvrir) p.page('basculerOnglet("historique")');
   p.cartes = () => [...p.document.querySelectorAll("#historique-liste .carte-historique")];
   p.titres = () => p.cartes().map((c) => c.querySelector(".titre-carte-historique").textContent);
   p.journal = () => p.document.getElementById("journal").textContent.split("\n").filter(Boolean);
@@ -36,9 +38,9 @@ async function page(historique, reponses = {}) {
   };
   // Values of the page's realm, as plain data.
   p.val = (expression) => JSON.parse(JSON.stringify(p.page(expression)));
-  // The history as last saved; a save leaves on the next turn.
+  // The history as last saved; a removal's save leaves once its frame is drawn.
   p.stocke = async () => {
-    await p.horloge.avancer(0);
+    await p.horloge.avancer(20);
     const s = p.appels.filter((a) => a[0] === "sauvegarder_preferences").pop();
     return s && JSON.parse(JSON.stringify(s[1].preferences.historique));
   };
@@ -65,6 +67,50 @@ test("250 entries render 100, 200 then 250 cards as the list scrolls; a re-rende
   assert.strictEqual(p.cartes().length, 250);
   p.page("rendreHistorique()");
   assert.strictEqual(p.cartes().length, 100);
+});
+
+test("removing an entry on page 3 of 10,000: its card goes, the next entry comes last, the record loses it once the frame is drawn", async () => {
+  // Newest first: the card at place i shows the entry of id 10000 - i.
+  const p = await page(Array.from({ length: 10000 }, (_, i) => solo(i + 1, "720", i)));
+  const vue = p.document.querySelector('.view-pane[data-vue="historique"]');
+  Object.defineProperty(vue, "scrollHeight", { get: () => p.cartes().length * 70 });
+  Object.defineProperty(vue, "clientHeight", { get: () => 600 });
+  for (const haut of [6500, 13500]) { vue.scrollTop = haut; vue.dispatchEvent(new p.window.Event("scroll")); }
+  assert.strictEqual(p.cartes().length, 300);
+  const ids = () => p.cartes().map((c) => Number(c.dataset.idHistorique));
+  const avant = ids();
+  const sauvegardes = () => p.appels.filter((a) => a[0] === "sauvegarder_preferences").length;
+  const dejaSauvees = sauvegardes();
+  const premiere = p.cartes()[0];
+  p.cartes()[250].querySelector(".btn-retirer-historique").click();
+  p.cartes()[10].querySelector(".btn-retirer-historique").click();
+  assert.strictEqual(sauvegardes(), dejaSauvees, "nothing is saved in the clicks' tasks");
+  assert.deepStrictEqual(ids(), [...avant.filter((id) => id !== 9750 && id !== 9990), 9700, 9699]);
+  assert.strictEqual(p.cartes()[0], premiere, "the other cards stay as they were");
+  assert.strictEqual(p.document.getElementById("historique-compteurs").textContent, "9998 fichiers · 0 playlists");
+  const stocke = await p.stocke();
+  assert.strictEqual(sauvegardes(), dejaSauvees + 1, "both removals go in one save");
+  const attendu = Array.from({ length: 10000 }, (_, i) => i + 1).filter((id) => id !== 9750 && id !== 9990);
+  assert.deepStrictEqual(stocke.map((h) => h.id), attendu, "the record keeps its own order");
+});
+
+test("a hidden history tab draws nothing; opened before the start's checks answer, it shows the history as it is then", async () => {
+  let repondre;
+  const p = await page([solo(1, "720", 1), solo(2, "720", 2), liste(3, ["a"])], {
+    verifier_fichiers_existants: (a) => new Promise((r) => { repondre = () => r(a.chemins.map((c) => c !== "/d/2.mp4")); }),
+  }, false);
+  assert.strictEqual(p.cartes().length, 0, "the start draws no card for a tab nobody looks at");
+  p.page('basculerOnglet("historique")');
+  assert.deepStrictEqual(p.titres(), ["Liste 3", "Video 2", "Video 1"], "drawn in the switch itself");
+  assert.strictEqual(p.document.getElementById("historique-compteurs").textContent, "2 fichiers · 1 playlist");
+  p.page('basculerOnglet("navigateur")');
+  repondre();
+  await p.horloge.avancer(0);
+  p.page("ajouterVideoTermineeAHistorique")({ url: "https://p.example/9", info: { title: "Nouvelle", entries: [] } }, { url: "https://v.example/z", chemin: null });
+  p.page('basculerOnglet("historique")');
+  assert.deepStrictEqual(p.titres(), ["Nouvelle", "Liste 3", "Video 2", "Video 1"]);
+  const marquees = p.cartes().filter((c) => c.querySelector(".historique-introuvable")).map((c) => c.dataset.idHistorique);
+  assert.deepStrictEqual(marquees, ["2"], "the answer that came while hidden is shown");
 });
 
 test("filters and sorts: media, format, height; best first then heights, no quality, audio last; ties keep creation order", async () => {

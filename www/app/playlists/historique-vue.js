@@ -157,8 +157,25 @@ function rendreCompteursHistorique() {
   }
 }
 
+// Drawn when the tab is shown (montrerHistorique): while it is hidden a change only marks
+// the drawn list stale, so the start and the background updates never sort and draw it.
+let historiquePerime = false;
+
+function ongletHistoriqueVisible() {
+  return !elVueHistorique || elVueHistorique.classList.contains("active");
+}
+
+function montrerHistorique() {
+  if (historiquePerime) rendreHistorique();
+}
+
 function rendreHistorique() {
   if (!elHistoriqueListe) return;
+  if (!ongletHistoriqueVisible()) {
+    historiquePerime = true;
+    return;
+  }
+  historiquePerime = false;
   historiqueListeAffichee = historiqueFiltreeEtTriee();
   historiqueNombreAffiche = 0;
   elHistoriqueListe.textContent = "";
@@ -171,7 +188,7 @@ function rendreHistorique() {
 // go, the cards after them move up, and as many of the next entries as went are drawn at
 // the end. The order of the others is unchanged, so nothing is sorted again.
 function retirerDeLaVueHistorique(ids) {
-  if (!elHistoriqueListe) return;
+  if (!elHistoriqueListe || historiquePerime) return;
   let retiresAffiches = 0;
   historiqueListeAffichee = historiqueListeAffichee.filter(function (h, i) {
     if (!ids.has(h.id)) return true;

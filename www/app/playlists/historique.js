@@ -168,12 +168,31 @@ function historiqueFiltreeEtTriee() {
   return liste.sort(comparer);
 }
 
+// A removal's save waits for the frame that shows it: building and sending the record of
+// thousands of entries never holds the click's task. Removals made meanwhile share the
+// save; a page that draws no frame (hidden) saves all the same.
+let sauvegardeRetraitHistoriquePrevue = false;
+
+function sauvegarderApresRetraitHistorique() {
+  if (sauvegardeRetraitHistoriquePrevue) return;
+  sauvegardeRetraitHistoriquePrevue = true;
+  let minuterie = null;
+  const sauvegarder = function () {
+    if (!sauvegardeRetraitHistoriquePrevue) return;
+    sauvegardeRetraitHistoriquePrevue = false;
+    clearTimeout(minuterie);
+    sauvegarderPreferences();
+  };
+  minuterie = setTimeout(sauvegarder, 250);
+  requestAnimationFrame(function () { setTimeout(sauvegarder, 0); });
+}
+
 function retirerEntreeHistorique(entree) {
   if (!entree) return;
   historique = historique.filter(function (h) { return h.id !== entree.id; });
   historiqueSelection.delete(entree.id);
   siSuite("retirerDeLaVueHistorique", new Set([entree.id]));
-  sauvegarderPreferences();
+  sauvegarderApresRetraitHistorique();
 }
 
 // One call for every path of the history; the marks last until the next start.

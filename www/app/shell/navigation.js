@@ -64,6 +64,7 @@ function basculerOnglet(nom) {
     rafraichirIndiceMenuLecteur();
   }
   if (nom === "reglages") rafraichirTailleCacheAffichee();
+  if (nom === "historique") siSuite("montrerHistorique");
 }
 
 // Narrow-screen drawer (never displayed on the desktop).
