@@ -13,8 +13,10 @@
 //   main-thread round trips ("plugin:app|version") sent one after the other while it runs:
 //   their median and their longest, beside the same at rest; the longest less the median at
 //   rest is what the save held the host's main thread and the page for;
+// - the page's longest task from the loading screen leaving to the start's end;
 // - the History tab: the click to the first page drawn (the next frame), and removing one
-//   entry: its click to the next frame.
+//   entry: its click to the next frame, and the longest task from the click to its save's
+//   answer.
 "use strict";
 const fs = require("node:fs");
 const os = require("node:os");
@@ -67,6 +69,13 @@ const CLIC_JUSQU_A_IMAGE = function (selecteur, fini) {
   requestAnimationFrame(function () { setTimeout(function () { fini({ sync: sync, image: performance.now() - t0 }); }, 0); });
 };
 
+// The page's longest task while `pendant` runs: a chain of short timers, each gap between
+// two of them beyond their own delay being a task that held the page.
+const SONDE_TACHES = "if (!window.__sondeBanc) { const s = window.__sondeBanc = { pire: 0, arret: false };"
+  + " let avant = performance.now(); (function f() { const t = performance.now(); s.pire = Math.max(s.pire, t - avant - 4);"
+  + " avant = t; if (!s.arret) setTimeout(f, 4); })(); }";
+const ARRET_SONDE = "const s = window.__sondeBanc; window.__sondeBanc = null; if (!s) return null; s.arret = true; return s.pire;";
+
 async function unLancement(profil, decalage) {
   const dossiers = profil.preparer();
   // The long profile has the first-launch assistant seen; the empty one's is closed here.
@@ -76,11 +85,13 @@ async function unLancement(profil, decalage) {
     const pid = pidApplication(app.port);
     const debut = decalage + (lireStat(pid).debut * 1000) / TICKS_PAR_S;
     const navigation = await driver.executeScript("return performance.timing.navigationStart");
+    // The probe of the page's tasks starts as soon as the loading screen is seen leaving.
     const masque = await driver.wait(() => driver.executeScript(
-      "const m = performance.getEntriesByName('ecran-chargement-masque')[0]; return m ? m.startTime : null"), 120000);
+      "const m = performance.getEntriesByName('ecran-chargement-masque')[0]; if (m) { " + SONDE_TACHES + " } return m ? m.startTime : null"), 120000);
     const r = { demarrage: navigation + masque - debut };
     // The start's deferred work (the scan, the services begun 4 s after it) is over.
     await driver.wait(() => driver.executeScript("return typeof initialisationTerminee !== 'undefined' && initialisationTerminee === true"), 300000);
+    r.apresEcran = await driver.executeScript(ARRET_SONDE);
     await driver.executeScript(`const fond = document.getElementById("fond-modal-premier-lancement");
       if (fond && fond.isConnected) fermerModal(fond);`);
     await attendre(8000);
@@ -92,9 +103,12 @@ async function unLancement(profil, decalage) {
     await attendre(500);
     r.onglet = await driver.executeAsyncScript(CLIC_JUSQU_A_IMAGE, '.nav-item[data-onglet="historique"]');
     await attendre(1000);
+    await driver.executeScript(SONDE_TACHES);
     r.retrait = await driver.executeAsyncScript(CLIC_JUSQU_A_IMAGE, "#historique-liste .carte-historique .btn-retirer-historique");
-    // The removal's save is answered before the folders go.
+    // The removal's save is answered before the folders go; the probe holds its tasks too.
+    await attendre(300);
     await driver.executeAsyncScript(function (fini) { chaineSauvegardePreferences.then(function () { fini(); }); });
+    r.retraitTache = await driver.executeScript(ARRET_SONDE);
     return r;
   } finally {
     await app.fermer({ garderDossiers: true });
@@ -139,6 +153,8 @@ async function main() {
         onglet: mediane(m.map((x) => x.onglet ? x.onglet.image : NaN)),
         retrait: mediane(m.map((x) => x.retrait ? x.retrait.image : NaN)),
         retraitSync: mediane(m.map((x) => x.retrait ? x.retrait.sync : NaN)),
+        apresEcran: mediane(m.map((x) => x.apresEcran)),
+        retraitTache: mediane(m.map((x) => x.retrait ? x.retraitTache : NaN)),
       };
     };
     const v = figures(profils.vide.mesures), l = figures(profils.long.mesures);
@@ -151,6 +167,7 @@ async function main() {
     console.log(`window manager: ${wm ? "openbox" : "none"}; ${LANCEMENTS} launches of each profile`);
     console.log(`${"figure".padEnd(58)} ${"long".padStart(12)}  ${"empty".padStart(12)}  ${"ratio".padStart(8)}  aim`);
     ligne("start to the loading screen leaving", "demarrage", "ratio <= 1.3x");
+    ligne("longest task from then to the start's end", "apresEcran", "<= 50 ms");
     ligne("one save: the page's synchronous part", "bloc", "<= 16 ms");
     ligne("one save: call to answer", "total", "<= 250 ms");
     ligne("trivial round trip at rest (median)", "repos", "");
@@ -159,6 +176,7 @@ async function main() {
     ligne("History tab: click to the first page drawn", "onglet", "<= 100 ms");
     ligne("removing one entry: click to the next frame", "retrait", "<= 50 ms");
     ligne("removing one entry: the click's own script", "retraitSync", "");
+    ligne("removing one entry: longest task, its save's included", "retraitTache", "<= 50 ms");
     console.log(`  long, per launch: start ${profils.long.mesures.map((x) => x.demarrage.toFixed(0)).join(", ")} ms`);
     console.log(`  empty, per launch: start ${profils.vide.mesures.map((x) => x.demarrage.toFixed(0)).join(", ")} ms`);
   } finally {

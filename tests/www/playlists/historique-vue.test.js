@@ -94,12 +94,12 @@ test("removing an entry on page 3 of 10,000: its card goes, the next entry comes
   assert.deepStrictEqual(stocke.map((h) => h.id), attendu, "the record keeps its own order");
 });
 
-test("a hidden history tab draws nothing; opened before the start's checks answer, it shows the history as it is then", async () => {
+test("a hidden history tab is drawn after the start's frame; opened before, or after a change, it shows the history as it is then", async () => {
   let repondre;
   const p = await page([solo(1, "720", 1), solo(2, "720", 2), liste(3, ["a"])], {
     verifier_fichiers_existants: (a) => new Promise((r) => { repondre = () => r(a.chemins.map((c) => c !== "/d/2.mp4")); }),
   }, false);
-  assert.strictEqual(p.cartes().length, 0, "the start draws no card for a tab nobody looks at");
+  assert.strictEqual(p.cartes().length, 0, "the start's tasks draw no card for a tab nobody looks at");
   p.page('basculerOnglet("historique")');
   assert.deepStrictEqual(p.titres(), ["Liste 3", "Video 2", "Video 1"], "drawn in the switch itself");
   assert.strictEqual(p.document.getElementById("historique-compteurs").textContent, "2 fichiers · 1 playlist");
@@ -107,8 +107,12 @@ test("a hidden history tab draws nothing; opened before the start's checks answe
   repondre();
   await p.horloge.avancer(0);
   p.page("ajouterVideoTermineeAHistorique")({ url: "https://p.example/9", info: { title: "Nouvelle", entries: [] } }, { url: "https://v.example/z", chemin: null });
+  assert.strictEqual(p.cartes().length, 3, "still the list drawn before");
+  await p.horloge.avancer(50);
+  assert.strictEqual(p.cartes().length, 4, "drawn in a task of its own once the frame is painted");
+  p.page("ajouterVideoTermineeAHistorique")({ url: "https://p.example/8", info: { title: "Autre", entries: [] } }, { url: "https://v.example/y", chemin: null });
   p.page('basculerOnglet("historique")');
-  assert.deepStrictEqual(p.titres(), ["Nouvelle", "Liste 3", "Video 2", "Video 1"]);
+  assert.deepStrictEqual(p.titres(), ["Autre", "Nouvelle", "Liste 3", "Video 2", "Video 1"]);
   const marquees = p.cartes().filter((c) => c.querySelector(".historique-introuvable")).map((c) => c.dataset.idHistorique);
   assert.deepStrictEqual(marquees, ["2"], "the answer that came while hidden is shown");
 });

@@ -157,9 +157,23 @@ function rendreCompteursHistorique() {
   }
 }
 
-// Drawn when the tab is shown (montrerHistorique): while it is hidden a change only marks
-// the drawn list stale, so the start and the background updates never sort and draw it.
+// While the tab is hidden a change marks the drawn list stale: it is drawn in a task of its
+// own once the current frame is painted, or when the tab is shown first (montrerHistorique),
+// so that the start's tasks never sort and draw it.
 let historiquePerime = false;
+let dessinHistoriquePrevu = false;
+
+function prevoirDessinHistorique() {
+  historiquePerime = true;
+  if (dessinHistoriquePrevu) return;
+  dessinHistoriquePrevu = true;
+  requestAnimationFrame(function () {
+    setTimeout(function () {
+      dessinHistoriquePrevu = false;
+      if (historiquePerime) rendreHistorique(true);
+    }, 0);
+  });
+}
 
 function ongletHistoriqueVisible() {
   return !elVueHistorique || elVueHistorique.classList.contains("active");
@@ -169,10 +183,10 @@ function montrerHistorique() {
   if (historiquePerime) rendreHistorique();
 }
 
-function rendreHistorique() {
+function rendreHistorique(enFond) {
   if (!elHistoriqueListe) return;
-  if (!ongletHistoriqueVisible()) {
-    historiquePerime = true;
+  if (!enFond && !ongletHistoriqueVisible()) {
+    prevoirDessinHistorique();
     return;
   }
   historiquePerime = false;
