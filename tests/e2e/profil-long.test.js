@@ -83,6 +83,35 @@ test("un profil d'un an d'usage", async (t) => {
     for (const cle of LOURDES) assert.strictEqual(relu[cle], empreinte(attendu[cle]), cle);
   });
 
+  await t.test("une entree retiree en page 3 de l'Historique quitte ses cartes et le record, seule", async () => {
+    const r = await dansLaPage(app.driver, function (fini) {
+      document.querySelector('.nav-item[data-onglet="historique"]').click();
+      const vue = document.querySelector('.view-pane[data-vue="historique"]');
+      const cartes = () => [...document.querySelectorAll("#historique-liste .carte-historique")];
+      const ids = () => cartes().map(function (c) { return Number(c.dataset.idHistorique); });
+      const premier = cartes().length;
+      // Each scroll near the end draws the next page.
+      for (let i = 0; i < 2; i++) {
+        vue.scrollTop = vue.scrollHeight;
+        vue.dispatchEvent(new Event("scroll"));
+      }
+      const avant = ids();
+      cartes()[250].querySelector(".btn-retirer-historique").click();
+      const apres = ids();
+      // The save leaves once the frame is drawn: waited for after it.
+      setTimeout(function () {
+        chaineSauvegardePreferences.then(function () { fini({ premier: premier, avant: avant, apres: apres }); });
+      }, 300);
+    });
+    assert.strictEqual(r.premier, 100);
+    assert.strictEqual(r.avant.length, 300);
+    // Newest first: the 251st card is the entry of id 9750; the 301st comes in last.
+    assert.strictEqual(r.avant[250], 9750);
+    assert.deepStrictEqual(r.apres, [...r.avant.filter((id) => id !== 9750), 9700]);
+    const ecrit = JSON.parse(fs.readFileSync(fichier, "utf8"));
+    assert.strictEqual(empreinte(ecrit.historique), empreinte(genere.historique.filter((h) => h.id !== 9750)));
+  });
+
   await t.test("un dossier qui refuse les sauvegardes le dit une fois", async () => {
     await sauvegardesFinies(app.driver);
     // A folder with something in it where the file goes: every rename over it fails.
