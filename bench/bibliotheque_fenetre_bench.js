@@ -272,7 +272,7 @@ async function main() {
         }
 
         // Sort change: the card menu's sort item of each view, from its click to the next
-        // painted frame, between two keys that each sort the whole list again.
+        // painted frame, three keys in turn.
         const changementsTri = {};
         const vuesTri = [["morceaux", "musiques", ["artiste-asc", "nom-desc", "nom-asc"]], ["album", "album", ["nom-asc", "nombre-desc", "date-desc"]],
           ["artiste", "artiste", ["nom-desc", "date-asc", "nom-asc"]], ["dossiers", "dossiers-musiques", ["nom-desc", "date-desc", "nom-asc"]]];
@@ -284,8 +284,7 @@ async function main() {
             for (const cle of cles) {
               document.querySelector('[data-menu-carte="' + type + '"]').click();
               const item = document.querySelector('#sousmenu-carte-trier [data-tri-cle="' + cle + '"]');
-              // Every pass changes the records' version, so that each sort is worked out anew.
-              bibliothequeModifiee();
+              // A view keeps the order of one key only: each change sorts again.
               const t0 = performance.now();
               item.click();
               await image();
