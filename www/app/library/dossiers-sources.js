@@ -224,7 +224,7 @@ function executerEtapesBibliotheque() {
   }
 }
 
-// Whether a library redraw still has steps to run (the end-to-end tests and the bench wait
+// Whether a library redraw still has steps to run (the tests and the window bench wait
 // for none).
 function etapesBibliothequeEnAttente() { return etapesBibliotheque.size; }
 
