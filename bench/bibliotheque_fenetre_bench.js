@@ -7,6 +7,10 @@
 // - first page: each sub-tab of the Music tab from the click to the next painted frame;
 // - scrolling: the gaps between frames while the tracks list is scrolled to its end,
 //   batch after batch (longest, 95th percentile, median), and each batch's script;
+// - refresh: the library's redraw after a scan (its model, every view and the Home page's
+//   rows), its longest slice of script and its whole, the first screen being shown;
+// - sort change: each view's sort changed from its card menu, from the click to the next
+//   painted frame;
 // - search: each keystroke of typed queries, from the search's launch to the results on
 //   screen, and one type shown alone without its cap.
 // Each figure stands beside a floor measured in the same window and the same run: a plain
@@ -210,6 +214,32 @@ async function main() {
       }
 
       (async function () {
+        // Refresh: the redraw a finished scan asks for, while the first screen (the browser)
+        // is shown; each slice of its steps is timed, and the whole up to its last slice.
+        const refresh = { tranches: [], total: [] };
+        document.querySelector('.nav-item[data-onglet="navigateur"]').click();
+        await image();
+        // A build that redraws in one go is one slice.
+        const parTranches = typeof executerEtapesBibliotheque === "function";
+        const executerVrai = parTranches ? executerEtapesBibliotheque : null;
+        if (parTranches) {
+          window.executerEtapesBibliotheque = function () {
+            const t0 = performance.now();
+            try { executerVrai(); } finally { refresh.tranches.push(performance.now() - t0); }
+          };
+        }
+        for (let k = 0; k < repetitions; k++) {
+          const t0 = performance.now();
+          const avant = refresh.tranches.length;
+          rafraichirBibliotheque();
+          if (!parTranches) refresh.tranches.push(performance.now() - t0);
+          while (parTranches && etapesBibliothequeEnAttente() > 0) await new Promise((r) => setTimeout(r, 0));
+          refresh.total.push(performance.now() - t0);
+          refresh.longest = Math.max(refresh.longest || 0, ...refresh.tranches.slice(avant));
+          refresh.nombre = refresh.tranches.length - avant;
+          await image();
+        }
+        if (parTranches) window.executerEtapesBibliotheque = executerVrai;
         document.querySelector('.nav-item[data-onglet="lecteur"]').click();
         verifierAccesLecteur();
         appliquerSectionLecteur("musiques");
@@ -239,6 +269,28 @@ async function main() {
           plancherPage.push(performance.now() - t0);
           nu.remove();
           liste.hidden = false;
+        }
+
+        // Sort change: the card menu's sort item of each view, from its click to the next
+        // painted frame, three keys in turn.
+        const changementsTri = {};
+        const vuesTri = [["morceaux", "musiques", ["artiste-asc", "nom-desc", "nom-asc"]], ["album", "album", ["nom-asc", "nombre-desc", "date-desc"]],
+          ["artiste", "artiste", ["nom-desc", "date-asc", "nom-asc"]], ["dossiers", "dossiers-musiques", ["nom-desc", "date-desc", "nom-asc"]]];
+        for (const [onglet, type, cles] of vuesTri) {
+          document.querySelector('[data-onglet-musiques="' + onglet + '"]').click();
+          await image();
+          changementsTri[onglet] = [];
+          for (let k = 0; k < repetitions; k++) {
+            for (const cle of cles) {
+              document.querySelector('[data-menu-carte="' + type + '"]').click();
+              const item = document.querySelector('#sousmenu-carte-trier [data-tri-cle="' + cle + '"]');
+              // A view keeps the order of one key only: each change sorts again.
+              const t0 = performance.now();
+              item.click();
+              await image();
+              changementsTri[onglet].push(performance.now() - t0);
+            }
+          }
         }
 
         // Search: each keystroke of a query typed in the field, from the search's launch (the
@@ -305,19 +357,25 @@ async function main() {
         appliquerSectionLecteur("musiques");
         await image();
 
-        fini({ modele, plancherModele, premierePage, scriptPage, plancherPage, recherche, plancherRecherche });
+        fini({ modele, plancherModele, refresh, premierePage, scriptPage, plancherPage, changementsTri, recherche, plancherRecherche });
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
     const r = resultats;
     console.log(`library of 20000 tracks (2000 albums, 800 artists), mode "${mode}", median of ${REPETITIONS} runs`);
     console.log(`model build (list + album, artist and folder groups): ${ms(mediane(r.modele))}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio ${rapport(mediane(r.modele), mediane(r.plancherModele))}`);
+    console.log(`refresh after a scan (model, every view, Home's rows; browser shown): whole ${ms(mediane(r.refresh.total))} in ${r.refresh.nombre} slices, ` +
+      `longest slice ${ms(r.refresh.longest)}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio of the longest slice ${rapport(r.refresh.longest, mediane(r.plancherModele))}`);
     const plancher = mediane(r.plancherPage);
     // The first click of a sub-tab works the grouping out; later clicks reuse it.
     for (const [onglet, v] of Object.entries(r.premierePage)) {
       const script = r.scriptPage[onglet];
       console.log(`first page of "${onglet}" on screen: ${ms(mediane(v))} (first click ${ms(v[0])}; script of the click ${ms(mediane(script))}, first ${ms(script[0])}); ` +
         `floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)} (first click ${rapport(v[0], plancher)})`);
+    }
+    for (const [onglet, v] of Object.entries(r.changementsTri)) {
+      console.log(`sort change of "${onglet}" to the frame on screen: median ${ms(mediane(v))}, worst ${ms(Math.max(...v))}; ` +
+        `floor (100 bare rows on screen): ${ms(plancher)}; ratio ${rapport(mediane(v), plancher)}`);
     }
     const rch = r.recherche;
     const plancherRch = mediane(r.plancherRecherche);

@@ -74,6 +74,31 @@ test("trois scans de 2, 5 et 20 s: l'ecran de chargement part a 8 s, une seule r
   assert.ok(!p.page("dossiersAffichageProgressifActif.has('/tard')"));
 });
 
+test("une grande bibliotheque se redessine par tranches, une petite d'un coup", async () => {
+  const grande = Array.from({ length: 3200 }, (_, i) => fichier(`/b/A${i % 40}/p${i}.mp3`, { album: "Album " + (i % 40), artiste: "Art " + (i % 7) }));
+  const p = chargerBibliotheque({ dossiers: { "/b": grande, "/c": [fichier("/c/x.mp3")] } });
+  await p.horloge.avancer(0);
+  const compte = () => p.document.getElementById("lecteur-compte-morceaux").textContent;
+  assert.strictEqual(compte(), "3201 fichiers");
+  // Each step then outlasts a slice's budget.
+  p.page("(() => { let t = 0; performance.now = () => (t += 1000); })()");
+  p.page("fichiersParDossier.get('/b').push(" + JSON.stringify(fichier("/b/A0/neuve.mp3", { album: "Album 0" })) + ")");
+  p.page("rafraichirBibliotheque()");
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 10, "the first slice leaves the views and Home to the next ones");
+  assert.strictEqual(compte(), "3201 fichiers");
+  const albumsAccueil = p.page("albumsAleatoiresActuels");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+  assert.strictEqual(compte(), "3202 fichiers");
+  assert.notStrictEqual(p.page("albumsAleatoiresActuels"), albumsAccueil, "Home drew again");
+  assert.strictEqual(p.document.querySelectorAll("#lecteur-grille-albums .lecteur-carte-album").length, 40);
+
+  // A small library: one go, whatever the clock says.
+  p.page("retirerDossierSource('/b')");
+  assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+  assert.strictEqual(compte(), "1 fichier");
+});
+
 test("un dossier introuvable: la ligne le dit, le journal dit pourquoi, il n'apporte rien", async () => {
   const p = chargerBibliotheque({ dossiers: { "/m": [fichier("/m/a.mp3")] }, prefs: { dossiersSources: ["/parti", "/m"] } });
   await p.horloge.avancer(0);

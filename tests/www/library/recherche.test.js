@@ -86,6 +86,24 @@ test("ce que chaque requete trouve, section par section", async () => {
   assert.ok(!p.commandes().some((c) => /recherche/.test(c)), "the search never calls the host");
 });
 
+test("pistes trouvees et leur ordre sur des noms delicats, par nom croissant et decroissant", async () => {
+  const noms = ["Éclair", "eclair", "e\u0301clair", "éclair", "Eclair", "10 ans", "2 ans", "", null, "東京", "とうきょう",
+    "سلام", "Ångström", "angstrom", "straße", "strasse", "Zèbre", "zebre"];
+  const fichiers = noms.map((nom, i) => fichier(`/m/d/${i}.mp3`, { nom, artiste: i % 2 ? "Éclair" : null }));
+  const p = await pageRecherche(fichiers);
+  const collateur = new Intl.Collator();
+  const croissant = [...fichiers].sort((a, b) => collateur.compare(a.nom || "", b.nom || "")).map((f) => f.chemin);
+  for (const q of ["e", "é", "ÉCLAIR", "clair", "ans", "東", "سلا", "ss", "ß", "d"]) {
+    const bas = q.toLowerCase();
+    const trouves = new Set(fichiers.filter((f) => [f.nom, f.artiste, "", "d"].some((t) => (t || "").toLowerCase().includes(bas))).map((f) => f.chemin));
+    const attendu = croissant.filter((c) => trouves.has(c));
+    for (const [cle, ordre] of [["nom-asc", attendu], ["nom-desc", [...attendu].reverse()]]) {
+      p.page(`preferencesTri.recherche = '${cle}'`);
+      egal(p.page(`fichiersTriesRecherche(resultatsRecherche(${JSON.stringify(q)}), "pistes", null).map((f) => f.chemin)`), ordre, q + " " + cle);
+    }
+  }
+});
+
 test("saisie: la recherche part 150 ms apres la derniere frappe; les changements de la bibliotheque attendent la suivante", async () => {
   const p = await pageRecherche(BIBLIOTHEQUE);
   const champ = p.document.getElementById("recherche-champ");

@@ -180,6 +180,30 @@ test("tris: cle par vue sauvegardee, reinitialisation au defaut de la carte, opt
   assert.strictEqual(p.page("preferencesTri.artiste"), "nombre-desc");
 });
 
+// Names and artists a collator orders unlike a plain comparison: accents, case, digits,
+// empty and missing tags, Japanese and Arabic, and two spellings of one name (a combining
+// accent and a precomposed one) that it finds equal.
+const NOMS_DELICATS = [
+  ["Éclair", "Zoé"], ["eclair", "zoe"], ["e\u0301clair", null], ["éclair", ""], ["Eclair", "Ámbar"], ["10 ans", "東京事変"],
+  ["2 ans", "فيروز"], ["", "abc"], [null, "Abc"], ["東京", "zoe"], ["とうきょう", "Zoé"], ["سلام", "ámbar"], ["Ångström", null],
+  ["angstrom", "فيروز"], ["straße", "abc"], ["strasse", ""], ["Zèbre", "東京事変"], ["zebre", "Zoe"],
+];
+
+test("tris par nom et par artiste: l'ordre du collateur, stable, sur des noms delicats", async () => {
+  const fichiers = NOMS_DELICATS.map(([nom, artiste], i) => fichier(`/b/d/${i}.mp3`, { nom, artiste }));
+  const p = await bibliotheque(fichiers);
+  const morceaux = () => [...p.document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist")].map((l) => l.dataset.chemin);
+  const collateur = new Intl.Collator();
+  for (const cle of ["nom-asc", "nom-desc", "artiste-asc", "artiste-desc"]) {
+    const [champ, sens] = cle.split("-");
+    const signe = sens === "desc" ? -1 : 1;
+    // Array.prototype.sort is stable: what the collator finds equal keeps the library's order.
+    const attendu = [...fichiers].sort((a, b) => signe * collateur.compare(a[champ] || "", b[champ] || "") || 0).map((f) => f.chemin);
+    p.page(`appliquerTri('musiques', '${cle}')`);
+    assert.deepStrictEqual(morceaux(), attendu, cle);
+  }
+});
+
 test("les groupes sans date passent apres les dates en ordre croissant et restent dans leur ordre entre eux", async () => {
   const p = await bibliotheque([]);
   const groupes = [["sans1", [{}]], ["date5", [{ dateAjout: 5 }]], ["sans2", [{ dateAjout: null }]], ["date2", [{ dateAjout: 9 }, { dateAjout: 2 }]]];

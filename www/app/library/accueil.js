@@ -47,8 +47,17 @@ function melangerTableau(tableau) {
 
 function tirer(liste, n) { return melangerTableau(liste).slice(0, n); }
 
+// A library names few genres: each tag is worked out once, not once per file and per card.
+const genresNormalises = new Map();
+
 function normaliserGenre(texte) {
-  return String(texte === undefined || texte === null ? "" : texte).toLowerCase().replace(/[^a-z0-9]/g, "");
+  let n = genresNormalises.get(texte);
+  if (n === undefined) {
+    n = String(texte === undefined || texte === null ? "" : texte).toLowerCase().replace(/[^a-z0-9]/g, "");
+    if (genresNormalises.size >= 10000) genresNormalises.clear();
+    genresNormalises.set(texte, n);
+  }
+  return n;
 }
 
 function fichiersParGenre(genre) {

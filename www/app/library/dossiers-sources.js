@@ -163,35 +163,70 @@ function dossierSourceDe(chemin) {
 // Every view drawn from the library, in one order; the caller names the parts its change
 // made stale beyond the four music views and the playing marks (a tag edit touches audio
 // files only, so it leaves the videos, the counters and the Home page's picks as they are).
+// The model's passes come first, each a step of its own, so that a large library's work
+// spreads over several slices (see executerEtapesBibliotheque).
 function rendreVuesBibliotheque(parties) {
   const p = parties || {};
-  rendreMorceaux();
-  rendreAlbums();
-  rendreArtistes();
-  rendreDossiersMusiques();
-  if (p.videos) {
-    rendreVideos();
-    rendreDossiersVideos();
-  }
-  if (p.coeurs) rafraichirBoutonsFavoris();
-  if (p.compteurs) {
-    rafraichirCompteurFavoris();
-    rafraichirCompteurDerniersAjouts();
-  }
-  if (p.ecoutes) {
-    rafraichirCompteurDernieresEcoutes();
-    rafraichirCompteurLesPlusEcoutes();
-  }
-  if (p.file) rendreFileDattente();
-  rafraichirIndicateursLecture();
+  const etapes = [["passe", passeBibliotheque], ["cles artistes", calculerCleArtistePourBibliotheque],
+    ["groupes artistes", calculerGroupesArtistesBibliotheque], ["rangs noms", function () { rangsTexteBibliotheque("nom"); }],
+    ["morceaux", rendreMorceaux], ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques]];
+  if (p.videos) etapes.push(["videos", rendreVideos], ["dossiers videos", rendreDossiersVideos]);
+  if (p.coeurs) etapes.push(["coeurs", rafraichirBoutonsFavoris]);
+  if (p.compteurs) etapes.push(["compteurs", function () { rafraichirCompteurFavoris(); rafraichirCompteurDerniersAjouts(); }]);
+  if (p.ecoutes) etapes.push(["ecoutes", function () { rafraichirCompteurDernieresEcoutes(); rafraichirCompteurLesPlusEcoutes(); }]);
+  if (p.file) etapes.push(["file", rendreFileDattente]);
+  etapes.push(["indicateurs", rafraichirIndicateursLecture]);
   if (p.accueil) {
-    choisirEtRendreSelectionAccueil();
-    choisirEtRendreAlbumsAleatoiresAccueil();
-    choisirEtRendreCartesRapides();
-    choisirEtRendreDossiersAleatoiresAccueil();
-    choisirEtRendreArtistesSimilairesAccueil();
+    etapes.push(["accueil selection", choisirEtRendreSelectionAccueil], ["accueil albums", choisirEtRendreAlbumsAleatoiresAccueil],
+      ["accueil cartes", choisirEtRendreCartesRapides], ["accueil dossiers", choisirEtRendreDossiersAleatoiresAccueil],
+      ["accueil artistes", choisirEtRendreArtistesSimilairesAccueil]);
+  }
+  programmerEtapesBibliotheque(etapes);
+}
+
+// The steps of a library redraw run in slices for a large library: one after the other
+// until a slice has used its budget of script, the rest in the next task, so that the
+// redraw never holds the page (the first screen, a click, a keystroke) for long. A small
+// library, whose whole redraw is short, is drawn at once as before. A step asked again
+// while it waits runs once, in its first place; one asked again after it ran runs again. A
+// view shown meanwhile draws itself on showing.
+const BUDGET_TRANCHE_BIBLIOTHEQUE_MS = 25;
+const SEUIL_BIBLIOTHEQUE_PAR_TRANCHES = 3000;
+const etapesBibliotheque = new Map();
+let trancheBibliothequeEnCours = false;
+let trancheBibliothequeProgrammee = false;
+
+function programmerEtapesBibliotheque(etapes) {
+  for (const [nom, faire] of etapes) if (!etapesBibliotheque.has(nom)) etapesBibliotheque.set(nom, faire);
+  // Asked from within a step: the running slice takes the new steps in turn.
+  if (!trancheBibliothequeEnCours && !trancheBibliothequeProgrammee) executerEtapesBibliotheque();
+}
+
+function executerEtapesBibliotheque() {
+  trancheBibliothequeProgrammee = false;
+  trancheBibliothequeEnCours = true;
+  const debut = performance.now();
+  try {
+    while (etapesBibliotheque.size > 0) {
+      const [nom, faire] = etapesBibliotheque.entries().next().value;
+      etapesBibliotheque.delete(nom);
+      faire();
+      if (etapesBibliotheque.size > 0 && bibliothequeReelle.length >= SEUIL_BIBLIOTHEQUE_PAR_TRANCHES &&
+          performance.now() - debut >= BUDGET_TRANCHE_BIBLIOTHEQUE_MS) break;
+    }
+  } finally {
+    trancheBibliothequeEnCours = false;
+    // A step that throws leaves the others to the next slice.
+    if (etapesBibliotheque.size > 0 && !trancheBibliothequeProgrammee) {
+      trancheBibliothequeProgrammee = true;
+      setTimeout(executerEtapesBibliotheque, 0);
+    }
   }
 }
+
+// Whether a library redraw still has steps to run (the tests and the window bench wait
+// for none).
+function etapesBibliothequeEnAttente() { return etapesBibliotheque.size; }
 
 function rafraichirBibliotheque() {
   fusionnerBibliothequeReelle();

@@ -18,12 +18,7 @@ function surScanLot(p) {
   }
   for (const f of p.fichiers || []) liste.push(f);
   fusionnerBibliothequeReelle();
-  rendreMorceaux();
-  rendreAlbums();
-  rendreArtistes();
-  rendreDossiersMusiques();
-  rendreVideos();
-  rendreDossiersVideos();
+  rendreVuesBibliotheque({ videos: true });
 }
 
 abonnerAuDemarrage("scan-progression", surScanProgression);

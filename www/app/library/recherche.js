@@ -78,14 +78,24 @@ function indexRecherche() {
       fichiers: fichiers,
       textes: textes,
       // Places in `fichiers`, in the page's ascending name order.
-      ordreNoms: Int32Array.from(trierSelon(fichiers.map(function (_, i) { return i; }), "nom-asc",
-        function (_, i) { return fichiers[i].nom || ""; })),
+      ordreNoms: Int32Array.from(ordreNomsIndex(fichiers)),
       albums: groupesIndexes(sansGroupeParDefaut(passe.albums, sansAlbum, function (f) { return aUnTexte(f.album); })),
       artistes: groupesIndexes(calculerGroupesArtistesBibliotheque()),
       dossiersMusiques: groupesIndexes(sansGroupeParDefaut(passe.dossiersMusiques, sansDossier, dossierReel)),
       dossiersVideos: groupesIndexes(sansGroupeParDefaut(passe.dossiersVideos, sansDossier, dossierReel)),
     };
   });
+}
+
+// Places in `fichiers` by ascending name, equal names in their order: by the library's
+// name ranks, which the Music tab's sort shares.
+function ordreNomsIndex(fichiers) {
+  const places = fichiers.map(function (_, i) { return i; });
+  const rangs = rangsTexteBibliotheque("nom");
+  if (rangs && fichiers.every(function (f) { return rangs.has(f.nom || ""); })) {
+    return trierSelon(places, "nom-asc", function (_, i) { return rangs.get(fichiers[i].nom || ""); });
+  }
+  return trierSelon(places, "nom-asc", function (_, i) { return fichiers[i].nom || ""; });
 }
 
 function groupesQuiContiennent(index, q) {

@@ -126,13 +126,56 @@ function trierFichiers(fichiers, vue) {
   return fichiers.slice().sort(comparateurTriFichiers(preferencesTri[vue]));
 }
 
+// Each distinct text of a field over the whole library, with its place in the collator's
+// order, texts it finds equal sharing one place: a sort by name or artist then compares
+// integers, the collator having ordered each text once rather than at every comparison,
+// and both directions and the search share that work until the records change. Null where
+// a record's value is not a text (the plain comparison then does as before).
+function rangsTexteBibliotheque(champ) {
+  return deriveeBibliotheque("rangs " + champ, "", function () {
+    const valeur = valeurTriFichier();
+    const distincts = new Set();
+    for (const f of bibliothequeReelle) {
+      if (!f || typeof f !== "object") continue;
+      const v = valeur(champ, f);
+      if (typeof v !== "string") return null;
+      distincts.add(v);
+    }
+    return rangsDeTextes([...distincts]);
+  });
+}
+
+function rangsDeTextes(textes) {
+  textes.sort(comparerValeurs);
+  const rangs = new Map();
+  let rang = 0;
+  for (let i = 0; i < textes.length; i++) {
+    if (i > 0 && comparerValeurs(textes[i - 1], textes[i]) !== 0) rang++;
+    rangs.set(textes[i], rang);
+  }
+  return rangs;
+}
+
+// The same order as trierSelon(fichiers, cle, valeurTriFichier()), by the library's ranks
+// for a text field.
+function trierFichiersSelonRangs(fichiers, cle) {
+  const champ = decouperCleTri(cle)[0];
+  const valeur = valeurTriFichier();
+  const rangs = champ === "nom" || champ === "artiste" ? rangsTexteBibliotheque(champ) : null;
+  if (rangs) {
+    const parRang = function (c, f) { return rangs.get(valeur(c, f)); };
+    if (fichiers.every(function (f) { return rangs.has(valeur(champ, f)); })) return trierSelon(fichiers, cle, parRang);
+  }
+  return trierSelon(fichiers, cle, valeur);
+}
+
 // A library view's whole sorted list, kept until the records change; play counts and recent
 // plays change without them, so those two orders are worked out at each render.
 function fichiersTriesBibliotheque(nom, fichiers, vue) {
   const cle = preferencesTri[vue];
   const champ = decouperCleTri(cle)[0];
   if (champ === "ecoutes" || champ === "recence") return trierFichiers(fichiers(), vue);
-  return deriveeBibliotheque("tri " + nom, cle, function () { return trierSelon(fichiers(), cle, valeurTriFichier()); });
+  return deriveeBibliotheque("tri " + nom, cle, function () { return trierFichiersSelonRangs(fichiers(), cle); });
 }
 
 // -- the card menu ----------------------------------------------------------------------
