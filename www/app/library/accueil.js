@@ -374,17 +374,35 @@ function cablerDefilementHorizontal(conteneur) {
   conteneur.dataset.defilementCable = "1";
   const enveloppe = nouvelElement("div", "lecteur-defilement-enveloppe");
   conteneur.parentNode.insertBefore(enveloppe, conteneur);
+  // The buttons stand at the row's inline start and end: right to left, the end is on the
+  // left, where scrollLeft goes negative.
+  const sensLigne = function () { return getComputedStyle(conteneur).direction === "rtl" ? -1 : 1; };
   const fleche = function (cote, sens) {
     const b = nouvelElement("button", "lecteur-defilement-bouton-" + cote);
     b.type = "button";
     b.innerHTML = ICONES_ACCUEIL[cote];
     b.addEventListener("click", function (e) {
       e.stopPropagation();
-      conteneur.scrollBy({ left: sens * Math.round(conteneur.clientWidth * 0.8), behavior: "smooth" });
+      conteneur.scrollBy({ left: sens * sensLigne() * Math.round(conteneur.clientWidth * 0.8), behavior: "smooth" });
     });
     return b;
   };
   enveloppe.append(fleche("gauche", -1), conteneur, fleche("droite", 1));
+  // Which sides hide cards, for the style's arrows and fades: after a scroll, a resize, a
+  // new render or a change of direction.
+  const marquerBords = function () {
+    const parcouru = Math.abs(conteneur.scrollLeft);
+    const reste = conteneur.scrollWidth - conteneur.clientWidth - parcouru;
+    enveloppe.classList.toggle("defile-debut", parcouru > 1);
+    enveloppe.classList.toggle("defile-fin", reste > 1);
+  };
+  conteneur.addEventListener("scroll", marquerBords, { passive: true });
+  if (typeof ResizeObserver === "function") new ResizeObserver(marquerBords).observe(conteneur);
+  if (typeof MutationObserver === "function") {
+    new MutationObserver(marquerBords).observe(conteneur, { childList: true });
+    new MutationObserver(marquerBords).observe(document.documentElement, { attributes: true, attributeFilter: ["dir"] });
+  }
+  marquerBords();
 }
 
 // -- wiring -----------------------------------------------------------------------------

@@ -318,6 +318,7 @@ function appliquerModePage(elPage, mode) {
 function apparenceParDefautPage(elPage) {
   elPage.style.removeProperty("--accent-primary");
   elPage.style.removeProperty("--accent-glow");
+  elPage.style.removeProperty("--accent-contraste");
   appliquerModePage(elPage, "verre");
 }
 

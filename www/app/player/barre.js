@@ -221,6 +221,7 @@ async function appliquerAccentPageLecture(fichier) {
   if (!fichier || !fichier.chemin) {
     elPageLecture.style.removeProperty("--accent-primary");
     elPageLecture.style.removeProperty("--accent-glow");
+    elPageLecture.style.removeProperty("--accent-contraste");
     return;
   }
   const demande = ++demandeAccentPageLectureCourante;

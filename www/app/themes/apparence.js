@@ -90,20 +90,30 @@ function hexVersRgb(hex) {
   return [0, 2, 4].map(function (i) { return parseInt(h.slice(i, i + 2), 16) || 0; });
 }
 
-function appliquerCouleurAccent(hex) {
+// Black or white, whichever contrasts more with the accent: past a relative luminance of
+// 0.179 black does (WCAG's formula), so that a pale or neon accent still carries its text.
+function texteSurAccent(rgb) {
+  const lineaire = rgb.map(function (c) { c /= 255; return c <= 0.04045 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4); });
+  const luminance = 0.2126 * lineaire[0] + 0.7152 * lineaire[1] + 0.0722 * lineaire[2];
+  return luminance > 0.179 ? "#000" : "#fff";
+}
+
+function poserJetonsAccent(element, hex) {
   const [r, g, b] = hexVersRgb(hex);
-  elRacine.style.setProperty("--accent-primary", hex);
-  elRacine.style.setProperty("--accent-glow", "rgba(" + r + ", " + g + ", " + b + ", 0.4)");
+  element.style.setProperty("--accent-primary", hex);
+  element.style.setProperty("--accent-glow", "rgba(" + r + ", " + g + ", " + b + ", 0.4)");
+  element.style.setProperty("--accent-contraste", texteSurAccent([r, g, b]));
+}
+
+function appliquerCouleurAccent(hex) {
+  poserJetonsAccent(elRacine, hex);
   const elCouleur = document.getElementById("couleur-perso");
   if (elCouleur && /^#[0-9a-fA-F]{6}$/.test(hex)) elCouleur.value = hex.toLowerCase();
   siSuite("emettreEtatWidget");
 }
 
 function appliquerAccentLocal(element, hex) {
-  if (!element) return;
-  const [r, g, b] = hexVersRgb(hex);
-  element.style.setProperty("--accent-primary", hex);
-  element.style.setProperty("--accent-glow", "rgba(" + r + ", " + g + ", " + b + ", 0.4)");
+  if (element) poserJetonsAccent(element, hex);
 }
 
 // The wallpaper is decoded at its file's size, whatever the window shows of it: a window of
