@@ -95,7 +95,11 @@ async function unLancement(profil, decalage) {
     await attendre(1000);
     r.retrait = await driver.executeAsyncScript(CLIC_JUSQU_A_IMAGE, "#historique-liste .carte-historique .btn-retirer-historique");
     // The removal's save is answered before the folders go.
-    await driver.executeAsyncScript(function (fini) { chaineSauvegardePreferences.then(function () { fini(); }); });
+    try {
+      await driver.executeAsyncScript(function (fini) { chaineSauvegardePreferences.then(function () { fini(); }); });
+    } catch (e) {
+      console.error(`the last save's wait failed (${e.name}: ${e.message}); the launch's figures are kept`);
+    }
     return r;
   } finally {
     await app.fermer({ garderDossiers: true });
