@@ -9,7 +9,8 @@
 // ratio (medians over the launches):
 // - process start to the loading screen leaving (the first screen usable);
 // - one preferences save: the page's synchronous part (building the record's text and
-//   handing it to the bridge), the whole save (the call to its answer), and trivial
+//   handing it to the bridge), the whole save (the call to its answer), both also for the
+//   first of the three saves of each launch alone (key texts not yet kept are built then), and trivial
 //   main-thread round trips ("plugin:app|version") sent one after the other while it runs:
 //   their median and their longest, beside the same at rest; the longest less the median at
 //   rest is what the save held the host's main thread and the page for;
@@ -107,7 +108,11 @@ async function unLancement(profil, decalage) {
     r.retrait = await driver.executeAsyncScript(CLIC_JUSQU_A_IMAGE, "#historique-liste .carte-historique .btn-retirer-historique");
     // The removal's save is answered before the folders go; the probe holds its tasks too.
     await attendre(300);
-    await driver.executeAsyncScript(function (fini) { chaineSauvegardePreferences.then(function () { fini(); }); });
+    try {
+      await driver.executeAsyncScript(function (fini) { chaineSauvegardePreferences.then(function () { fini(); }); });
+    } catch (e) {
+      console.error(`the last save's wait failed (${e.name}: ${e.message}); the launch's figures are kept`);
+    }
     r.retraitTache = await driver.executeScript(ARRET_SONDE);
     return r;
   } finally {
@@ -147,6 +152,8 @@ async function main() {
         demarrage: mediane(m.map((x) => x.demarrage)),
         bloc: mediane(toutes((s) => s.bloc)),
         total: mediane(toutes((s) => s.total)),
+        blocPremiere: mediane(m.map((x) => x.sauvegardes[0].bloc)),
+        totalPremiere: mediane(m.map((x) => x.sauvegardes[0].total)),
         repos: mediane(pingsRepos),
         pendant: mediane(pingsSauvegarde),
         pirePendant: mediane(toutes((s) => Math.max(0, ...s.durees))),
@@ -170,6 +177,8 @@ async function main() {
     ligne("longest task from then to the start's end", "apresEcran", "<= 50 ms");
     ligne("one save: the page's synchronous part", "bloc", "<= 16 ms");
     ligne("one save: call to answer", "total", "<= 250 ms");
+    ligne("the first of a launch's saves: the page's synchronous part", "blocPremiere", "<= 16 ms");
+    ligne("the first of a launch's saves: call to answer", "totalPremiere", "<= 250 ms");
     ligne("trivial round trip at rest (median)", "repos", "");
     ligne("trivial round trip during a save (median)", "pendant", "<= 2x at rest");
     ligne("trivial round trip during a save (longest)", "pirePendant", "");

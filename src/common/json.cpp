@@ -1,9 +1,9 @@
 #include "common/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
 #include "common/texte.hpp"
 
@@ -91,40 +91,44 @@ void ecrire_nombre_flottant(std::string& s, double x) {
     s += "0.0";
     return;
   }
-  // The shortest round-trip digits, in the scientific form d.ddde±XX.
+  // The shortest round-trip digits, in the scientific form d.ddde±XX; no allocation, as
+  // a record holds tens of thousands of dates.
   char tampon[40];
   auto r = std::to_chars(tampon, tampon + sizeof tampon, x, std::chars_format::scientific);
-  std::string_view t(tampon, static_cast<std::size_t>(r.ptr - tampon));
-  auto e = t.find('e');
-  std::string chiffres;
-  for (char c : t.substr(0, e))
-    if (c != '.') chiffres.push_back(c);
-  int exposant = std::atoi(std::string(t.substr(e + 1)).c_str());
+  const char* e = std::find(tampon, r.ptr, 'e');
+  char chiffres[24];
+  std::size_t n = 0;
+  for (const char* c = tampon; c < e; ++c)
+    if (*c != '.') chiffres[n++] = *c;
+  int exposant = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exposant);
+  const std::string_view ch(chiffres, n);
   if (x >= 1e-5 && x < 1e16) {
-    int n = static_cast<int>(chiffres.size());
+    const auto ni = static_cast<int>(n);
     if (exposant < 0) {
       s += "0.";
       s.append(static_cast<std::size_t>(-exposant - 1), '0');
-      s += chiffres;
-    } else if (exposant + 1 >= n) {
-      s += chiffres;
-      s.append(static_cast<std::size_t>(exposant + 1 - n), '0');
+      s += ch;
+    } else if (exposant + 1 >= ni) {
+      s += ch;
+      s.append(static_cast<std::size_t>(exposant + 1 - ni), '0');
       s += ".0";
     } else {
-      s.append(chiffres, 0, static_cast<std::size_t>(exposant + 1));
+      s += ch.substr(0, static_cast<std::size_t>(exposant + 1));
       s.push_back('.');
-      s.append(chiffres, static_cast<std::size_t>(exposant + 1));
+      s += ch.substr(static_cast<std::size_t>(exposant + 1));
     }
     return;
   }
-  s.push_back(chiffres[0]);
-  if (chiffres.size() > 1) {
+  s.push_back(ch[0]);
+  if (n > 1) {
     s.push_back('.');
-    s.append(chiffres, 1);
+    s += ch.substr(1);
   }
   s.push_back('e');
   s.push_back(exposant < 0 ? '-' : '+');
-  s += std::to_string(exposant < 0 ? -exposant : exposant);
+  char ex[8];
+  s.append(ex, std::to_chars(ex, ex + sizeof ex, exposant < 0 ? -exposant : exposant).ptr);
 }
 
 void ecrire_chaine_json(std::string& s, std::string_view texte) {
@@ -132,6 +136,14 @@ void ecrire_chaine_json(std::string& s, std::string_view texte) {
   const auto* p = reinterpret_cast<const unsigned char*>(texte.data());
   std::size_t n = texte.size();
   for (std::size_t i = 0; i < n;) {
+    // Runs of bytes written as they are go in one append.
+    std::size_t j = i;
+    while (j < n && p[j] >= 0x20 && p[j] < 0x80 && p[j] != '"' && p[j] != '\\') ++j;
+    if (j > i) {
+      s.append(texte.data() + i, j - i);
+      i = j;
+      continue;
+    }
     unsigned char c = p[i];
     if (c >= 0x80) {
       std::size_t l = longueur_utf8(texte.substr(i));

@@ -340,12 +340,10 @@ void normaliser(Json& v) {
   for (std::size_t k = 0; k < ordre.size(); ++k) {
     if (k + 1 < ordre.size() && membres[ordre[k]].first == membres[ordre[k + 1]].first) continue;
     tries.emplace_back(membres[ordre[k]].first, std::move(membres[ordre[k]].second));
+    normaliser(tries.back().second);
   }
-  membres.clear();
-  for (auto& m : tries) {
-    normaliser(m.second);
-    membres.emplace_back(m.first, std::move(m.second));
-  }
+  // The keys are const: the sorted copy takes the place of the members as a whole.
+  membres.swap(tries);
 }
 
 std::string chaine_debug(std::string_view s) {

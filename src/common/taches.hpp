@@ -24,14 +24,20 @@ void lancer_tache(F&& fabrique) {
   asio::co_spawn(pool_taches(), std::forward<F>(fabrique), asio::detached);
 }
 
-// Runs `f` on the blocking pool and resumes the caller on the task pool with its result.
+// Runs `f` on `pool` and resumes the caller on its own executor with its result.
 template <typename F>
-auto sur_pool_bloquant(F f) -> asio::awaitable<std::invoke_result_t<F>> {
+auto sur_pool(asio::thread_pool& pool, F f) -> asio::awaitable<std::invoke_result_t<F>> {
   using R = std::invoke_result_t<F>;
   // Named, not a temporary of the co_await expression: g++ 12 destroys such a temporary
   // twice (a double free of whatever the lambda captured).
   auto travail = [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); };
-  co_return co_await asio::co_spawn(pool_bloquant(), std::move(travail), asio::use_awaitable);
+  co_return co_await asio::co_spawn(pool, std::move(travail), asio::use_awaitable);
+}
+
+// The blocking pool's, resumed on the task pool.
+template <typename F>
+auto sur_pool_bloquant(F f) -> asio::awaitable<std::invoke_result_t<F>> {
+  return sur_pool(pool_bloquant(), std::move(f));
 }
 
 // Runs `f` on a thread of its own and resumes the caller on its executor with its result:

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "state/fichiers_etat.hpp"
 
@@ -18,10 +19,7 @@ asio::thread_pool& fil_etat() {
 
 template <typename F>
 auto sur_fil_etat(F f) -> asio::awaitable<std::invoke_result_t<F>> {
-  using R = std::invoke_result_t<F>;
-  // Named, not a temporary of the co_await expression (g++ 12, as in common/taches.hpp).
-  auto travail = [f = std::move(f)]() mutable -> asio::awaitable<R> { co_return f(); };
-  co_return co_await asio::co_spawn(fil_etat(), std::move(travail), asio::use_awaitable);
+  return sur_pool(fil_etat(), std::move(f));
 }
 
 // The thread hands back default-constructible values: the failure's text, if any.

@@ -22,9 +22,9 @@ Resultat<Preferences> lire_preferences_valeur(const Json& valeur) { return lire_
 
 Json preferences_en_json(const Preferences& p) { return en_json(p); }
 
-std::string texte_joli(const Preferences& p) { return ecrire_json_joli(en_json(p)); }
+std::string texte_joli(const Preferences& p) { return texte_enregistrement(p, true); }
 
-std::string texte_compact(const Preferences& p) { return ecrire_json(en_json(p)); }
+std::string texte_compact(const Preferences& p) { return texte_enregistrement(p, false); }
 
 void reparer_dates(Preferences& p, double maintenant) {
   for (auto& liste : p.playlists)

@@ -1,7 +1,8 @@
 // A long-time user's profile (bench/profil_long.js: 10,000 history entries, 20,000 play
 // counts, 3,000 favourites, 200 playlists of 100 files) through the real window: changes
-// saved while the record is large come back whole after a restart, a burst of changes
-// loses none, and a data folder that refuses the saves is told once.
+// saved while the record is large come back whole after a restart, ten changes within a
+// second (saves running meanwhile) lose none, and a data folder that refuses the saves is
+// told once.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -48,19 +49,37 @@ test("un profil d'un an d'usage", async (t) => {
   const dossiers = genererProfilLong(base);
   const fichier = path.join(dossiers.application, "preferences.json");
   const genere = JSON.parse(fs.readFileSync(fichier, "utf8"));
-  // Ten tracks of the record, each played once more within the same second.
-  const joues = Object.keys(genere.nombreEcoutes).slice(0, 10);
+  // Seven tracks of the record, each played once more.
+  const joues = Object.keys(genere.nombreEcoutes).slice(0, 7);
+  let ajout = null;
 
   app = await demarrer(dossiers);
-  await t.test("un reglage et dix ecoutes en une seconde sont tous enregistres", async () => {
-    await dansLaPage(app.driver, function (joues, fini) {
-      basculerMode("sombre");
-      for (const chemin of joues) enregistrerEcoute({ chemin: chemin });
-      chaineSauvegardePreferences.then(function () { fini(); });
+  await t.test("dix changements en une seconde, pendant que les sauvegardes tournent, sont tous enregistres", async () => {
+    // A setting, seven plays, a playlist renamed and a file added to another, 100 ms apart:
+    // most come while a save of the whole record is under way.
+    ajout = await dansLaPage(app.driver, function (joues, fini) {
+      let ajoute = null;
+      const changements = [function () { basculerMode("sombre"); }].concat(joues.map(function (chemin) {
+        return function () { enregistrerEcoute({ chemin: chemin }); };
+      }), [function () {
+        const p = playlistsNommees[0];
+        renommerPlaylist(p.id, "Renommee", p.icone, p.couleur1, p.couleur2);
+      }, function () {
+        ajouterFichiersAPlaylist(playlistsNommees[1], [{ chemin: playlistsNommees[0].fichiers[0].chemin }]);
+        ajoute = playlistsNommees[1].fichiers.at(-1);
+        sauvegarderPreferences();
+      }]);
+      (function suivant(k) {
+        if (k === changements.length) return chaineSauvegardePreferences.then(function () { fini(ajoute); });
+        changements[k]();
+        setTimeout(function () { suivant(k + 1); }, 100);
+      })(0);
     }, joues);
     const ecrit = JSON.parse(fs.readFileSync(fichier, "utf8"));
     assert.strictEqual(ecrit.themeMode, "sombre");
     for (const chemin of joues) assert.strictEqual(ecrit.nombreEcoutes[chemin], genere.nombreEcoutes[chemin] + 1, chemin);
+    assert.strictEqual(ecrit.playlists[0].nom, "Renommee");
+    assert.deepStrictEqual(ecrit.playlists[1].fichiers.at(-1), ajout);
   });
   await app.fermer({ garderDossiers: true });
 
@@ -80,6 +99,8 @@ test("un profil d'un an d'usage", async (t) => {
     assert.strictEqual(relu.page, 10000);
     const attendu = structuredClone(genere);
     for (const chemin of joues) attendu.nombreEcoutes[chemin] += 1;
+    attendu.playlists[0].nom = "Renommee";
+    attendu.playlists[1].fichiers.push(ajout);
     for (const cle of LOURDES) assert.strictEqual(relu[cle], empreinte(attendu[cle]), cle);
   });
 

@@ -392,3 +392,54 @@ TEST(DebutPreferences, la_tete_du_texte_donne_le_mode_et_la_langue_ou_rien) {
     }
   }
 }
+
+// The record's text is written straight from the record; the value tree's writer is the
+// reference, byte for byte, in both forms.
+TEST(PreferencesEcriture, le_texte_direct_est_celui_de_l_arbre) {
+  const double infini = std::numeric_limits<double>::infinity();
+  std::vector<Preferences> cas(4);
+  // 1: strings of every kind, keys of maps included.
+  cas[1].dernierFichierLu = std::string("\"\\/\b\f\n\r\t\x01\x1f\x7f é € 𝄞 \xC3(\xF0\x9F\x98", 34);
+  cas[1].profilPseudo = std::string("nul\0au milieu", 13);
+  cas[1].triPreferences = {{"", ""}, {"clé \"x\"", "\u2028"}, {"\x01", "\xFF"}};
+  cas[1].nombreEcoutes = {{"/a\\b", 0}, {"/é", 4294967295u}};
+  // 2: numbers at the edges of each float form, and what JSON can't hold.
+  cas[2].themeOpacite = -0.0;
+  cas[2].themeFlou = 1e-5;
+  cas[2].appFlouFond = 9.99999e-6;
+  cas[2].pageLectureFlouFond = 1e16;
+  cas[2].pageLectureAssombrissementFond = 9999999999999998.0;
+  cas[2].bandesEgaliseur = {0.1, -1.5e-7, 5e-324, 1.7976931348623157e308, std::nan(""), -infini, 123456789.125, 1e21};
+  cas[2].volume = infini;
+  cas[2].vitesseLecture = 1.0;
+  cas[2].telechargementsSimultanes = 0;
+  cas[2].dureeFonduSecondes = 4294967295u;
+  // 3: every nested record, empty and full containers side by side.
+  EntreeHistorique h;
+  h.id = 1.7e12;
+  h.vignettes = std::vector<std::string>{};
+  h.videosTerminees = std::vector<EntreeVideoPlaylistHistorique>{{"t", "u", std::nullopt, "/v"}, {}};
+  cas[3].historique = {h, EntreeHistorique{}};
+  cas[3].historique[1].vignettes = std::vector<std::string>{"a", "b"};
+  cas[3].playlists = {playlist("x", 1.5, {{"/a", -1}, {"/b", 0}}), playlist("", 0, {})};
+  cas[3].playlists[0].couleur2 = "#123456";
+  cas[3].favoris = {{"/f", 1.7e12 + 0.5}};
+  cas[3].dossiersSources = {"/m"};
+  cas[3].filtresRechercheActifs = {};
+  cas[3].bandesEgaliseur.clear();
+  for (std::size_t i = 0; i < cas.size(); ++i) {
+    const Json arbre = preferences_en_json(cas[i]);
+    EXPECT_EQ(texte_joli(cas[i]), ecrire_json_joli(arbre)) << i;
+    EXPECT_EQ(texte_compact(cas[i]), ecrire_json(arbre)) << i;
+  }
+  // The float forms themselves, as the reader's messages and the replies write them.
+  const std::pair<double, const char*> nombres[] = {
+      {0.0, "0.0"},         {-0.0, "-0.0"},      {1e-5, "0.00001"},      {9.99999e-6, "9.99999e-6"},
+      {1e16, "1e+16"},      {1.5e300, "1.5e+300"}, {123.0, "123.0"},      {0.1, "0.1"},
+      {-2.5e-7, "-2.5e-7"}, {5e-324, "5e-324"},  {1e100, "1e+100"},     {9007199254740993.0, "9007199254740992.0"}};
+  for (const auto& [x, attendu] : nombres) {
+    std::string s;
+    ecrire_nombre_flottant(s, x);
+    EXPECT_EQ(s, attendu) << attendu;
+  }
+}

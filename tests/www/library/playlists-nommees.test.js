@@ -213,6 +213,29 @@ test("menu d'en-tete: tri enregistre et applique, coche active; reinitialiser re
   assert.strictEqual(menu.hidden, true);
 });
 
+test("enregistrement: chaque changement fait en place est dans le texte suivant, egal a celui de la liste entiere", async () => {
+  const stockee = (id, n) => ({ id, nom: id, icone: "note", couleur1: null, couleur2: null, dateCreation: 7,
+    fichiers: Array.from({ length: n }, (_, k) => ({ chemin: `/b/${id}${k}.mp3`, dateAjout: k })) });
+  const p = await page([], { playlists: [stockee("a", 3), stockee("b", 2)] });
+  const changements = [
+    "",
+    "playlistsNommees[0].fichiers[1].dateAjout = 99",
+    "playlistsNommees[1].fichiers[0].chemin = '/b/autre.mp3'",
+    "playlistsNommees[1].fichiers.push({ chemin: '/b/neuf.mp3', dateAjout: 1 })",
+    "playlistsNommees[0].fichiers[2] = { chemin: '/b/a2.mp3', dateAjout: -0 }",
+    "playlistsNommees[0].fichiers.splice(0, 1)",
+    "playlistsNommees[0].nom = 'renommee'; playlistsNommees[1].couleur2 = '#123456'",
+    "playlistsNommees.reverse()",
+    "playlistsNommees = []",
+  ];
+  for (const c of changements) {
+    p.page(c + "; sauvegarderPreferences()");
+    const attendu = js(p.page("playlistsNommees.map(playlistStockee)"));
+    assert.deepStrictEqual(await stockees(p), attendu, c);
+    await p.horloge.avancer(0);
+  }
+});
+
 test("chargement: une valeur qui n'est pas une liste compte vide; les cartes raccourcis ouvrent leur liste", async () => {
   const p = await page([], { playlists: { p: 1 } });
   assert.strictEqual(p.page("playlistsNommees.length"), 0);

@@ -85,18 +85,62 @@ function playlistDepuisStockee(p) {
   };
 }
 
+function playlistStockee(p) {
+  return {
+    id: p.id, nom: p.nom, icone: p.icone, couleur1: p.couleur1, couleur2: p.couleur2, dateCreation: p.dateCreation,
+    fichiers: p.fichiers.map(function (e) { return { chemin: e.chemin, dateAjout: e.dateAjout }; }),
+  };
+}
+
+// Playlist -> its stored text with the values it was written from. The playlists are
+// changed in place from many places: a save compares each one's fields and entries with
+// those values (no text built, no copy) and writes again only a playlist that differs.
+const textesPlaylistsNommees = new WeakMap();
+let textesPlaylistsSauvees = [];
+let versionPlaylistsNommees = 0;
+
+function textePlaylistNommee(p) {
+  const f = p.fichiers;
+  const connu = textesPlaylistsNommees.get(p);
+  if (connu && connu.id === p.id && connu.nom === p.nom && connu.icone === p.icone && connu.couleur1 === p.couleur1 &&
+      connu.couleur2 === p.couleur2 && Object.is(connu.dateCreation, p.dateCreation) && connu.fichiers === f &&
+      connu.entrees.length === f.length) {
+    let pareil = true;
+    for (let i = 0; i < f.length && pareil; i++) {
+      const e = f[i];
+      pareil = e === connu.entrees[i] && e.chemin === connu.chemins[i] && Object.is(e.dateAjout, connu.dates[i]);
+    }
+    if (pareil) return connu.texte;
+  }
+  const texte = JSON.stringify(playlistStockee(p));
+  textesPlaylistsNommees.set(p, {
+    id: p.id, nom: p.nom, icone: p.icone, couleur1: p.couleur1, couleur2: p.couleur2, dateCreation: p.dateCreation, fichiers: f,
+    entrees: f.slice(), chemins: f.map(function (e) { return e.chemin; }), dates: f.map(function (e) { return e.dateAjout; }), texte: texte,
+  });
+  return texte;
+}
+
+// Changes whenever a playlist's text or the list's order does.
+function versionTextesPlaylists() {
+  const textes = playlistsNommees.map(textePlaylistNommee);
+  if (textes.length !== textesPlaylistsSauvees.length || textes.some(function (t, i) { return t !== textesPlaylistsSauvees[i]; })) {
+    textesPlaylistsSauvees = textes;
+    versionPlaylistsNommees++;
+  }
+  return versionPlaylistsNommees;
+}
+
 declarerPreferences({
   nom: "playlists nommees",
   cles: {
     playlists: {
       defaut: [],
-      lire: function () {
-        return playlistsNommees.map(function (p) {
-          return {
-            id: p.id, nom: p.nom, icone: p.icone, couleur1: p.couleur1, couleur2: p.couleur2, dateCreation: p.dateCreation,
-            fichiers: p.fichiers.map(function (e) { return { chemin: e.chemin, dateAjout: e.dateAjout }; }),
-          };
-        });
+      lire: function () { return playlistsNommees.map(playlistStockee); },
+      version: versionTextesPlaylists,
+      // JSON.stringify's text of the list: its elements' texts joined.
+      texte: function () {
+        versionTextesPlaylists();
+        return "[" + textesPlaylistsSauvees.join(",") + "]";
       },
     },
   },

@@ -148,14 +148,17 @@ function texteClePreferences(cle) {
 }
 
 // The record's JSON text, every key in declaration order: only the keys whose value
-// changed are written again.
-function textePreferences() {
-  const parties = [];
+// changed are written again. `avant` and `apres` wrap it within the same single join: a
+// record of megabytes is copied once, not once per concatenation.
+function textePreferences(avant = "", apres = "") {
+  const morceaux = [avant + "{"];
   for (const cle of [...DECLARATIONS_PREFERENCES.keys(), ...PREFERENCES_EN_ATTENTE]) {
     const texte = texteClePreferences(cle);
-    if (texte !== undefined) parties.push(JSON.stringify(cle) + ":" + texte);
+    if (texte === undefined) continue;
+    morceaux.push((morceaux.length > 1 ? "," : "") + JSON.stringify(cle) + ":", texte);
   }
-  return "{" + parties.join(",") + "}";
+  morceaux.push("}" + apres);
+  return morceaux.join("");
 }
 
 function instantanePreferences() {
@@ -218,14 +221,14 @@ function sauvegarderPreferences() {
 function lancerSauvegardePreferences() {
   let texte;
   try {
-    texte = textePreferences();
+    texte = textePreferences('{"preferences":', "}");
   } catch (e) {
     log("Impossible d'enregistrer les preferences : " + e);
     return Promise.resolve();
   }
   sauvegardePreferencesEnCours = true;
   // The record's text goes as it is: the page writes no second copy of it.
-  return invoke("sauvegarder_preferences", null, { texteJson: '{"preferences":' + texte + "}" })
+  return invoke("sauvegarder_preferences", null, { texteJson: texte })
     .then(function () { signalerSauvegardeReussie("preferences"); },
       function (e) { signalerEchecSauvegarde("preferences", "Impossible d'enregistrer les preferences : ", e); })
     .then(function () {
