@@ -4,6 +4,7 @@
 // a file of its own.
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <functional>
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cadre/application.hpp"
@@ -31,8 +33,24 @@ using detail::posseder;
 std::string cle_aleatoire();
 
 // The rule of both roads to a local file, the local-file scheme and the media server: an
-// absolute path to a regular file. Its size, or none.
-std::optional<std::uint64_t> taille_fichier_local(const std::string& chemin);
+// absolute path to a regular file. Opened before it is asked what it is, and served from
+// that descriptor: a path swapped between a check and an open could otherwise be served
+// unchecked, or hold the open (a FIFO) and the main loop for ever.
+struct FichierLocal {
+  int fd = -1;  // owned; -1 when refused
+  std::uint64_t taille = 0;
+  // 200 when opened; 403 for a regular file that cannot be read; 404 for anything else.
+  int statut = 404;
+
+  FichierLocal() = default;
+  FichierLocal(FichierLocal&& o) noexcept : fd(std::exchange(o.fd, -1)), taille(o.taille), statut(o.statut) {}
+  FichierLocal& operator=(FichierLocal&&) = delete;
+  ~FichierLocal() {
+    if (fd >= 0) ::close(fd);
+  }
+  int liberer() { return std::exchange(fd, -1); }
+};
+FichierLocal ouvrir_fichier_local(const std::string& chemin);
 
 struct Fenetre {
   std::string label;

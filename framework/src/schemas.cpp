@@ -1,7 +1,11 @@
 // The application's schemes: `app` serves the packaged files, `asset` the local files
 // (media, subtitles, pictures) with byte ranges, to the application's own pages alone.
+#include <fcntl.h>
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string_view>
@@ -62,10 +66,25 @@ void repondre_texte(WebKitURISchemeRequest* requete, int statut, const char* rai
 
 }  // namespace
 
-std::optional<std::uint64_t> taille_fichier_local(const std::string& chemin) {
+FichierLocal ouvrir_fichier_local(const std::string& chemin) {
+  FichierLocal f;
+  if (chemin.empty() || chemin[0] != '/') return f;
+  // O_NONBLOCK: a FIFO opens at once, with no writer, and is then refused as not regular.
+  f.fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st {};
-  if (chemin.empty() || chemin[0] != '/' || ::stat(chemin.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
+  if (f.fd < 0) {
+    // Nothing is served: the look only chooses the refusal, a regular file unreadable.
+    if (::stat(chemin.c_str(), &st) == 0 && S_ISREG(st.st_mode)) f.statut = 403;
+    return f;
+  }
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(f.liberer());
+    return f;
+  }
+  ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+  f.taille = static_cast<std::uint64_t>(st.st_size);
+  f.statut = 200;
+  return f;
 }
 
 std::string url_fichier_local(std::string_view chemin) {
@@ -199,18 +218,16 @@ void Application::Impl::servir_fichier(WebKitURISchemeRequest* requete) {
   }
   std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
   if (chemin.size() > 1 && chemin[0] == '/' && chemin[1] == '/') chemin.erase(0, 1);
-  const auto taille_lue = taille_fichier_local(chemin);
-  if (!taille_lue) {
+  FichierLocal fichier = ouvrir_fichier_local(chemin);
+  if (fichier.statut == 404) {
     repondre_texte(requete, 404, "Not Found", "Not Found", Cors::application);
     return;
   }
-  auto fichier = posseder(g_file_new_for_path(chemin.c_str()));
-  auto flux = posseder(g_file_read(fichier.get(), nullptr, nullptr));
-  if (!flux) {
+  if (fichier.statut == 403) {
     repondre_texte(requete, 403, "Forbidden", "Forbidden", Cors::application);
     return;
   }
-  const std::uint64_t taille = *taille_lue;
+  const std::uint64_t taille = fichier.taille;
   const char* entete = nullptr;
   if (auto* h = webkit_uri_scheme_request_get_http_headers(requete)) entete = soup_message_headers_get_one(h, "Range");
   const PlageHttp plage = decider_plage(entete ? entete : "", taille);
@@ -222,8 +239,8 @@ void Application::Impl::servir_fichier(WebKitURISchemeRequest* requete) {
     return;
   }
   const bool partiel = plage.genre == PlageHttp::Genre::partiel;
-  if (plage.debut > 0)
-    g_seekable_seek(G_SEEKABLE(flux.get()), static_cast<goffset>(plage.debut), G_SEEK_SET, nullptr, nullptr);
+  if (plage.debut > 0) ::lseek(fichier.fd, static_cast<off_t>(plage.debut), SEEK_SET);
+  auto flux = posseder(g_unix_input_stream_new(fichier.liberer(), TRUE));
   auto corps = posseder(detail::flux_limite_nouveau(G_INPUT_STREAM(flux.get()), plage.longueur));
   soup_message_headers_replace(entetes.get(), "Accept-Ranges", "bytes");
   soup_message_headers_replace(entetes.get(), "Content-Length", std::to_string(plage.longueur).c_str());

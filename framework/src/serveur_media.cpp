@@ -1,13 +1,10 @@
 #include "serveur_media.hpp"
 
-#include <fcntl.h>
 #include <gio/gio.h>
 #include <libsoup/soup.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <string>
 
@@ -191,16 +188,10 @@ void ServeurMedia::Etat::servir(SoupServerMessage* m) {
       chemin_brut[jeton.size() + 1] != '/')
     return refuser(m, SOUP_STATUS_FORBIDDEN);
   std::string chemin(chemin_brut.substr(jeton.size() + 1));
-  // Opened first, then asked what it is: a file swapped for a FIFO between a stat and the
-  // open would hold the open, and the main loop, for ever. Regular files only.
-  const int fd = ::open(chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return refuser(m, errno == EACCES || errno == EPERM ? SOUP_STATUS_FORBIDDEN : SOUP_STATUS_NOT_FOUND);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return refuser(m, SOUP_STATUS_NOT_FOUND);
-  }
-  const std::uint64_t taille = static_cast<std::uint64_t>(st.st_size);
+  FichierLocal fichier = ouvrir_fichier_local(chemin);
+  if (fichier.fd < 0) return refuser(m, fichier.statut == 403 ? SOUP_STATUS_FORBIDDEN : SOUP_STATUS_NOT_FOUND);
+  const std::uint64_t taille = fichier.taille;
+  const int fd = fichier.liberer();
   const char* entete = soup_message_headers_get_one(soup_server_message_get_request_headers(m), "Range");
   const PlageHttp plage = decider_plage(entete ? entete : "", taille);
   SoupMessageHeaders* sortie = soup_server_message_get_response_headers(m);

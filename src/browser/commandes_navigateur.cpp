@@ -5,7 +5,7 @@
 #include "browser/adresse.hpp"
 #include "browser/scripts_page.hpp"
 #include "browser/sondage.hpp"
-#include "common/fil_principal.hpp"
+#include "common-framework/fil_principal.hpp"
 
 namespace {
 

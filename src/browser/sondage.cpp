@@ -7,7 +7,7 @@
 
 #include "browser/scripts_page.hpp"
 #include "common/evenements.hpp"
-#include "common/fil_principal.hpp"
+#include "common-framework/fil_principal.hpp"
 
 namespace {
 

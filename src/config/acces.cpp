@@ -1,12 +1,18 @@
 #include "config/acces.hpp"
 
+#include "common/texte.hpp"
+
 namespace {
 
 using cadre::ORIGINE_APP;
 
-std::string refus_acl(std::string_view commande) {
-  return "Command " + std::string(commande) + " not allowed by ACL";
+// The name quoted as the unknown-command text quotes it: a name of a megabyte comes back as
+// its start, "…" and its length.
+std::string commande_citee(std::string_view commande) {
+  return "Command " + std::string(debut_cite(commande)) + fin_citation(commande);
 }
+
+std::string refus_acl(std::string_view commande) { return commande_citee(commande) + " not allowed by ACL"; }
 
 // Whether a grant of the call's key admits its origin and its window or view.
 bool grant_correspondant(const ResolvedAccess& acces, const AppelAcces& appel) {
@@ -46,7 +52,7 @@ std::optional<std::string> refus_acces(const ResolvedAccess& acces, const AppelA
   if (!plugin && !acces.commandes_application_gouvernees)
     return origine_locale(appel.url_page) ? std::nullopt : std::optional(refus_acl(appel.commande));
   // A plugin the application has no vocabulary for does not exist for the pages.
-  if (plugin && !plugin_connu(appel.commande)) return "Command " + std::string(appel.commande) + " not found";
+  if (plugin && !plugin_connu(appel.commande)) return commande_citee(appel.commande) + " not found";
   if (acces.commandes_refusees.contains(std::string(appel.commande))) return refus_acl(appel.commande);
   if (!grant_correspondant(acces, appel)) return refus_acl(appel.commande);
   return std::nullopt;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "common/cle_cache.hpp"
-#include "common/client_http.hpp"
+#include "common-framework/client_http.hpp"
 #include "common/donnees.hpp"
 #include "common/lecteur_json.hpp"
 #include "config/plugins.hpp"

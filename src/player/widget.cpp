@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "common/fil_principal.hpp"
+#include "common-framework/fil_principal.hpp"
 
 namespace {
 

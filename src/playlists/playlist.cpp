@@ -94,6 +94,16 @@ asio::awaitable<std::uint64_t> nettoyer_video(ReglagesPlaylist r, VideoATraiter 
   co_return n;
 }
 
+// After a pause's kill: the empty work files of the killed videos serve no resume (a merge
+// killed before its first byte), as for a single download. The tree lets go of them first.
+asio::awaitable<void> retirer_travail_vide_des(const fs::path& dossier, const std::vector<VideoEnCours>& arretees) {
+  if (std::none_of(arretees.begin(), arretees.end(), [](const VideoEnCours& e) { return e.pid.has_value(); })) co_return;
+  co_await dormir(std::chrono::milliseconds(300));
+  for (const auto& e : arretees)
+    if (e.pid)
+      for (const auto& tag : e.video.tags) (void)retirer_travail_vide(dossier, tag);
+}
+
 bool finit_par_part(std::string_view nom) { return nom.ends_with(".part"); }
 
 void lancer_video_seule(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r, std::uint32_t essais) {
@@ -456,24 +466,32 @@ asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::st
 
 asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
   // Killed within the hold (see prendre_en_cours); an entry between two attempts has no process.
-  const bool pris = etat.playlist.avec([](PlaylistEnCours& p) {
-    auto pris = std::move(p.en_telechargement);
+  std::vector<VideoEnCours> pris;
+  fs::path dossier;
+  etat.playlist.avec([&](PlaylistEnCours& p) {
+    pris = std::move(p.en_telechargement);
     p.en_telechargement.clear();
     for (auto& e : pris) {
       p.a_traiter.push_front(e.video);
       if (e.pid) tuer_groupe(*e.pid);
     }
     if (!pris.empty()) p.etat = 1;
-    return !pris.empty();
+    dossier = p.outDir;
   });
-  if (!pris) co_return erreur(PAS_DE_PLAYLIST);
+  if (pris.empty()) co_return erreur(PAS_DE_PLAYLIST);
+  co_await retirer_travail_vide_des(dossier, pris);
   co_return std::string("Playlist en pause.");
 }
 
 asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat, std::string url) {
   auto e = prendre_en_cours(etat, url);
   if (!e) co_return erreur("Cette video n'est pas actuellement en telechargement.");
-  etat.playlist.avec([&](PlaylistEnCours& p) { p.en_pause.push_back(std::move(e->video)); });
+  const fs::path dossier = etat.playlist.avec([&](PlaylistEnCours& p) {
+    p.en_pause.push_back(e->video);
+    return fs::path(p.outDir);
+  });
+  const std::vector<VideoEnCours> arretee{std::move(*e)};
+  co_await retirer_travail_vide_des(dossier, arretee);
   co_return std::string("Video mise en pause.");
 }
 

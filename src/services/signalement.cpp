@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/client_http.hpp"
+#include "common-framework/client_http.hpp"
 #include "common/texte.hpp"
 #include "config/contexte.hpp"
 #include "config/plugins.hpp"

@@ -11,7 +11,7 @@
 #include <cadre/application.hpp>
 
 #include "common/donnees.hpp"
-#include "common/fil_principal.hpp"
+#include "common-framework/fil_principal.hpp"
 #include "common/lecture_fichier.hpp"
 #include "common/texte.hpp"
 

@@ -25,7 +25,11 @@ function medias(t) {
     "-pix_fmt", "yuv420p", "-g", "25", "-movflags", "+faststart", clip);
   lancer("-f", "lavfi", "-i", "testsrc2=size=64x64", "-frames:v", "1", image);
   fs.writeFileSync(texte, "ne pas lire");
-  return { clip, image, texte };
+  const tube = path.join(dossier, "tube.mp4");
+  const sousDossier = path.join(dossier, "dossier.mp4");
+  assert.strictEqual(spawnSync("mkfifo", [tube]).status, 0);
+  fs.mkdirSync(sousDossier);
+  return { clip, image, texte, tube, sousDossier };
 }
 
 const urlLocale = (chemin) => `asset://asset.localhost/${encodeURIComponent(chemin)}`;
@@ -66,11 +70,19 @@ test("la page de l'application lit un media local par plages et le parcourt", as
   const { driver } = app;
   const urls = await driver.executeScript(function (chemins) {
     const c = window.__CADRE__.core.convertFileSrc;
-    return { texte: c(chemins.texte), image: c(chemins.image), clip: c(chemins.clip) };
+    return { texte: c(chemins.texte), image: c(chemins.image), clip: c(chemins.clip), tube: c(chemins.tube),
+      sousDossier: c(chemins.sousDossier) };
   }, m);
   const issues = await dansLaPage(driver, essayer, urls);
   assert.strictEqual(issues.fetch, "lu 200 ne pas lire");
   assert.strictEqual(issues.img, "chargee 64");
+  // Neither a FIFO nor a folder is served, and a FIFO with no writer does not hold the answer.
+  const refus = await dansLaPage(driver, function (adresses, fini) {
+    Promise.all(adresses.map(function (u) {
+      return fetch(u).then(function (r) { return r.status; }, function (e) { return String(e); });
+    })).then(fini);
+  }, [urls.tube, urls.sousDossier]);
+  assert.deepStrictEqual(refus, [404, 404]);
 
   const taille = fs.statSync(m.clip).size;
   const lecture = await dansLaPage(driver, function (url, taille, fini) {

@@ -7,7 +7,7 @@
 
 #include "cadre/plugins.hpp"
 #include "plugins/commun.hpp"
-#include "plugins/transfert.hpp"
+#include "cadre/transfert.hpp"
 
 namespace cadre::plugins {
 

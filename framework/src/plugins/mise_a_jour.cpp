@@ -14,7 +14,7 @@
 #include "cadre/plugins.hpp"
 #include "plugins/commun.hpp"
 #include "plugins/mise_a_jour_coeur.hpp"
-#include "plugins/transfert.hpp"
+#include "cadre/transfert.hpp"
 
 namespace cadre::plugins {
 

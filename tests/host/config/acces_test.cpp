@@ -65,6 +65,29 @@ TEST(ControleAcces, plugin_sans_manifeste_introuvable) {
   EXPECT_EQ(verdict("plugin:core:window|close", "main", PAGE), refus("plugin:core:window|close"));
 }
 
+// A refused name is quoted cut, as an unknown command's is: its first 64 bytes (on a
+// character boundary), "…" and its length.
+TEST(ControleAcces, nom_immense_cite_coupe) {
+  const std::string mio(1 << 20, 'x');
+  std::string accents = "plugin:nop|";
+  while (accents.size() < (1 << 20)) accents += "\u00e9";
+  struct Cas {
+    std::string commande;
+    std::string_view page;
+    std::string debut, fin;
+  };
+  const Cas cas[] = {
+      {"plugin:nope|" + mio, PAGE, "plugin:nope|" + mio.substr(0, 52), " not found"},
+      {accents, PAGE, accents.substr(0, 63), " not found"},
+      {"plugin:window|" + mio, PAGE, "plugin:window|" + mio.substr(0, 50), " not allowed by ACL"},
+      {mio, SITE, mio.substr(0, 64), " not allowed by ACL"},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(verdict(c.commande, "main", c.page),
+              "Command " + c.debut + "\u2026 (" + std::to_string(c.commande.size()) + " bytes)" + c.fin)
+        << c.debut;
+}
+
 TEST(ControleAcces, grant_distant_admet_les_pages_de_son_motif) {
   ResolvedAccess a;
   ResolvedGrant g;

@@ -1,4 +1,4 @@
-#include "plugins/transfert.hpp"
+#include "cadre/transfert.hpp"
 
 #include <gtest/gtest.h>
 

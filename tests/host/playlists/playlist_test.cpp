@@ -248,7 +248,8 @@ TEST_F(Playlist, pause_puis_reprise_dans_l_ordre) {
 // The resumed video starts under a new tag; the partial file of the stopped one goes,
 // with the numbering and without it.
 TEST_F(Playlist, reprise_sans_partiel_de_la_video_arretee) {
-  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+  // A partial file with bytes: a pause keeps it, as one that can resume.
+  bac_.scenario("yt-dlp", ENTETE + R"(printf x > "$base.mp4.part"; [ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
   for (bool numerote : {true, false}) {
     fs::remove_all(sortie());
     fs::create_directories(sortie());
@@ -257,7 +258,12 @@ TEST_F(Playlist, reprise_sans_partiel_de_la_video_arretee) {
     r.numeroteFichiers = numerote;
     auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1")}, r, 1));
     ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1; }));
-    for (int i = 0; i < 3000 && noms(sortie()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto ecrit = [&] {
+      auto n = noms(sortie());
+      std::error_code e;
+      return n.size() == 1 && fs::file_size(sortie() / n[0], e) > 0 && !e;
+    };
+    for (int i = 0; i < 3000 && !ecrit(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
     EXPECT_EQ(*run.get(), "Playlist en pause.");
     ASSERT_EQ(noms(sortie()).size(), 1u);
@@ -380,6 +386,47 @@ TEST(PlaylistReelle, deux_videos) {
   EXPECT_TRUE(n[0].starts_with("1 - clip [playlist-")) << n[0];
   EXPECT_TRUE(n[1].starts_with("2 - clip_144 [playlist-")) << n[1];
   EXPECT_TRUE(etat.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
+}
+
+// A pause of the run or of the one video, during a real slowed download: the killed video's
+// empty work files go (what a kill leaves before a first byte), its partial file with bytes
+// stays for the resume, and another job's empty file stays.
+TEST(PlaylistReelle, la_pause_retire_le_travail_vide_et_garde_le_partiel) {
+  auto& serveur = aide::ServeurMedia::instance();
+  const std::string lien = serveur.adresse("/lent/clip.mp4");
+  for (bool toute_la_playlist : {true, false}) {
+    aide::Bac bac(aide::VRAIS);
+    aide::Evenements evenements;
+    PlaylistState etat;
+    const fs::path sortie = bac.racine() / "Vidéos";
+    fs::create_directories(sortie);
+    auto run = aide::lancer(raduveva_playlist(etat, {video(1, lien)}, {"best", sortie.string(), "", "", true, false, true}, 1));
+    std::string partiel;
+    for (int i = 0; i < 400 && partiel.empty(); ++i) {
+      for (auto& n : noms(sortie)) {
+        std::error_code e;
+        if (n.ends_with(".mp4.part") && fs::file_size(sortie / n, e) > 0 && !e) partiel = n;
+      }
+      if (partiel.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(partiel.empty()) << ::testing::PrintToString(noms(sortie));
+    const std::string base = partiel.substr(0, partiel.size() - std::string_view(".mp4.part").size());
+    for (auto suffixe : {".f140.m4a.part", ".f137.mp4.part-Frag3.part", ".mp4.ytdl", ".temp.mp4"})
+      aide::Bac::ecrire(sortie / (base + suffixe), "");
+    // The same tag but for its closing bracket: another job's number that starts with this one's.
+    const std::string autre = "2 - Autre " + base.substr(base.rfind('['), base.size() - base.rfind('[') - 1) + "0].mp4.part";
+    aide::Bac::ecrire(sortie / autre, "");
+
+    if (toute_la_playlist) {
+      EXPECT_EQ(*aide::executer(pauser_playlist(etat)), "Playlist en pause.");
+      EXPECT_EQ(*run.get(), "Playlist en pause.");
+    } else {
+      EXPECT_EQ(*aide::executer(pauser_video_playlist(etat, lien)), "Video mise en pause.");
+      EXPECT_EQ(*run.get(), "Playlist terminee.");
+    }
+    EXPECT_EQ(noms(sortie), (std::vector<std::string>{partiel, autre})) << toute_la_playlist;
+    EXPECT_GT(fs::file_size(sortie / partiel), 0u);
+  }
 }
 
 TEST_F(Playlist, retrait_de_la_file_et_annulation_d_une_pause) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "common/client_http.hpp"
+#include "common-framework/client_http.hpp"
 #include "common/json.hpp"
 #include "serveur_python.hpp"
 

@@ -1,4 +1,4 @@
-#include "common/client_http.hpp"
+#include "common-framework/client_http.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "common/client_http.hpp"
+#include "common-framework/client_http.hpp"
 
-#include "plugins/transfert.hpp"
+#include <cadre/transfert.hpp>
 
 Resultat<ReponseHttp> echanger_http(const DemandeHttp& d) {
   cadre::plugins::RequeteHttp r;

@@ -1,6 +1,5 @@
 #pragma once
 // Work that must run on the main thread (GTK's, the web views'), awaited from a task.
-// For the targets that link the framework only.
 #include <cadre/application.hpp>
 
 #include <functional>
