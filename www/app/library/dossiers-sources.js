@@ -270,11 +270,7 @@ function fermerMenuPremierLancementLangues() {
 
 function ouvrirMenuPremierLancementLangues() {
   if (!elPremierLancementMenu || !elBtnPremierLancementPlus) return;
-  elPremierLancementMenu.hidden = false;
-  const ancre = elBtnPremierLancementPlus.getBoundingClientRect();
-  const rect = elPremierLancementMenu.getBoundingClientRect();
-  elPremierLancementMenu.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  elPremierLancementMenu.style.left = leftMenuFlottant(ancre, rect.width || 180, 8) + "px";
+  placerMenu(elPremierLancementMenu, elBtnPremierLancementPlus.getBoundingClientRect(), 180);
 }
 
 function rafraichirSuggestionDossierPremierLancement() {

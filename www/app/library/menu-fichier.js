@@ -121,13 +121,7 @@ function ouvrirMenuContexte(e, fichier, contexte, groupe, groupeInfo, options) {
   }
   rafraichirEtatMenuFichierToutCocherDecocher();
 
-  elMenuFichier.hidden = false;
-  const x = e && typeof e.clientX === "number" ? e.clientX : 0;
-  const y = e && typeof e.clientY === "number" ? e.clientY : 0;
-  const ancre = { top: y, bottom: y, left: x, right: x, width: 0, height: 0 };
-  const rect = elMenuFichier.getBoundingClientRect();
-  elMenuFichier.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  elMenuFichier.style.left = leftMenuFlottant(ancre, rect.width || 220, 8) + "px";
+  placerMenuAuPointeur(elMenuFichier, e, 220);
 }
 
 function fermerSousMenusFichier(sauf) {

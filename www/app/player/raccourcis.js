@@ -1,6 +1,6 @@
 // The player's direct controls in the main window: keyboard shortcuts, the wheel and the
-// volume popover, the seek bar and ring, the options menu, and the pieces every floating
-// menu shares (its placement rule, the one tooltip, no system context menu).
+// volume popover, the seek bar and ring, the options menu, the one tooltip and no system
+// context menu (the floating menus' placement is common/menus.js).
 "use strict";
 
 const PAS_VOLUME = 0.05;
@@ -18,22 +18,6 @@ let cibleTooltipPartage = null;
 let glisserSeekLineaire = null;
 let glisserSeekAnneau = null;
 let minuterieIndicateurVolume = null;
-
-// -- placement of floating menus -----------------------------------------------------------
-
-function topMenuFlottant(ancre, hauteur, ecart) {
-  const dessus = ancre.top;
-  const dessous = window.innerHeight - ancre.bottom;
-  if (hauteur > dessus && dessous > dessus) return ancre.bottom + ecart;
-  return Math.max(MARGE_FLOTTANT, ancre.top - hauteur - ecart);
-}
-
-function leftMenuFlottant(ancre, largeur, ecart) {
-  const gauche = ancre.left;
-  const droite = window.innerWidth - ancre.right;
-  if (largeur > gauche && droite > gauche) return ancre.right + ecart;
-  return Math.max(MARGE_FLOTTANT, ancre.left - largeur - ecart);
-}
 
 // -- the shared tooltip -----------------------------------------------------------------------
 
