@@ -494,10 +494,13 @@ if (elMenuFichier) {
       const item = e.target.closest("button[id]");
       if (item && ACTIONS_MENU_FICHIER[item.id]) executerActionMenuFichier(item.id);
     });
-    // Entering an item keeps open only the sub-menus it leads to or stands in.
+    // Entering an item keeps open only the sub-menus it leads to or stands in; one crossed
+    // on the way to an open sub-menu does so only if the pointer stops there.
     el.addEventListener("mouseover", function (e) {
       const item = e.target.closest(".lecteur-barre-menu-item");
-      if (item) fermerSousMenusFichier(chaineSousMenus(item));
+      if (!item) return;
+      const fermer = function () { fermerSousMenusFichier(chaineSousMenus(item)); };
+      if (!differerPendantApprocheSousMenu(item, fermer)) fermer();
     });
   }
   for (const [idItem, idSousMenu] of PARENTS_SOUS_MENUS_FICHIER) {

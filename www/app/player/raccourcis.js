@@ -97,10 +97,8 @@ function fermerMenuOptions() {
 
 function ouvrirSousMenuVitesse(item) {
   if (!elSousMenuVitesse) return;
-  elSousMenuVitesse.hidden = false;
-  const r = item.getBoundingClientRect();
-  elSousMenuVitesse.style.left = leftMenuFlottant(r, elSousMenuVitesse.offsetWidth, 4) + "px";
-  elSousMenuVitesse.style.top = Math.min(r.top, window.innerHeight - elSousMenuVitesse.offsetHeight - MARGE_FLOTTANT) + "px";
+  if (!elSousMenuVitesse.hidden) return;
+  placerSousMenu(item, elSousMenuVitesse);
 }
 
 // -- moving in the track ----------------------------------------------------------------------
