@@ -357,7 +357,7 @@ function fermerMenuLangue() {
     menu.hidden = true;
     if (!etaitMasque) return;
     // The page's placement (common/menus.js) comes after this script and is there by the first click.
-    placerMenu(menu, bouton.getBoundingClientRect(), 180);
+    placerListe(menu, bouton, 180);
   });
   document.addEventListener("click", function (e) {
     if (menu.hidden || menu.contains(e.target) || bouton.contains(e.target)) return;

@@ -249,7 +249,7 @@ function construirePremierLancementLangues() {
       bouton.className = "chip-single";
       elPremierLancementLangues.appendChild(bouton);
     } else {
-      bouton.className = "menu-flottant-item";
+      bouton.className = "lecteur-barre-menu-item";
       elPremierLancementMenu.appendChild(bouton);
     }
   });
@@ -270,7 +270,7 @@ function fermerMenuPremierLancementLangues() {
 
 function ouvrirMenuPremierLancementLangues() {
   if (!elPremierLancementMenu || !elBtnPremierLancementPlus) return;
-  placerMenu(elPremierLancementMenu, elBtnPremierLancementPlus.getBoundingClientRect(), 180);
+  placerListe(elPremierLancementMenu, elBtnPremierLancementPlus, 180);
 }
 
 function rafraichirSuggestionDossierPremierLancement() {
