@@ -21,14 +21,35 @@ let minuterieIndicateurVolume = null;
 
 // -- the shared tooltip -----------------------------------------------------------------------
 
-function positionnerTooltipPartage(cible) {
+// Every hint of the page shows here, a `title` too: the system's own tooltip is a window of
+// its own that may outlive the pointer, the element removed under it or the window left. A
+// `title` is held aside while its element has the tooltip, and given back when it hides.
+const INTERVALLE_SUIVI_TOOLTIP_MS = 250;
+let titreRetireTooltip = null;
+// What showed it: "pointeur", "focus", or nothing for a hint the page shows by itself.
+let sourceTooltipPartage = null;
+let minuterieSuiviTooltip = null;
+
+function rendreTitreTooltip() {
+  const retire = titreRetireTooltip;
+  titreRetireTooltip = null;
+  if (retire && !retire.el.hasAttribute("title")) retire.el.setAttribute("title", retire.titre);
+}
+
+function positionnerTooltipPartage(cible, source) {
   if (!elTooltipPartage || !cible) return;
-  const texte = cible.dataset.tooltip;
+  if (cible !== cibleTooltipPartage) masquerTooltipPartage();
+  if (!cible.dataset.tooltip && cible.hasAttribute("title")) {
+    titreRetireTooltip = { el: cible, titre: cible.getAttribute("title") };
+    cible.removeAttribute("title");
+  }
+  const texte = cible.dataset.tooltip || (titreRetireTooltip && titreRetireTooltip.el === cible ? titreRetireTooltip.titre : "");
   if (!texte) {
     masquerTooltipPartage();
     return;
   }
   cibleTooltipPartage = cible;
+  sourceTooltipPartage = source || null;
   elTooltipPartage.textContent = texte;
   elTooltipPartage.hidden = false;
   elTooltipPartage.classList.add("visible");
@@ -46,36 +67,60 @@ function positionnerTooltipPartage(cible) {
   }
   elTooltipPartage.style.left = Math.round(left) + "px";
   elTooltipPartage.style.top = Math.round(top) + "px";
+  // An element removed or moved away under a still pointer sends no event: it is looked at.
+  if (minuterieSuiviTooltip === null) minuterieSuiviTooltip = setInterval(suivreTooltipPartage, INTERVALLE_SUIVI_TOOLTIP_MS);
+}
+
+function suivreTooltipPartage() {
+  const cible = cibleTooltipPartage;
+  if (!cible) return masquerTooltipPartage();
+  const tenue = sourceTooltipPartage === "focus" ? document.activeElement === cible
+    : sourceTooltipPartage !== "pointeur" || cible.matches(":hover");
+  if (!cible.isConnected || !tenue) masquerTooltipPartage();
 }
 
 function masquerTooltipPartage() {
   cibleTooltipPartage = null;
+  sourceTooltipPartage = null;
+  rendreTitreTooltip();
+  if (minuterieSuiviTooltip !== null) clearInterval(minuterieSuiviTooltip);
+  minuterieSuiviTooltip = null;
   if (!elTooltipPartage) return;
   elTooltipPartage.classList.remove("visible");
   elTooltipPartage.hidden = true;
 }
 
 function cibleTooltipDe(el) {
-  return el instanceof Element ? el.closest("[data-tooltip]") : null;
+  return el instanceof Element ? el.closest("[data-tooltip], [title]") : null;
 }
 
 document.addEventListener("mouseover", function (e) {
+  if (cibleTooltipPartage && cibleTooltipPartage.isConnected && e.target instanceof Node && cibleTooltipPartage.contains(e.target)) return;
   const cible = cibleTooltipDe(e.target);
-  if (cible && cible !== cibleTooltipPartage) positionnerTooltipPartage(cible);
+  if (cible) positionnerTooltipPartage(cible, "pointeur");
+  else if (cibleTooltipPartage && sourceTooltipPartage === "pointeur") masquerTooltipPartage();
 }, true);
 document.addEventListener("mouseout", function (e) {
-  if (!cibleTooltipPartage || !(e.target instanceof Node) || !cibleTooltipPartage.contains(e.target)) return;
-  if (e.relatedTarget instanceof Node && cibleTooltipPartage.contains(e.relatedTarget)) return;
+  const cible = cibleTooltipPartage;
+  if (!cible || sourceTooltipPartage === "focus") return;
+  // A removed element says nothing more: any move ends its tooltip. Else only leaving it
+  // does, for another element or out of the window (no related target).
+  if (cible.isConnected && !(e.target instanceof Node && cible.contains(e.target))) return;
+  if (cible.isConnected && e.relatedTarget instanceof Node && cible.contains(e.relatedTarget)) return;
   masquerTooltipPartage();
 }, true);
 document.addEventListener("focusin", function (e) {
   const cible = cibleTooltipDe(e.target);
-  if (cible) positionnerTooltipPartage(cible);
+  if (cible) positionnerTooltipPartage(cible, "focus");
 }, true);
 document.addEventListener("focusout", function (e) {
   if (cibleTooltipPartage && e.target === cibleTooltipPartage) masquerTooltipPartage();
 }, true);
-document.addEventListener("scroll", function () { if (cibleTooltipPartage) masquerTooltipPartage(); }, true);
+document.documentElement.addEventListener("mouseleave", function () { if (cibleTooltipPartage) masquerTooltipPartage(); });
+window.addEventListener("blur", function () { if (cibleTooltipPartage) masquerTooltipPartage(); });
+for (const type of ["scroll", "mousedown", "click", "wheel"]) {
+  document.addEventListener(type, function () { if (cibleTooltipPartage) masquerTooltipPartage(); }, { capture: true, passive: true });
+}
 
 // -- the options menu ---------------------------------------------------------------------------
 
