@@ -356,7 +356,10 @@ function fermerMenuLangue() {
     const etaitMasque = menu.hidden;
     menu.hidden = true;
     if (!etaitMasque) return;
-    // The page's placement (common/menus.js) comes after this script and is there by the first click.
+    // Out of the page's panes, whose filters would frame it and whose later cards would paint
+    // over it. The page's placement (common/menus.js) comes after this script and is there by
+    // the first click.
+    if (menu.parentElement !== document.body) document.body.appendChild(menu);
     placerListe(menu, bouton, 180);
   });
   document.addEventListener("click", function (e) {

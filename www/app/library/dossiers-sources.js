@@ -270,6 +270,9 @@ function fermerMenuPremierLancementLangues() {
 
 function ouvrirMenuPremierLancementLangues() {
   if (!elPremierLancementMenu || !elBtnPremierLancementPlus) return;
+  // Out of the dialog, whose backdrop filter would frame it and whose later fields would
+  // paint over it.
+  if (elPremierLancementMenu.parentElement !== document.body) document.body.appendChild(elPremierLancementMenu);
   placerListe(elPremierLancementMenu, elBtnPremierLancementPlus, 180);
 }
 
