@@ -129,11 +129,26 @@ function placerListe(menu, bouton, largeurParDefaut) {
   poserMenu(menu, bouton.getBoundingClientRect(), "liste", largeurParDefaut);
 }
 
+// The item that opens each wired submenu, to find the menus a nested one opens from.
+const OUVREURS_SOUS_MENUS = new WeakMap();
+
+function menuDe(el) {
+  return el.parentElement ? el.parentElement.closest(".menu-flottant, .lecteur-menu-options") : null;
+}
+
+// Beside the menus it opens from, all of them: a nested submenu that finds no room on its
+// side goes past the whole cascade on the other, never over its menu's own menu.
 function placerSousMenu(item, sousMenu) {
   const r = item.getBoundingClientRect();
-  const parent = item.parentElement && item.parentElement.closest(".menu-flottant, .lecteur-menu-options");
-  const cadre = parent ? parent.getBoundingClientRect() : r;
-  poserMenu(sousMenu, { left: cadre.left, right: cadre.right, top: r.top, bottom: r.bottom, width: cadre.width, height: r.height }, "sous-menu");
+  let gauche = r.left, droite = r.right;
+  for (let menu = menuDe(item), n = 0; menu && n < 8; n++) {
+    const cadre = menu.getBoundingClientRect();
+    gauche = n === 0 ? cadre.left : Math.min(gauche, cadre.left);
+    droite = n === 0 ? cadre.right : Math.max(droite, cadre.right);
+    const ouvreur = OUVREURS_SOUS_MENUS.get(menu);
+    menu = ouvreur ? menuDe(ouvreur) : null;
+  }
+  poserMenu(sousMenu, { left: gauche, right: droite, top: r.top, bottom: r.bottom, width: droite - gauche, height: r.height }, "sous-menu");
 }
 
 // -- on the way to a submenu -------------------------------------------------------------------
@@ -208,6 +223,7 @@ document.addEventListener("mousemove", function (e) {
 // after a short delay unless the pointer comes back, and a pointer on its way from the item
 // to the submenu keeps it open.
 function cablerSousMenuSurvol(item, sousMenu) {
+  OUVREURS_SOUS_MENUS.set(sousMenu, item);
   let minuterie = null;
   const annuler = function () {
     if (minuterie !== null) clearTimeout(minuterie);
