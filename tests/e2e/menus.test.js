@@ -42,12 +42,21 @@ async function cliches(driver, point, rects) {
   await script(driver, "document.documentElement.setAttribute('data-mode', 'sombre'); document.body.classList.remove('effet-verre-actif')");
 }
 
+const hauteurFenetre = 900;
+
 // A submenu beside its menu on the menu's inline-end side (before it right to left), its top
 // within a few pixels of its item's unless the window's bottom edge held it up.
 function assertACote(menu, item, sous, rtl, nom) {
   const ecart = rtl ? menu.left - sous.right : sous.left - menu.right;
   assert.ok(ecart >= -2 && ecart <= 14, `${nom}: beside its menu ${JSON.stringify({ menu, sous })}`);
   assert.ok(Math.abs(sous.top - item.top) <= 12 || sous.bottom >= hauteurFenetre - 10, `${nom}: level with its item ${JSON.stringify({ item, sous })}`);
+}
+
+// A list that drops from its button, on the button's starting edge, inside the window.
+function assertSousBouton(bouton, menu, rtl) {
+  assert.ok(menu.top >= bouton.bottom && menu.top - bouton.bottom <= 8, `under its button ${JSON.stringify({ bouton, menu })}`);
+  assert.ok(Math.abs(rtl ? menu.right - bouton.right : menu.left - bouton.left) <= 2, `on its button's edge ${JSON.stringify({ bouton, menu })}`);
+  assert.ok(menu.bottom <= hauteurFenetre - 8, "inside the window");
 }
 
 // The pointer from the centre of one element to that of another, in small steps.
@@ -153,9 +162,7 @@ test("les listes des langues s'ouvrent sous leur bouton, habillees, hors du menu
       const bouton = await rect(driver, "#btn-premier-lancement-plus-langues");
       const menu = await rect(driver, "#premier-lancement-menu-langues");
       await cliches(driver, langue === "fr" ? "langues-accueil" : "langues-accueil-ar", [bouton, menu]);
-      assert.ok(menu.top >= bouton.bottom && menu.top - bouton.bottom <= 8, `under its button ${JSON.stringify({ bouton, menu })}`);
-      assert.ok(Math.abs(rtl ? menu.right - bouton.right : menu.left - bouton.left) <= 2, `on its button's edge ${JSON.stringify({ bouton, menu })}`);
-      assert.ok(menu.bottom <= 900 - 8, "inside the window");
+      assertSousBouton(bouton, menu, rtl);
       // Styled as the page's other menu items: no button frame, rounded, padded.
       assert.deepStrictEqual(await styleItem("premier-lancement-menu-langues"), await styleItem("reglages-langue-menu"));
       assert.strictEqual((await styleItem("premier-lancement-menu-langues")).bord, "0px");
@@ -174,9 +181,7 @@ test("les listes des langues s'ouvrent sous leur bouton, habillees, hors du menu
       const barre = await rect(driver, ".floating-sidebar");
       await cliches(driver, langue === "fr" ? "langues-reglages" : "langues-reglages-ar", [bouton, menu, barre]);
       assert.ok(rtl ? menu.right <= barre.left : menu.left >= barre.right, `not over the sidebar ${JSON.stringify({ barre, menu })}`);
-      assert.ok(menu.top >= bouton.bottom && menu.top - bouton.bottom <= 8, `under its button ${JSON.stringify({ bouton, menu })}`);
-      assert.ok(Math.abs(rtl ? menu.right - bouton.right : menu.left - bouton.left) <= 2, `on its button's edge ${JSON.stringify({ bouton, menu })}`);
-      assert.ok(menu.bottom <= 900 - 8, "inside the window");
+      assertSousBouton(bouton, menu, rtl);
       await script(driver, "document.body.click()");
     });
   }
