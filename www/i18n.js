@@ -336,14 +336,6 @@ function fermerMenuLangue() {
   if (menu) menu.hidden = true;
 }
 
-function positionMenuLangue(rect, hauteur, largeur) {
-  // The player's placement helpers, when the page has them; else above and left, in the window.
-  return {
-    top: typeof topMenuFlottant === "function" ? topMenuFlottant(rect, hauteur, 4) : Math.max(8, rect.top - hauteur - 4),
-    left: typeof leftMenuFlottant === "function" ? leftMenuFlottant(rect, largeur, 8) : Math.max(8, rect.left - largeur - 8),
-  };
-}
-
 (function construireMenuLangue() {
   const bouton = document.getElementById("reglages-langue-bouton");
   const menu = document.getElementById("reglages-langue-menu");
@@ -364,11 +356,11 @@ function positionMenuLangue(rect, hauteur, largeur) {
     const etaitMasque = menu.hidden;
     menu.hidden = true;
     if (!etaitMasque) return;
-    menu.hidden = false;
-    const rect = bouton.getBoundingClientRect();
-    const position = positionMenuLangue(rect, menu.offsetHeight, menu.offsetWidth || 180);
-    menu.style.top = position.top + "px";
-    menu.style.left = position.left + "px";
+    // Out of the page's panes, whose filters would frame it and whose later cards would paint
+    // over it. The page's placement (common/menus.js) comes after this script and is there by
+    // the first click.
+    if (menu.parentElement !== document.body) document.body.appendChild(menu);
+    placerListe(menu, bouton, 180);
   });
   document.addEventListener("click", function (e) {
     if (menu.hidden || menu.contains(e.target) || bouton.contains(e.target)) return;

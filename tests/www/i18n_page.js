@@ -9,6 +9,8 @@ const RACINE = path.resolve(__dirname, "../..");
 const DOSSIER_LOCALES = path.join(RACINE, "www/locales");
 const I18NEXT = fs.readFileSync(path.join(RACINE, "node_modules/i18next/dist/umd/i18next.min.js"), "utf8");
 const I18N = fs.readFileSync(path.join(RACINE, "www/i18n.js"), "utf8");
+// The floating menus' placement, which the language menu uses, comes with app.js.
+const MENUS = fs.readFileSync(path.join(RACINE, "www/app/common/menus.js"), "utf8");
 
 function lireCatalogues() {
   const catalogues = {};
@@ -30,7 +32,7 @@ function scriptCatalogues(catalogues) {
   return texte + "};\n";
 }
 
-// `avant` runs before i18n.js, `apres` after it (where app.js would run).
+// `avant` runs before i18n.js, `apres` after it and the menus' placement (where app.js would run).
 function ouvrirPage({ corps = "", avant = "", apres = "", catalogues = lireCatalogues() } = {}) {
   // A script error inside the page would only be printed: the tests see every one.
   const erreurs = [];
@@ -41,7 +43,7 @@ function ouvrirPage({ corps = "", avant = "", apres = "", catalogues = lireCatal
     virtualConsole: console,
   });
   const document = dom.window.document;
-  for (const source of [I18NEXT, avant, scriptCatalogues(catalogues) + I18N, apres]) {
+  for (const source of [I18NEXT, avant, scriptCatalogues(catalogues) + I18N, MENUS, apres]) {
     if (!source) continue;
     const script = document.createElement("script");
     script.textContent = source;

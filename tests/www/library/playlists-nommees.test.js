@@ -264,33 +264,18 @@ test("sous-menu au survol: visible en entrant, cache 200 ms apres la sortie sauf
   assert.ok(!sous.classList.contains("visible") && sous.hidden);
 });
 
-test("placement d'un sous-menu: a gauche et au-dessus de son item sauf manque de place, toujours dans la fenetre", async () => {
+test("un sous-menu du menu des fichiers s'ouvre a cote du menu, du cote ou il tient, et reste dans la fenetre", async () => {
   const p = await page();
   const [L, H] = [p.window.innerWidth, p.window.innerHeight];
   const rect = (left, top, right, bottom) => ({ left, top, right, bottom, width: right - left, height: bottom - top });
-  // [case, item, submenu width and height, expected left, top, max width, max height]
-  const cas = [
-    ["room everywhere", rect(400, 300, 600, 330), 200, 150, 192, 142, 384, 284],
-    ["item near the left edge", rect(10, 300, 210, 330), 200, 150, 218, 142, L - 210 - 16, 284],
-    ["item near the right edge", rect(L - 194, 300, L - 4, 330), 200, 150, L - 194 - 208, 142, L - 194 - 16, 284],
-    ["item near the top", rect(400, 20, 600, 50), 200, 150, 192, 58, 384, H - 50 - 16],
-    ["item near the bottom", rect(400, H - 38, 600, H - 8), 200, 150, 192, H - 38 - 158, 384, H - 38 - 16],
-    ["taller than the room below: capped, scrolls", rect(400, 100, 600, 130), 200, 900, 192, 138, 384, H - 130 - 16],
-    ["taller than the room above: capped at 8 px", rect(400, H - 200, 600, H - 170), 200, 900, 192, 8, 384, H - 216],
-    ["no room either side: the 90 px floor stays inside", rect(5, 300, L - 10, 330), 200, 150, L - 98, 142, 90, 284],
-  ];
-  for (const [nom, ancre, largeur, hauteur, left, top, largeurMax, hauteurMax] of cas) {
-    const r = js(p.window.positionSousMenu(ancre, largeur, hauteur));
-    assert.deepStrictEqual(r, { left, top, largeurMax, hauteurMax }, nom);
-    const [l, h] = [Math.min(largeur, largeurMax), Math.min(hauteur, hauteurMax)];
-    assert.ok(r.left >= 8 && r.left + l <= L - 8 && r.top >= 8 && r.top + h <= H - 8, `${nom}: inside the window`);
-  }
-  // The file menu's sub-menus are placed by that rule alone: nothing moves them afterwards.
+  // Its menu by the right edge, the item by the bottom one: on the menu's left, held up.
+  const menu = p.document.getElementById("menu-contexte-fichier");
   const item = p.document.getElementById("menu-fichier-ajouter");
   const sous = p.document.getElementById("sousmenu-fichier-ajouter");
-  item.getBoundingClientRect = () => rect(L - 194, H - 38, L - 4, H - 8);
+  menu.getBoundingClientRect = () => rect(L - 200, H - 400, L - 2, H - 2);
+  item.getBoundingClientRect = () => rect(L - 194, H - 38, L - 8, H - 8);
   sous.getBoundingClientRect = () => rect(0, 0, 200, 150);
   item.dispatchEvent(new p.window.MouseEvent("mouseenter"));
   assert.ok(!sous.hidden);
-  assert.deepStrictEqual([sous.style.left, sous.style.top], [`${L - 194 - 208}px`, `${H - 38 - 158}px`]);
+  assert.deepStrictEqual([sous.style.left, sous.style.top], [`${L - 200 - 2 - 200}px`, `${H - 8 - 150}px`]);
 });

@@ -342,7 +342,7 @@ function ouvrirMenuBlocAccueil(e, contexte) {
     remplirSousMenuPlaylists(sousMenu, contexte.fichiers,
       texteTraduit("accueil.message_vide_ajouter", "Rien à ajouter pour l'instant."), fermerMenuBlocAccueil);
   }
-  placerMenuFlottant(elMenuBlocAccueil, e, 240);
+  placerMenuAuPointeur(elMenuBlocAccueil, e, 240);
 }
 
 function fermerMenuBlocAccueil() {

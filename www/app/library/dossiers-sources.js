@@ -284,7 +284,7 @@ function construirePremierLancementLangues() {
       bouton.className = "chip-single";
       elPremierLancementLangues.appendChild(bouton);
     } else {
-      bouton.className = "menu-flottant-item";
+      bouton.className = "lecteur-barre-menu-item";
       elPremierLancementMenu.appendChild(bouton);
     }
   });
@@ -305,11 +305,10 @@ function fermerMenuPremierLancementLangues() {
 
 function ouvrirMenuPremierLancementLangues() {
   if (!elPremierLancementMenu || !elBtnPremierLancementPlus) return;
-  elPremierLancementMenu.hidden = false;
-  const ancre = elBtnPremierLancementPlus.getBoundingClientRect();
-  const rect = elPremierLancementMenu.getBoundingClientRect();
-  elPremierLancementMenu.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  elPremierLancementMenu.style.left = leftMenuFlottant(ancre, rect.width || 180, 8) + "px";
+  // Out of the dialog, whose backdrop filter would frame it and whose later fields would
+  // paint over it.
+  if (elPremierLancementMenu.parentElement !== document.body) document.body.appendChild(elPremierLancementMenu);
+  placerListe(elPremierLancementMenu, elBtnPremierLancementPlus, 180);
 }
 
 function rafraichirSuggestionDossierPremierLancement() {

@@ -121,13 +121,7 @@ function ouvrirMenuContexte(e, fichier, contexte, groupe, groupeInfo, options) {
   }
   rafraichirEtatMenuFichierToutCocherDecocher();
 
-  elMenuFichier.hidden = false;
-  const x = e && typeof e.clientX === "number" ? e.clientX : 0;
-  const y = e && typeof e.clientY === "number" ? e.clientY : 0;
-  const ancre = { top: y, bottom: y, left: x, right: x, width: 0, height: 0 };
-  const rect = elMenuFichier.getBoundingClientRect();
-  elMenuFichier.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  elMenuFichier.style.left = leftMenuFlottant(ancre, rect.width || 220, 8) + "px";
+  placerMenuAuPointeur(elMenuFichier, e, 220);
 }
 
 function fermerSousMenusFichier(sauf) {
@@ -500,10 +494,13 @@ if (elMenuFichier) {
       const item = e.target.closest("button[id]");
       if (item && ACTIONS_MENU_FICHIER[item.id]) executerActionMenuFichier(item.id);
     });
-    // Entering an item keeps open only the sub-menus it leads to or stands in.
+    // Entering an item keeps open only the sub-menus it leads to or stands in; one crossed
+    // on the way to an open sub-menu does so only if the pointer stops there.
     el.addEventListener("mouseover", function (e) {
       const item = e.target.closest(".lecteur-barre-menu-item");
-      if (item) fermerSousMenusFichier(chaineSousMenus(item));
+      if (!item) return;
+      const fermer = function () { fermerSousMenusFichier(chaineSousMenus(item)); };
+      if (!differerPendantApprocheSousMenu(item, fermer)) fermer();
     });
   }
   for (const [idItem, idSousMenu] of PARENTS_SOUS_MENUS_FICHIER) {

@@ -308,11 +308,7 @@ function ouvrirMenuPlaylistDetail(e) {
   itemsTriVisibles();
   rafraichirEtatToutCocherDecocher(vuePlaylist.liste, document.getElementById("btn-playlist-detail-tout-cocher"),
     document.getElementById("btn-playlist-detail-tout-decocher"));
-  elMenuPlaylistDetail.hidden = false;
-  const ancre = { top: e.clientY, bottom: e.clientY, left: e.clientX, right: e.clientX, width: 0, height: 0 };
-  const rect = elMenuPlaylistDetail.getBoundingClientRect();
-  elMenuPlaylistDetail.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  elMenuPlaylistDetail.style.left = leftMenuFlottant(ancre, rect.width || 220, 8) + "px";
+  placerMenuAuPointeur(elMenuPlaylistDetail, e, 220);
 }
 
 function fermerMenuPlaylistDetail() {

@@ -483,14 +483,6 @@ const elMenuLignePlaylist = document.getElementById("menu-ligne-playlist");
 const elMenuEntetePlaylistes = document.getElementById("menu-entete-playlistes");
 let contexteMenuLignePlaylist = null;
 
-function placerMenuAuPointeur(menu, e, largeurParDefaut) {
-  menu.hidden = false;
-  const ancre = { top: e.clientY, bottom: e.clientY, left: e.clientX, right: e.clientX, width: 0, height: 0 };
-  const rect = menu.getBoundingClientRect();
-  menu.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  menu.style.left = leftMenuFlottant(ancre, rect.width || largeurParDefaut, 8) + "px";
-}
-
 function fermerMenuPlaylist(menu) {
   if (!menu || menu.hidden) return;
   menu.hidden = true;
@@ -601,72 +593,3 @@ cablerMenuPlaylist(elMenuEntetePlaylistes, ACTIONS_MENU_ENTETE_PLAYLISTES);
 cablerClic("btn-menu-entete-playlistes", ouvrirMenuEntetePlaylistes);
 
 // The four shortcut cards above the list are opened by the playlist page's own click handler.
-
-// -- the hover submenu ------------------------------------------------------------------
-
-const DELAI_FERMETURE_SOUS_MENU_MS = 200;
-
-// Where a hover submenu goes beside its item, in window coordinates: on the left (or
-// above) unless it does not fit there and the other side has more room, its size capped
-// to the room of the chosen side, and held 8 px inside the window.
-function positionSousMenu(ancre, largeur, hauteur) {
-  const aDroite = largeur > ancre.left && window.innerWidth - ancre.right > ancre.left;
-  const enDessous = hauteur > ancre.top && window.innerHeight - ancre.bottom > ancre.top;
-  const largeurMax = Math.max(90, (aDroite ? window.innerWidth - ancre.right : ancre.left) - 16);
-  const hauteurMax = Math.max(60, (enDessous ? window.innerHeight - ancre.bottom : ancre.top) - 16);
-  const l = Math.min(largeur, largeurMax);
-  const h = Math.min(hauteur, hauteurMax);
-  const dans = function (v, taille, fenetre) { return Math.max(MARGE_FLOTTANT, Math.min(v, fenetre - taille - MARGE_FLOTTANT)); };
-  return {
-    left: dans(leftMenuFlottant(ancre, l, 8), l, window.innerWidth),
-    top: dans(topMenuFlottant(ancre, h, 8), h, window.innerHeight),
-    largeurMax: largeurMax, hauteurMax: hauteurMax,
-  };
-}
-
-// Measured each time after clearing the previous limits; the offset of a zero position is
-// taken off, so the submenu lands right whatever its containing block.
-function placerSousMenu(item, sousMenu) {
-  Object.assign(sousMenu.style, { maxWidth: "", maxHeight: "", left: "0px", top: "0px", right: "auto", bottom: "auto" });
-  const origine = sousMenu.getBoundingClientRect();
-  const position = positionSousMenu(item.getBoundingClientRect(), origine.width, origine.height);
-  sousMenu.style.maxWidth = position.largeurMax + "px";
-  sousMenu.style.maxHeight = position.hauteurMax + "px";
-  sousMenu.style.overflowY = "auto";
-  sousMenu.style.left = (position.left - origine.left) + "px";
-  sousMenu.style.top = (position.top - origine.top) + "px";
-}
-
-function cablerSousMenuSurvol(item, sousMenu) {
-  let minuterie = null;
-  const annuler = function () {
-    if (minuterie !== null) clearTimeout(minuterie);
-    minuterie = null;
-  };
-  const montrer = function () {
-    annuler();
-    if (!sousMenu.hidden && sousMenu.classList.contains("visible")) return;
-    sousMenu.hidden = false;
-    sousMenu.classList.add("visible");
-    placerSousMenu(item, sousMenu);
-  };
-  const cacherBientot = function () {
-    annuler();
-    minuterie = setTimeout(function () {
-      minuterie = null;
-      sousMenu.classList.remove("visible");
-      sousMenu.hidden = true;
-    }, DELAI_FERMETURE_SOUS_MENU_MS);
-  };
-  item.addEventListener("mouseenter", montrer);
-  item.addEventListener("mouseleave", cacherBientot);
-  sousMenu.addEventListener("mouseenter", annuler);
-  sousMenu.addEventListener("mouseleave", cacherBientot);
-}
-
-// The library cards' menu comes earlier in the page's scripts than this function.
-(function () {
-  const elTrier = document.querySelector("#menu-carte .menu-carte-trier");
-  const elSousMenu = document.getElementById("sousmenu-carte-trier");
-  if (elTrier && elSousMenu) cablerSousMenuSurvol(elTrier, elSousMenu);
-})();

@@ -466,18 +466,6 @@ function remplirSousMenuPlaylists(sousMenu, fichiers, noteVide, fermer) {
   }
 }
 
-function placerMenuFlottant(menu, e, largeurDefaut) {
-  menu.hidden = false;
-  const ancre = { top: e.clientY, bottom: e.clientY, left: e.clientX, right: e.clientX, width: 0, height: 0 };
-  const rect = menu.getBoundingClientRect();
-  const largeur = rect.width || largeurDefaut;
-  menu.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  const gauche = leftMenuFlottant(ancre, largeur, 8);
-  menu.style.left = gauche + "px";
-  // The submenus open on the side that has room for them.
-  menu.classList.toggle("sous-menu-a-gauche", gauche + largeur + 260 + 8 > window.innerWidth);
-}
-
 function ouvrirMenuRecherche(e) {
   if (!elMenuRecherche) return;
   e.preventDefault();
@@ -493,7 +481,7 @@ function ouvrirMenuRecherche(e) {
     item.classList.toggle("active", item.dataset.triRecherche === cleTriRecherche());
   });
   rafraichirEtatToutCocherDecocher(elListeRecherche, elementRecherche("recherche-menu-tout-cocher"), elementRecherche("recherche-menu-tout-decocher"));
-  placerMenuFlottant(elMenuRecherche, e, 240);
+  placerMenuAuPointeur(elMenuRecherche, e, 240);
 }
 
 function fermerMenuRecherche() {

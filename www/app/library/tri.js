@@ -209,16 +209,7 @@ function ouvrirMenuCarte(e, type) {
     item.hidden = !types.includes(type);
     item.classList.toggle("active", item.dataset.triCle === preferencesTri[type]);
   });
-  elMenuCarte.hidden = false;
-  const ancre = { top: e.clientY, bottom: e.clientY, left: e.clientX, right: e.clientX, width: 0, height: 0 };
-  const rect = elMenuCarte.getBoundingClientRect();
-  elMenuCarte.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  const gauche = leftMenuFlottant(ancre, rect.width || 220, 8);
-  elMenuCarte.style.left = gauche + "px";
-  // The sort list opens on the side that has room for it.
-  const elSousMenu = document.getElementById("sousmenu-carte-trier");
-  const largeurSousMenu = (elSousMenu && elSousMenu.offsetWidth) || 260;
-  elMenuCarte.classList.toggle("sous-menu-a-gauche", gauche + (rect.width || 220) + largeurSousMenu + 8 > window.innerWidth);
+  placerMenuAuPointeur(elMenuCarte, e, 220);
 }
 
 function fermerMenuCarte() {
@@ -237,7 +228,9 @@ if (elMenuCarte) {
     else if (item.dataset.actionCarte === "reinitialiser") appliquerTri(type, PREFERENCES_TRI_DEFAUT[type]);
     fermerMenuCarte();
   });
-  // Its sort submenu is wired with the other hover submenus (playlists-nommees.js).
+  const elTrier = elMenuCarte.querySelector(".menu-carte-trier");
+  const elSousMenu = document.getElementById("sousmenu-carte-trier");
+  if (elTrier && elSousMenu) cablerSousMenuSurvol(elTrier, elSousMenu);
   document.addEventListener("click", function (e) { if (!elMenuCarte.contains(e.target)) fermerMenuCarte(); });
   document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuCarte(); });
 }

@@ -1,6 +1,6 @@
 // The player's direct controls in the main window: keyboard shortcuts, the wheel and the
-// volume popover, the seek bar and ring, the options menu, and the pieces every floating
-// menu shares (its placement rule, the one tooltip, no system context menu).
+// volume popover, the seek bar and ring, the options menu, the one tooltip and no system
+// context menu (the floating menus' placement is common/menus.js).
 "use strict";
 
 const PAS_VOLUME = 0.05;
@@ -19,32 +19,37 @@ let glisserSeekLineaire = null;
 let glisserSeekAnneau = null;
 let minuterieIndicateurVolume = null;
 
-// -- placement of floating menus -----------------------------------------------------------
-
-function topMenuFlottant(ancre, hauteur, ecart) {
-  const dessus = ancre.top;
-  const dessous = window.innerHeight - ancre.bottom;
-  if (hauteur > dessus && dessous > dessus) return ancre.bottom + ecart;
-  return Math.max(MARGE_FLOTTANT, ancre.top - hauteur - ecart);
-}
-
-function leftMenuFlottant(ancre, largeur, ecart) {
-  const gauche = ancre.left;
-  const droite = window.innerWidth - ancre.right;
-  if (largeur > gauche && droite > gauche) return ancre.right + ecart;
-  return Math.max(MARGE_FLOTTANT, ancre.left - largeur - ecart);
-}
-
 // -- the shared tooltip -----------------------------------------------------------------------
 
-function positionnerTooltipPartage(cible) {
+// Every hint of the page shows here, a `title` too: the system's own tooltip is a window of
+// its own that may outlive the pointer, the element removed under it or the window left. A
+// `title` is held aside while its element has the tooltip, and given back when it hides.
+const INTERVALLE_SUIVI_TOOLTIP_MS = 250;
+let titreRetireTooltip = null;
+// What showed it: "pointeur", "focus", or nothing for a hint the page shows by itself.
+let sourceTooltipPartage = null;
+let minuterieSuiviTooltip = null;
+
+function rendreTitreTooltip() {
+  const retire = titreRetireTooltip;
+  titreRetireTooltip = null;
+  if (retire && !retire.el.hasAttribute("title")) retire.el.setAttribute("title", retire.titre);
+}
+
+function positionnerTooltipPartage(cible, source) {
   if (!elTooltipPartage || !cible) return;
-  const texte = cible.dataset.tooltip;
+  if (cible !== cibleTooltipPartage) masquerTooltipPartage();
+  if (!cible.dataset.tooltip && cible.hasAttribute("title")) {
+    titreRetireTooltip = { el: cible, titre: cible.getAttribute("title") };
+    cible.removeAttribute("title");
+  }
+  const texte = cible.dataset.tooltip || (titreRetireTooltip && titreRetireTooltip.el === cible ? titreRetireTooltip.titre : "");
   if (!texte) {
     masquerTooltipPartage();
     return;
   }
   cibleTooltipPartage = cible;
+  sourceTooltipPartage = source || null;
   elTooltipPartage.textContent = texte;
   elTooltipPartage.hidden = false;
   elTooltipPartage.classList.add("visible");
@@ -62,36 +67,60 @@ function positionnerTooltipPartage(cible) {
   }
   elTooltipPartage.style.left = Math.round(left) + "px";
   elTooltipPartage.style.top = Math.round(top) + "px";
+  // An element removed or moved away under a still pointer sends no event: it is looked at.
+  if (minuterieSuiviTooltip === null) minuterieSuiviTooltip = setInterval(suivreTooltipPartage, INTERVALLE_SUIVI_TOOLTIP_MS);
+}
+
+function suivreTooltipPartage() {
+  const cible = cibleTooltipPartage;
+  if (!cible) return masquerTooltipPartage();
+  const tenue = sourceTooltipPartage === "focus" ? document.activeElement === cible
+    : sourceTooltipPartage !== "pointeur" || cible.matches(":hover");
+  if (!cible.isConnected || !tenue) masquerTooltipPartage();
 }
 
 function masquerTooltipPartage() {
   cibleTooltipPartage = null;
+  sourceTooltipPartage = null;
+  rendreTitreTooltip();
+  if (minuterieSuiviTooltip !== null) clearInterval(minuterieSuiviTooltip);
+  minuterieSuiviTooltip = null;
   if (!elTooltipPartage) return;
   elTooltipPartage.classList.remove("visible");
   elTooltipPartage.hidden = true;
 }
 
 function cibleTooltipDe(el) {
-  return el instanceof Element ? el.closest("[data-tooltip]") : null;
+  return el instanceof Element ? el.closest("[data-tooltip], [title]") : null;
 }
 
 document.addEventListener("mouseover", function (e) {
+  if (cibleTooltipPartage && cibleTooltipPartage.isConnected && e.target instanceof Node && cibleTooltipPartage.contains(e.target)) return;
   const cible = cibleTooltipDe(e.target);
-  if (cible && cible !== cibleTooltipPartage) positionnerTooltipPartage(cible);
+  if (cible) positionnerTooltipPartage(cible, "pointeur");
+  else if (cibleTooltipPartage && sourceTooltipPartage === "pointeur") masquerTooltipPartage();
 }, true);
 document.addEventListener("mouseout", function (e) {
-  if (!cibleTooltipPartage || !(e.target instanceof Node) || !cibleTooltipPartage.contains(e.target)) return;
-  if (e.relatedTarget instanceof Node && cibleTooltipPartage.contains(e.relatedTarget)) return;
+  const cible = cibleTooltipPartage;
+  if (!cible || sourceTooltipPartage === "focus") return;
+  // A removed element says nothing more: any move ends its tooltip. Else only leaving it
+  // does, for another element or out of the window (no related target).
+  if (cible.isConnected && !(e.target instanceof Node && cible.contains(e.target))) return;
+  if (cible.isConnected && e.relatedTarget instanceof Node && cible.contains(e.relatedTarget)) return;
   masquerTooltipPartage();
 }, true);
 document.addEventListener("focusin", function (e) {
   const cible = cibleTooltipDe(e.target);
-  if (cible) positionnerTooltipPartage(cible);
+  if (cible) positionnerTooltipPartage(cible, "focus");
 }, true);
 document.addEventListener("focusout", function (e) {
   if (cibleTooltipPartage && e.target === cibleTooltipPartage) masquerTooltipPartage();
 }, true);
-document.addEventListener("scroll", function () { if (cibleTooltipPartage) masquerTooltipPartage(); }, true);
+document.documentElement.addEventListener("mouseleave", function () { if (cibleTooltipPartage) masquerTooltipPartage(); });
+window.addEventListener("blur", function () { if (cibleTooltipPartage) masquerTooltipPartage(); });
+for (const type of ["scroll", "mousedown", "click", "wheel"]) {
+  document.addEventListener(type, function () { if (cibleTooltipPartage) masquerTooltipPartage(); }, { capture: true, passive: true });
+}
 
 // -- the options menu ---------------------------------------------------------------------------
 
@@ -113,10 +142,8 @@ function fermerMenuOptions() {
 
 function ouvrirSousMenuVitesse(item) {
   if (!elSousMenuVitesse) return;
-  elSousMenuVitesse.hidden = false;
-  const r = item.getBoundingClientRect();
-  elSousMenuVitesse.style.left = leftMenuFlottant(r, elSousMenuVitesse.offsetWidth, 4) + "px";
-  elSousMenuVitesse.style.top = Math.min(r.top, window.innerHeight - elSousMenuVitesse.offsetHeight - MARGE_FLOTTANT) + "px";
+  if (!elSousMenuVitesse.hidden) return;
+  placerSousMenu(item, elSousMenuVitesse);
 }
 
 // -- moving in the track ----------------------------------------------------------------------

@@ -284,15 +284,7 @@ function ouvrirMenuHistorique(e) {
   e.stopPropagation();
   if (!elMenuHistorique) return;
   mettreAJourSelectionHistorique();
-  elMenuHistorique.hidden = false;
-  const ancre = { top: e.clientY, bottom: e.clientY, left: e.clientX, right: e.clientX, width: 0, height: 0 };
-  const rect = elMenuHistorique.getBoundingClientRect();
-  elMenuHistorique.style.top = topMenuFlottant(ancre, rect.height, 4) + "px";
-  const largeur = rect.width || 220;
-  const gauche = leftMenuFlottant(ancre, largeur, 8);
-  elMenuHistorique.style.left = gauche + "px";
-  const largeurSousMenu = (elSousMenuSelectionHistorique && elSousMenuSelectionHistorique.offsetWidth) || 260;
-  elMenuHistorique.classList.toggle("sous-menu-a-gauche", gauche + largeur + largeurSousMenu + 8 > window.innerWidth);
+  placerMenuAuPointeur(elMenuHistorique, e, 220);
 }
 
 function fermerMenuHistorique() {
