@@ -135,6 +135,20 @@ std::string nom_fichier_sur(std::string_view titre, std::size_t octets) {
   return coupe.size() == cent.size() ? std::string(cent) : sans_fin(std::string(coupe));
 }
 
+std::string modele_chapitres(std::string_view dossier, std::string_view prefixe,
+                             const std::optional<std::string>& titre_force, std::string_view tag) {
+  static constexpr std::string_view NUMERO = " - %(section_number)03d - ";
+  // " - 001 - ": a chapter file gets no stream or fragment suffix, so the reserve also
+  // covers a number of more than three digits.
+  const std::size_t reste = octets_titre(prefixe.size() + 1 + tag.size() + 9);
+  std::string partie;
+  if (titre_force) partie = nom_fichier_sur(*titre_force, reste / 3);
+  const std::size_t titre = partie.empty() ? reste / 3 : partie.size();
+  partie = partie.empty() ? modele_titre(reste / 3) : doubler_pourcent(partie);
+  return "chapter:" + doubler_pourcent(dossier) + "/" + std::string(prefixe) + partie + " " + std::string(tag) +
+         std::string(NUMERO) + "%(section_title)." + std::to_string((reste - titre) / 3) + "B.%(ext)s";
+}
+
 std::string doubler_pourcent(std::string_view texte) { return remplacer_tout(std::string(texte), "%", "%%"); }
 
 std::optional<std::string> echapper_pourcent(const std::optional<std::string>& texte) {
@@ -186,7 +200,7 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   ajouter(a, arguments_sponsorblock(d.categories));
   if (d.chapitres) a.emplace_back("--embed-chapters");
   if (d.decoupe_chapitres)
-    ajouter(a, {"--split-chapters", "-o", "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s"});
+    ajouter(a, {"--split-chapters", "-o", modele_chapitres(d.dossier, "", titre, tag)});
   if (d.qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
   else if (d.sous_titres) ajouter(a, {"--write-subs", "--write-auto-sub", "--sub-langs", "fr,en", "--convert-subs", "vtt"});
   a.emplace_back("--embed-metadata");

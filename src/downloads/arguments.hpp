@@ -37,6 +37,13 @@ std::string nom_fichier_sur(std::string_view titre, std::size_t octets = OCTETS_
 // of ours first (arguments_titre_nom).
 std::string modele_titre(std::size_t octets);
 std::vector<std::string> arguments_titre_nom();
+// The "chapter:" output template of a split, "{folder}/{prefix}{title} {tag} - 001 - {chapter
+// title}.{ext}", both titles cut by bytes so that each chapter's name fits as the video's does:
+// the video's title (`titre_force` when it leaves a name, else yt-dlp's) to a third of what is
+// left, the chapter's title to a third of the rest, since yt-dlp makes it a name after the
+// cut, where each of "\"*:<>?|/\\" becomes three bytes.
+std::string modele_chapitres(std::string_view dossier, std::string_view prefixe,
+                             const std::optional<std::string>& titre_force, std::string_view tag);
 std::optional<std::string> echapper_pourcent(const std::optional<std::string>& texte);
 std::string doubler_pourcent(std::string_view texte);
 

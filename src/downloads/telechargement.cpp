@@ -4,8 +4,10 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -83,7 +85,51 @@ bool finit_par(std::string_view t, std::string_view s) { return t.size() >= s.si
 
 std::string texte_erreur(const std::error_code& ec) { return texte_erreur_systeme(ec.value()); }
 
+// A job's run through the process runner, failing with the tool's own last error line.
+asio::awaitable<Resultat<SuccesProcessus>> executer_outil(RaduvevaState& etat, std::uint64_t id, OutilTache outil,
+                                                          std::vector<std::string> arguments, std::string dossier,
+                                                          std::string nom, std::optional<fs::path> impression) {
+  std::string derniere;
+  auto garder = [&derniere, outil](const std::string& ligne) {
+    if (est_ligne_erreur(outil, ligne)) derniere = ligne;
+  };
+  const fs::path programme = outil == OutilTache::yt_dlp ? chemin_yt_dlp() : chemin_ffmpeg();
+  auto r = co_await executer_processus(etat, id, programme, std::move(arguments), std::move(dossier), std::move(nom),
+                                       std::move(impression), std::nullopt, garder);
+  if (!r) co_return erreur(texte_echec(r.erreur(), derniere));
+  co_return r;
+}
+
 }  // namespace
+
+std::string cause_bornee(std::string_view texte) {
+  std::string t(rogner(decoder_utf8_tolerant(texte)));
+  return std::string(couper_octets(t, LONGUEUR_CAUSE));
+}
+
+bool est_ligne_erreur(OutilTache outil, std::string_view ligne) {
+  if (outil == OutilTache::yt_dlp) return ligne.starts_with("ERROR:");
+  if (ligne == "Conversion failed!") return false;
+  static constexpr std::string_view MARQUES[] = {"rror",    "Invalid", "not found", "annot",  "can't",
+                                                 "Could not", "Unknown", "failed",    "Unable", "Unrecognized"};
+  // ffmpeg writes a system's failure as "{path or step}: {the system's text}".
+  static const std::vector<std::string> SYSTEME = [] {
+    std::vector<std::string> textes;
+    for (int e = 1; e < 134; ++e)
+      if (const char* t = ::strerrordesc_np(e)) textes.push_back(std::string(": ") + t);
+    return textes;
+  }();
+  return std::any_of(std::begin(MARQUES), std::end(MARQUES),
+                     [&](std::string_view m) { return ligne.find(m) != std::string_view::npos; }) ||
+         std::any_of(SYSTEME.begin(), SYSTEME.end(), [&](const std::string& t) { return ligne.ends_with(t); });
+}
+
+std::string texte_echec(std::string_view texte_runner, std::string_view derniere_ligne) {
+  static const std::string code_sortie = "Le process a quitte avec une erreur (code ";
+  const bool par_l_outil = texte_runner.starts_with(code_sortie) && texte_runner != texte_quitte_en_erreur(CODE_TUE);
+  std::string cause = par_l_outil ? cause_bornee(derniere_ligne) : std::string();
+  return cause.empty() ? std::string(texte_runner) : cause;
+}
 
 Json resultat_telechargement(std::uint64_t id, std::string_view message, const std::optional<std::string>& chemin,
                              const std::optional<std::string>& qualite) {
@@ -116,8 +162,8 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVid
   bool prive = preparer_dossier_prive(dossier_impressions()).ok();
   if (prive) preparer_noms(a.id, "");
   auto arguments = arguments_telechargement(d, outils(), texte_chemin(impression), texte_chemin(fichier_noms(a.id)));
-  auto r = co_await executer_processus(etat, a.id, chemin_yt_dlp(), std::move(arguments), d.dossier,
-                                       tag_telechargement(d), impression);
+  auto r = co_await executer_outil(etat, a.id, OutilTache::yt_dlp, std::move(arguments), d.dossier,
+                                   tag_telechargement(d), impression);
   if (!r) co_return erreur(r.erreur());
   std::optional<std::string> qualite;
   if (r->chemin) qualite = co_await qualite_reelle_fichier(*r->chemin);
@@ -190,8 +236,8 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
 
   const fs::path impression = fichier_impression(id);
   if (preparer_dossier_prive(dossier_impressions())) preparer_noms(id, "");
-  auto telechargement = co_await executer_processus(
-      etat, id, chemin_yt_dlp(),
+  auto telechargement = co_await executer_outil(
+      etat, id, OutilTache::yt_dlp,
       arguments_telechargement_temporaire(d, outils(), texte_decoupe, texte_chemin(impression),
                                           texte_chemin(fichier_noms(id))),
       texte_decoupe, tag_temporaire(d.etiquette), impression);
@@ -232,15 +278,15 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
       // The job id keeps two jobs with the same label from sharing their statistics.
       journal_passes = texte_decoupe + "/2pass-" + d.etiquette + "-" + std::to_string(id);
       auto lignes = arguments_deux_passes(commande, debits.video_kbps.value_or(0), debits.audio_kbps, *journal_passes);
-      auto passe = co_await executer_processus(etat, id, chemin_ffmpeg(), std::move(lignes.premiere), d.dossier,
-                                               tag_final(d.etiquette), std::nullopt);
+      auto passe = co_await executer_outil(etat, id, OutilTache::ffmpeg, std::move(lignes.premiere), d.dossier,
+                                           tag_final(d.etiquette), std::nullopt);
       if (!passe) co_return erreur(passe.erreur());
       commande = std::move(lignes.seconde);
     }
   }
   commande.insert(commande.end(), {"-f", conteneur, travail});
-  auto final_run = co_await executer_processus(etat, id, chemin_ffmpeg(), std::move(commande), d.dossier,
-                                               tag_final(d.etiquette), std::nullopt);
+  auto final_run = co_await executer_outil(etat, id, OutilTache::ffmpeg, std::move(commande), d.dossier,
+                                           tag_final(d.etiquette), std::nullopt);
   supprimer(temporaire);
   if (journal_passes) {
     supprimer(*journal_passes + "-0.log");

@@ -22,6 +22,19 @@ Json resultat_telechargement(std::uint64_t id, std::string_view message, const s
 // beside the print files. A cancel reads it to find that job's files and no other's.
 std::filesystem::path fichier_noms(std::uint64_t id);
 
+// The cause a failure carries to the interface: one line, at most this many bytes.
+inline constexpr std::size_t LONGUEUR_CAUSE = 500;
+std::string cause_bornee(std::string_view texte);
+
+// The tools' own lines of failure on their standard error: yt-dlp's "ERROR:" lines; ffmpeg's
+// lines that name an error or a system's failure, not its closing "Conversion failed!".
+enum class OutilTache { yt_dlp, ffmpeg };
+bool est_ligne_erreur(OutilTache outil, std::string_view ligne);
+// What a failed run answers: the tool's last error line (bounded) in place of the runner's
+// exit-code text, when there is one and the tool ended by itself; the runner's text for a
+// kill (a pause, a cancel, the quit) and for every other failure.
+std::string texte_echec(std::string_view texte_runner, std::string_view derniere_ligne);
+
 struct ArgumentsVideo {
   std::uint64_t id = 0;
   DemandeTelechargement demande;

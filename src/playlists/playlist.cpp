@@ -45,18 +45,6 @@ std::string prefixe_numerotation(const VideoATraiter& v, const ReglagesPlaylist&
 
 void emettre_progres(const Json& charge) { emettre_sans_echec("playlist-progres", charge); }
 
-// The cause a failed video carries to the interface: one line, at most this many bytes.
-constexpr std::size_t LONGUEUR_CAUSE = 500;
-
-std::string cause_bornee(std::string_view texte) {
-  std::string t(rogner(decoder_utf8_tolerant(texte)));
-  if (t.size() <= LONGUEUR_CAUSE) return t;
-  std::size_t n = LONGUEUR_CAUSE;
-  while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-  t.resize(n);
-  return t;
-}
-
 // Takes the first entry whose video has the link; its process group is killed in the same
 // hold, while the routine cannot have reaped it (it forgets its entry under this lock first).
 std::optional<VideoEnCours> prendre_en_cours(PlaylistState& etat, const std::string& url) {
@@ -162,7 +150,7 @@ std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const 
   ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
   ajouter(a, arguments_sponsorblock(r.sponsorCategories));
   if (r.embedChapters) a.emplace_back("--embed-chapters");
-  if (decoupe) ajouter(a, {"--split-chapters", "-o", "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s"});
+  if (decoupe) ajouter(a, {"--split-chapters", "-o", modele_chapitres(r.outDir, prefixe, std::nullopt, tag)});
   if (qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
   a.emplace_back("--embed-metadata");
   ajouter(a, arguments_titre_nom());
@@ -287,7 +275,7 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     // A last fragment without a line end may be cut mid-number: journal only.
     suivi.reste_sortie = [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); };
     suivi.ligne_erreur = [&cause](const std::string& ligne) {
-      if (ligne.starts_with("ERROR:")) cause = ligne;
+      if (est_ligne_erreur(OutilTache::yt_dlp, ligne)) cause = ligne;
     };
     auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), cle_tache_hote(numero),
                                            std::move(suivi));

@@ -131,9 +131,29 @@ TEST(Arguments, telechargement_simple_entier) {
             concat({"-x", "--audio-format", "mp3", "--audio-quality", "320K", "--no-playlist",
                     "--concurrent-fragments", "4", "--no-cache-dir", "--sponsorblock-remove", "sponsor,selfpromo",
                     "--embed-chapters", "--split-chapters", "-o",
-                    "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s", "--embed-thumbnail",
+                    "chapter:" + base + " - %(section_number)03d - %(section_title).45B.%(ext)s", "--embed-thumbnail",
                     "--embed-metadata", "--replace-in-metadata", "title", "(?s)^.*$", "50% \\\\o/"},
                    fin_commune(base + ".%(ext)s")));
+}
+
+// A chapter's name holds the video's title and the chapter's: both cut by bytes, the
+// chapter's to a third of what the title leaves, since yt-dlp may triple it when it makes it a name.
+TEST(Arguments, modele_des_chapitres) {
+  std::string cjk;
+  for (int i = 0; i < 100; ++i) cjk += "\xE6\x97\xA5";
+  struct Cas { const char* nom; std::string dossier, prefixe; std::optional<std::string> titre; std::string tag, attendu; } cas[] = {
+      {"titre de l'outil", "/s", "", std::nullopt, "[meilleure-qualite]",
+       "chapter:/s/%(titre_nom).54B [meilleure-qualite] - %(section_number)03d - %(section_title).36B.%(ext)s"},
+      {"numerotation de playlist", "/s", "12 - ", std::nullopt, "[playlist-360p-7]",
+       "chapter:/s/12 - %(titre_nom).53B [playlist-360p-7] - %(section_number)03d - %(section_title).35B.%(ext)s"},
+      {"titre force long, coupe sur un caractere", "/s", "", cjk, "[meilleure-qualite]",
+       "chapter:/s/" + cjk.substr(0, 54) + " [meilleure-qualite] - %(section_number)03d - %(section_title).36B.%(ext)s"},
+      {"titre force court: le reste au chapitre", "/a%b", "", " 100% vrai ", "[360p]",
+       "chapter:/a%%b/100%% vrai [360p] - %(section_number)03d - %(section_title).55B.%(ext)s"},
+      {"plus rien de libre", "/s", "", std::nullopt, "[" + std::string(200, 'e') + "]",
+       "chapter:/s/%(titre_nom).0B [" + std::string(200, 'e') + "] - %(section_number)03d - %(section_title).0B.%(ext)s"},
+  };
+  for (auto& c : cas) EXPECT_EQ(modele_chapitres(c.dossier, c.prefixe, c.titre, c.tag), c.attendu) << c.nom;
 }
 
 TEST(Arguments, titre_force_vide_ou_sans_nom_sur) {

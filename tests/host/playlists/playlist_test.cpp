@@ -111,7 +111,7 @@ TEST(ArgumentsPlaylist, liste_entiere) {
   EXPECT_TRUE(std::equal(f.begin(), f.end(), a.begin()));
   auto apres = [&](const std::string& x) { return *(std::find(a.begin(), a.end(), x) + 1); };
   EXPECT_EQ(apres("--split-chapters"), "-o");
-  EXPECT_NE(std::find(a.begin(), a.end(), "chapter:/s/%(titre_nom).178B [playlist-T] - %(section_number)03d - %(section_title)s.%(ext)s"), a.end());
+  EXPECT_NE(std::find(a.begin(), a.end(), "chapter:/s/%(titre_nom).56B [playlist-T] - %(section_number)03d - %(section_title).37B.%(ext)s"), a.end());
   EXPECT_NE(std::find(a.begin(), a.end(), "--embed-thumbnail"), a.end());
   EXPECT_EQ(std::find(a.begin(), a.end(), "--embed-chapters"), a.end());
   EXPECT_EQ(tag_video_playlist(etiquette_qualite("best", "", true), 4), "[playlist-" + etiquette_qualite("best", "", true) + "-4]");
