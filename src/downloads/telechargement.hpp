@@ -35,15 +35,9 @@ bool est_ligne_erreur(OutilTache outil, std::string_view ligne);
 // kill (a pause, a cancel, the quit) and for every other failure.
 std::string texte_echec(std::string_view texte_runner, std::string_view derniere_ligne);
 
-struct ArgumentsVideo {
-  std::uint64_t id = 0;
-  DemandeTelechargement demande;
-  std::optional<double> debut, fin, taille_mo, duree_calcul;
-  bool precis = false, double_passage = false;
-};
-boost::asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVideo a);
-boost::asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std::uint64_t id,
-                                                              DemandeTraitement d);
+boost::asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelechargement d);
+// The cut and target-size road of raduveva_video.
+boost::asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, DemandeTelechargement d);
 
 // The output folder with its missing parents, made before a job writes into it where the
 // tool would not make it (ffmpeg does not); its failure "Impossible de creer le dossier de

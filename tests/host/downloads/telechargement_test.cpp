@@ -17,12 +17,12 @@ namespace {
 
 std::vector<std::string> noms(const fs::path& dossier) { return aide::noms_du_dossier(dossier); }
 
-ArgumentsVideo video(const std::string& url, const std::string& qualite, const fs::path& dossier, std::uint64_t id) {
-  ArgumentsVideo a;
+DemandeTelechargement video(const std::string& url, const std::string& qualite, const fs::path& dossier, std::uint64_t id) {
+  DemandeTelechargement a;
   a.id = id;
-  a.demande.url = url;
-  a.demande.qualite = qualite;
-  a.demande.dossier = dossier.string();
+  a.url = url;
+  a.qualite = qualite;
+  a.dossier = dossier.string();
   return a;
 }
 
@@ -139,7 +139,7 @@ TEST_F(Reel, lien_en_option_jamais_lu_comme_option) {
 TEST_F(Reel, telechargement_titre_force_et_audio) {
   aide::Evenements ev;
   auto a = video(serveur_.adresse("/video.html"), "360", sortie(), 11);
-  a.demande.titre_force = "  Mon 100% clip  ";
+  a.titre_force = "  Mon 100% clip  ";
   auto r = aide::executer(raduveva_video(etat_, a));
   std::string journal;
   for (auto& e : ev.tous()) journal += e.second + "\n";
@@ -357,7 +357,7 @@ TEST_F(Reel, chapitres_aux_titres_longs_coupes_en_octets) {
       R"(","startOffset":5,"endOffset":10}]}</script></head><body>v</body></html>)";
   aide::Bac::ecrire(serveur_.media() / "chapitres.html", page);
   auto a = video(serveur_.adresse("/chapitres.html"), "best", sortie(), 49);
-  a.demande.decoupe_chapitres = true;
+  a.decoupe_chapitres = true;
   auto r = aide::executer(raduveva_video(etat_, a));
   ASSERT_TRUE(r.ok()) << r.erreur();
   // 255 bytes less the reserve, the tag and " - 001 - ": 162, a third to the title (54
@@ -400,7 +400,7 @@ TEST_F(Traitement, coupe_precise_ligne_ffmpeg_entiere) {
   // The duration probe answers 100 s; the final run writes its work file.
   bac_.scenario("ffprobe", "for a in \"$@\"; do [ \"$a\" = format=duration ] && echo 100.0; done; exit 0\n");
   bac_.scenario("ffmpeg", "for a in \"$@\"; do last=\"$a\"; done; echo x > \"$last\"\n");
-  ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie(), 51);
+  DemandeTelechargement a = video("https://v.test/w?v=1", "1080", sortie(), 51);
   a.debut = 10.0;
   a.fin = 75.5;
   a.precis = true;
@@ -442,7 +442,7 @@ TEST_F(Traitement, aucun_fichier_d_impression_ne_reste) {
   };
   std::uint64_t id = 60;
   for (const auto& c : cas) {
-    ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie(), ++id);
+    DemandeTelechargement a = video("https://v.test/w?v=1", "1080", sortie(), ++id);
     a.taille_mo = c.taille;
     a.double_passage = true;
     if (c.annule_avant) aide::executer(cancel_raduveva(etat_, id));
@@ -466,7 +466,7 @@ TEST_F(Traitement, echec_avec_la_derniere_ligne_d_erreur) {
   bac_.scenario("ffprobe", "exit 1\n");
   bac_.scenario("ffmpeg", "echo \"Input #0, matroska,webm, from 'x':\" >&2; echo '/s/x.mp4.part: Permission denied' >&2;"
                           " echo 'Conversion failed!' >&2; exit 1\n");
-  ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie(), 82);
+  DemandeTelechargement a = video("https://v.test/w?v=1", "1080", sortie(), 82);
   a.taille_mo = 0.5;
   a.double_passage = true;
   EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(), "/s/x.mp4.part: Permission denied");
