@@ -135,6 +135,20 @@ std::string nom_fichier_sur(std::string_view titre, std::size_t octets) {
   return coupe.size() == cent.size() ? std::string(cent) : sans_fin(std::string(coupe));
 }
 
+std::string modele_chapitres(std::string_view dossier, std::string_view prefixe,
+                             const std::optional<std::string>& titre_force, std::string_view tag) {
+  static constexpr std::string_view NUMERO = " - %(section_number)03d - ";
+  // " - 001 - ": a chapter file gets no stream or fragment suffix, so the reserve also
+  // covers a number of more than three digits.
+  const std::size_t reste = octets_titre(prefixe.size() + 1 + tag.size() + 9);
+  std::string partie;
+  if (titre_force) partie = nom_fichier_sur(*titre_force, reste / 3);
+  const std::size_t titre = partie.empty() ? reste / 3 : partie.size();
+  partie = partie.empty() ? modele_titre(reste / 3) : doubler_pourcent(partie);
+  return "chapter:" + doubler_pourcent(dossier) + "/" + std::string(prefixe) + partie + " " + std::string(tag) +
+         std::string(NUMERO) + "%(section_title)." + std::to_string((reste - titre) / 3) + "B.%(ext)s";
+}
+
 std::string doubler_pourcent(std::string_view texte) { return remplacer_tout(std::string(texte), "%", "%%"); }
 
 std::optional<std::string> echapper_pourcent(const std::optional<std::string>& texte) {
@@ -186,7 +200,7 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   ajouter(a, arguments_sponsorblock(d.categories));
   if (d.chapitres) a.emplace_back("--embed-chapters");
   if (d.decoupe_chapitres)
-    ajouter(a, {"--split-chapters", "-o", "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s"});
+    ajouter(a, {"--split-chapters", "-o", modele_chapitres(d.dossier, "", titre, tag)});
   if (d.qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
   else if (d.sous_titres) ajouter(a, {"--write-subs", "--write-auto-sub", "--sub-langs", "fr,en", "--convert-subs", "vtt"});
   a.emplace_back("--embed-metadata");
@@ -204,22 +218,19 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   return a;
 }
 
-std::string etiquette_traitement(std::string_view etiquette, std::string_view qualite, std::optional<double> debut,
-                                 std::optional<double> fin, std::optional<double> taille_mo, bool precis,
-                                 bool double_passage) {
-  std::string e(etiquette);
-  const bool coupe = debut && fin;
-  if (coupe) e += "-" + std::to_string(entier_sature(*debut)) + "s-" + std::to_string(entier_sature(*fin)) + "s";
-  if (taille_mo) e += "-" + std::to_string(entier_sature(*taille_mo)) + "Mo";
-  if (precis && !taille_mo && coupe) e += "-precis";
-  if (double_passage && !est_qualite_audio(qualite) && taille_mo) e += "-2passes";
+std::string etiquette_traitement(const DemandeTelechargement& d) {
+  std::string e = etiquette_qualite(d.qualite, d.categories, d.chapitres);
+  if (d.coupe()) e += "-" + std::to_string(entier_sature(*d.debut)) + "s-" + std::to_string(entier_sature(*d.fin)) + "s";
+  if (d.taille_mo) e += "-" + std::to_string(entier_sature(*d.taille_mo)) + "Mo";
+  if (d.precis && !d.taille_mo && d.coupe()) e += "-precis";
+  if (d.double_passage && !est_qualite_audio(d.qualite) && d.taille_mo) e += "-2passes";
   return e;
 }
 
 std::string tag_temporaire(std::string_view etiquette) { return "[decoupe-temp-" + std::string(etiquette) + "]"; }
 std::string tag_final(std::string_view etiquette) { return "[" + std::string(etiquette) + "]"; }
 
-ModeTraitement mode_traitement(const DemandeTraitement& d) {
+ModeTraitement mode_traitement(const DemandeTelechargement& d) {
   if (d.taille_mo)
     return d.double_passage && !est_qualite_audio(d.qualite) ? ModeTraitement::taille_deux_passes
                                                               : ModeTraitement::taille_une_passe;
@@ -227,10 +238,10 @@ ModeTraitement mode_traitement(const DemandeTraitement& d) {
   return ModeTraitement::copie;
 }
 
-std::vector<std::string> arguments_telechargement_temporaire(const DemandeTraitement& d, const CheminsOutils& outils,
+std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelechargement& d, const CheminsOutils& outils,
                                                              const std::string& dossier_decoupe,
                                                              const std::string& impression, const std::string& noms) {
-  const std::string tag = tag_temporaire(d.etiquette);
+  const std::string tag = tag_temporaire(etiquette_traitement(d));
   std::vector<std::string> a = format_selector(d.qualite);
   ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
   ajouter(a, arguments_titre_nom());
@@ -250,8 +261,9 @@ std::vector<std::string> arguments_telechargement_temporaire(const DemandeTraite
   return a;
 }
 
-std::string nom_final(std::string_view nom_temporaire, const DemandeTraitement& d) {
-  std::string nom = remplacer_tout(std::string(nom_temporaire), tag_temporaire(d.etiquette), tag_final(d.etiquette));
+std::string nom_final(std::string_view nom_temporaire, const DemandeTelechargement& d) {
+  const std::string etiquette = etiquette_traitement(d);
+  std::string nom = remplacer_tout(std::string(nom_temporaire), tag_temporaire(etiquette), tag_final(etiquette));
   const auto mode = mode_traitement(d);
   if ((d.taille_mo || mode == ModeTraitement::coupe_precise) && !est_qualite_audio(d.qualite)) {
     auto point = nom.rfind('.');
@@ -261,9 +273,37 @@ std::string nom_final(std::string_view nom_temporaire, const DemandeTraitement& 
   return nom;
 }
 
-std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::string& temporaire) {
-  std::vector<std::string> a{"-y"};
-  if (d.coupe()) ajouter(a, {"-ss", nombre_ffmpeg(*d.debut), "-to", nombre_ffmpeg(*d.fin)});
-  ajouter(a, {"-i", temporaire});
-  return a;
+PlanFfmpeg planifier_ffmpeg(const DemandeTelechargement& d, const EntreeFfmpeg& e) {
+  PlanFfmpeg plan;
+  std::vector<std::string> commande{"-y"};
+  if (d.coupe()) ajouter(commande, {"-ss", nombre_ffmpeg(*d.debut), "-to", nombre_ffmpeg(*d.fin)});
+  ajouter(commande, {"-i", e.temporaire});
+  switch (mode_traitement(d)) {
+    case ModeTraitement::copie:
+      ajouter(commande, {"-c", "copy"});
+      break;
+    case ModeTraitement::coupe_precise: {
+      const double duree = e.duree ? *e.duree : d.duree_calcul.value_or(0.0);
+      ajouter(commande, arguments_encodage_rapide(d.qualite, debits_cibles(e.taille_mo, duree, d.qualite)));
+      break;
+    }
+    case ModeTraitement::taille_une_passe:
+    case ModeTraitement::taille_deux_passes: {
+      const double duree = d.coupe() ? *d.fin - *d.debut : d.duree_calcul.value_or(0.0);
+      const auto debits = debits_cibles(*d.taille_mo, duree, d.qualite);
+      if (mode_traitement(d) == ModeTraitement::taille_une_passe) {
+        ajouter(commande, arguments_encodage(d.qualite, debits));
+        break;
+      }
+      // The job id keeps two jobs with the same label from sharing their statistics.
+      plan.journal_passes = e.dossier_decoupe + "/2pass-" + etiquette_traitement(d) + "-" + std::to_string(d.id);
+      auto lignes = arguments_deux_passes(commande, debits.video_kbps.value_or(0), debits.audio_kbps, *plan.journal_passes);
+      plan.premiere_passe = std::move(lignes.premiere);
+      commande = std::move(lignes.seconde);
+      break;
+    }
+  }
+  ajouter(commande, {"-f", e.conteneur, e.travail});
+  plan.finale = std::move(commande);
+  return plan;
 }

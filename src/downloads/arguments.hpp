@@ -37,6 +37,13 @@ std::string nom_fichier_sur(std::string_view titre, std::size_t octets = OCTETS_
 // of ours first (arguments_titre_nom).
 std::string modele_titre(std::size_t octets);
 std::vector<std::string> arguments_titre_nom();
+// The "chapter:" output template of a split, "{folder}/{prefix}{title} {tag} - 001 - {chapter
+// title}.{ext}", both titles cut by bytes so that each chapter's name fits as the video's does:
+// the video's title (`titre_force` when it leaves a name, else yt-dlp's) to a third of what is
+// left, the chapter's title to a third of the rest, since yt-dlp makes it a name after the
+// cut, where each of "\"*:<>?|/\\" becomes three bytes.
+std::string modele_chapitres(std::string_view dossier, std::string_view prefixe,
+                             const std::optional<std::string>& titre_force, std::string_view tag);
 std::optional<std::string> echapper_pourcent(const std::optional<std::string>& texte);
 std::string doubler_pourcent(std::string_view texte);
 
@@ -55,12 +62,27 @@ struct CheminsOutils {
 std::vector<std::string> arguments_information(std::string_view url, std::string_view cookies,
                                                const std::optional<std::string>& qualite, const CheminsOutils& outils);
 
-struct DemandeTelechargement {
-  std::string url, qualite, dossier, categories, cookies;
+// What a video's download and a playlist's videos share, as the page sets it.
+struct ReglagesTelechargement {
+  std::string qualite;             // quality
+  std::string dossier;             // outDir
+  std::string categories;          // sponsorCategories
+  std::string cookies;             // cookiesBrowser
   bool chapitres = false;          // embedChapters
   bool decoupe_chapitres = false;  // splitChapters
+};
+
+// One video's download as the page asks it (raduveva_video): every step reads this record.
+struct DemandeTelechargement : ReglagesTelechargement {
+  std::uint64_t id = 0;
+  std::string url;
   bool sous_titres = false;
   std::optional<std::string> titre_force;
+  // A cut, a target size, or both: the processing road.
+  std::optional<double> debut, fin, taille_mo, duree_calcul;
+  bool precis = false, double_passage = false;
+  bool coupe() const { return debut && fin; }
+  bool traitee() const { return coupe() || taille_mo; }
 };
 
 // "[" + quality label + "]".
@@ -75,32 +97,39 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
                                                   const std::string& impression, const std::string& noms);
 
 // The cut and target-size road.
-struct DemandeTraitement {
-  std::string url, qualite, dossier, categories, cookies;
-  std::string etiquette;  // the job label, suffixes included
-  std::optional<double> debut, fin, taille_mo, duree_calcul;
-  bool chapitres = false, precis = false, double_passage = false;
-  bool coupe() const { return debut && fin; }
-};
-
-// The quality label extended with the cut and size choices ("-30s-95s-50Mo-2passes").
-std::string etiquette_traitement(std::string_view etiquette, std::string_view qualite, std::optional<double> debut,
-                                 std::optional<double> fin, std::optional<double> taille_mo, bool precis,
-                                 bool double_passage);
+// The quality label extended with the cut and size choices ("1080p-30s-95s-50Mo-2passes").
+std::string etiquette_traitement(const DemandeTelechargement& d);
 
 std::string tag_temporaire(std::string_view etiquette);  // "[decoupe-temp-{}]"
 std::string tag_final(std::string_view etiquette);       // "[{}]"
 
 enum class ModeTraitement { copie, coupe_precise, taille_une_passe, taille_deux_passes };
-ModeTraitement mode_traitement(const DemandeTraitement& d);
+ModeTraitement mode_traitement(const DemandeTelechargement& d);
 
 // The whole video into the cut folder.
-std::vector<std::string> arguments_telechargement_temporaire(const DemandeTraitement& d, const CheminsOutils& outils,
+std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelechargement& d, const CheminsOutils& outils,
                                                              const std::string& dossier_decoupe,
                                                              const std::string& impression, const std::string& noms);
 
 // The temporary file's name with its tag replaced by the final one; "mp4" for a re-encoded video.
-std::string nom_final(std::string_view nom_temporaire, const DemandeTraitement& d);
+std::string nom_final(std::string_view nom_temporaire, const DemandeTelechargement& d);
 
-// "-y" [-ss a -to b] -i <temporary file>.
-std::vector<std::string> base_ffmpeg(const DemandeTraitement& d, const std::string& temporaire);
+// What the processing step knows once the whole video is in the cut folder.
+struct EntreeFfmpeg {
+  std::string temporaire;       // the downloaded file
+  std::string travail;          // the output's work file, "{final path}.part"
+  std::string conteneur;        // ffmpeg's muxer for the final name (format_conteneur)
+  std::string dossier_decoupe;  // where a two-pass encode keeps its statistics
+  double taille_mo = 0;         // the temporary file's size: a precise cut's budget
+  std::optional<double> duree;  // ffprobe's duration of it, for a precise cut
+};
+// ffmpeg's runs for a request: "-y" [-ss a -to b] -i <temporary file>, then the copy or the
+// encode, the container and the work file; a two-pass encode first runs `premiere_passe`
+// with its statistics under `journal_passes`.
+struct PlanFfmpeg {
+  std::optional<std::vector<std::string>> premiere_passe;
+  std::vector<std::string> finale;
+  std::optional<std::string> journal_passes;
+  bool operator==(const PlanFfmpeg&) const = default;
+};
+PlanFfmpeg planifier_ffmpeg(const DemandeTelechargement& d, const EntreeFfmpeg& e);

@@ -9,11 +9,17 @@ void enregistrer_commandes_telechargements() {
     co_return co_await fetch_info(std::move(a.url), std::move(a.cookiesBrowser));
   });
   enregistrer<cmd::raduveva_video>([](cmd::raduveva_video::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-    ArgumentsVideo v;
+    DemandeTelechargement v;
+    v.qualite = std::move(a.quality);
+    v.dossier = std::move(a.outDir);
+    v.categories = std::move(a.sponsorCategories);
+    v.cookies = std::move(a.cookiesBrowser);
+    v.chapitres = a.embedChapters;
+    v.decoupe_chapitres = a.splitChapters;
     v.id = a.id;
-    v.demande = DemandeTelechargement{std::move(a.url),     std::move(a.quality), std::move(a.outDir),
-                                      std::move(a.sponsorCategories), std::move(a.cookiesBrowser), a.embedChapters,
-                                      a.splitChapters,      a.sousTitres,         std::move(a.titreForce)};
+    v.url = std::move(a.url);
+    v.sous_titres = a.sousTitres;
+    v.titre_force = std::move(a.titreForce);
     v.debut = a.debut;
     v.fin = a.fin;
     v.taille_mo = a.tailleViseeMo;

@@ -4,8 +4,10 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -83,7 +85,51 @@ bool finit_par(std::string_view t, std::string_view s) { return t.size() >= s.si
 
 std::string texte_erreur(const std::error_code& ec) { return texte_erreur_systeme(ec.value()); }
 
+// A job's run through the process runner, failing with the tool's own last error line.
+asio::awaitable<Resultat<SuccesProcessus>> executer_outil(RaduvevaState& etat, std::uint64_t id, OutilTache outil,
+                                                          std::vector<std::string> arguments, std::string dossier,
+                                                          std::string nom, std::optional<fs::path> impression) {
+  std::string derniere;
+  auto garder = [&derniere, outil](const std::string& ligne) {
+    if (est_ligne_erreur(outil, ligne)) derniere = ligne;
+  };
+  const fs::path programme = outil == OutilTache::yt_dlp ? chemin_yt_dlp() : chemin_ffmpeg();
+  auto r = co_await executer_processus(etat, id, programme, std::move(arguments), std::move(dossier), std::move(nom),
+                                       std::move(impression), std::nullopt, garder);
+  if (!r) co_return erreur(texte_echec(r.erreur(), derniere));
+  co_return r;
+}
+
 }  // namespace
+
+std::string cause_bornee(std::string_view texte) {
+  std::string t(rogner(decoder_utf8_tolerant(texte)));
+  return std::string(couper_octets(t, LONGUEUR_CAUSE));
+}
+
+bool est_ligne_erreur(OutilTache outil, std::string_view ligne) {
+  if (outil == OutilTache::yt_dlp) return ligne.starts_with("ERROR:");
+  if (ligne == "Conversion failed!") return false;
+  static constexpr std::string_view MARQUES[] = {"rror",    "Invalid", "not found", "annot",  "can't",
+                                                 "Could not", "Unknown", "failed",    "Unable", "Unrecognized"};
+  // ffmpeg writes a system's failure as "{path or step}: {the system's text}".
+  static const std::vector<std::string> SYSTEME = [] {
+    std::vector<std::string> textes;
+    for (int e = 1; e < 134; ++e)
+      if (const char* t = ::strerrordesc_np(e)) textes.push_back(std::string(": ") + t);
+    return textes;
+  }();
+  return std::any_of(std::begin(MARQUES), std::end(MARQUES),
+                     [&](std::string_view m) { return ligne.find(m) != std::string_view::npos; }) ||
+         std::any_of(SYSTEME.begin(), SYSTEME.end(), [&](const std::string& t) { return ligne.ends_with(t); });
+}
+
+std::string texte_echec(std::string_view texte_runner, std::string_view derniere_ligne) {
+  static const std::string code_sortie = "Le process a quitte avec une erreur (code ";
+  const bool par_l_outil = texte_runner.starts_with(code_sortie) && texte_runner != texte_quitte_en_erreur(CODE_TUE);
+  std::string cause = par_l_outil ? cause_bornee(derniere_ligne) : std::string();
+  return cause.empty() ? std::string(texte_runner) : cause;
+}
 
 Json resultat_telechargement(std::uint64_t id, std::string_view message, const std::optional<std::string>& chemin,
                              const std::optional<std::string>& qualite) {
@@ -97,31 +143,23 @@ Json resultat_telechargement(std::uint64_t id, std::string_view message, const s
 
 fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".noms.txt"); }
 
-asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVideo a) {
-  const auto& d = a.demande;
+asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelechargement d) {
   if (is_playlist_only_url(d.url)) co_return erreur("Ce lien pointe vers une playlist entiere, pas vers une video precise.");
-  const std::string etiquette = etiquette_qualite(d.qualite, d.categories, d.chapitres);
+  if (d.traitee()) co_return co_await telecharger_et_traiter(etat, std::move(d));
 
-  if ((a.debut && a.fin) || a.taille_mo) {
-    DemandeTraitement t{d.url, d.qualite, d.dossier, d.categories, d.cookies,
-                        etiquette_traitement(etiquette, d.qualite, a.debut, a.fin, a.taille_mo, a.precis, a.double_passage),
-                        a.debut, a.fin, a.taille_mo, a.duree_calcul, d.chapitres, a.precis, a.double_passage};
-    co_return co_await telecharger_et_traiter(etat, a.id, std::move(t));
-  }
-
-  const ImpressionsDeLaTache impressions{a.id};
-  const fs::path impression = fichier_impression(a.id);
+  const ImpressionsDeLaTache impressions{d.id};
+  const fs::path impression = fichier_impression(d.id);
   // A folder that cannot be made (or is not ours) is not fatal: the run goes on without
   // the print file's answer.
   bool prive = preparer_dossier_prive(dossier_impressions()).ok();
-  if (prive) preparer_noms(a.id, "");
-  auto arguments = arguments_telechargement(d, outils(), texte_chemin(impression), texte_chemin(fichier_noms(a.id)));
-  auto r = co_await executer_processus(etat, a.id, chemin_yt_dlp(), std::move(arguments), d.dossier,
-                                       tag_telechargement(d), impression);
+  if (prive) preparer_noms(d.id, "");
+  auto arguments = arguments_telechargement(d, outils(), texte_chemin(impression), texte_chemin(fichier_noms(d.id)));
+  auto r = co_await executer_outil(etat, d.id, OutilTache::yt_dlp, std::move(arguments), d.dossier,
+                                   tag_telechargement(d), impression);
   if (!r) co_return erreur(r.erreur());
   std::optional<std::string> qualite;
   if (r->chemin) qualite = co_await qualite_reelle_fichier(*r->chemin);
-  co_return resultat_telechargement(a.id, r->message, r->chemin, qualite);
+  co_return resultat_telechargement(d.id, r->message, r->chemin, qualite);
 }
 
 Resultat<Rien> creer_dossier_sortie(const fs::path& dossier) {
@@ -156,7 +194,9 @@ std::uint64_t octets_de_mo(double mo) {
   return static_cast<std::uint64_t>(o);
 }
 
-asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std::uint64_t id, DemandeTraitement d) {
+asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, DemandeTelechargement d) {
+  const std::uint64_t id = d.id;
+  const std::string etiquette = etiquette_traitement(d);
   const ImpressionsDeLaTache impressions{id};
   const fs::path decoupe = dossier_decoupe();
   if (auto p = preparer_dossier_prive(decoupe); !p) co_return erreur("Impossible de creer le dossier temporaire : " + p.erreur());
@@ -190,11 +230,11 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
 
   const fs::path impression = fichier_impression(id);
   if (preparer_dossier_prive(dossier_impressions())) preparer_noms(id, "");
-  auto telechargement = co_await executer_processus(
-      etat, id, chemin_yt_dlp(),
+  auto telechargement = co_await executer_outil(
+      etat, id, OutilTache::yt_dlp,
       arguments_telechargement_temporaire(d, outils(), texte_decoupe, texte_chemin(impression),
                                           texte_chemin(fichier_noms(id))),
-      texte_decoupe, tag_temporaire(d.etiquette), impression);
+      texte_decoupe, tag_temporaire(etiquette), impression);
   if (!telechargement) co_return erreur(telechargement.erreur());
   if (!telechargement->chemin) co_return erreur("Fichier temporaire introuvable apres le telechargement complet.");
   const fs::path temporaire(*telechargement->chemin);
@@ -209,42 +249,25 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std:
   // From here the job's files in the output folder are the output and its work file.
   preparer_noms(id, texte_chemin(sortie) + "\n");
 
-  const auto mode = mode_traitement(d);
-  std::vector<std::string> commande = base_ffmpeg(d, texte_chemin(temporaire));
-  std::optional<std::string> journal_passes;
-  if (mode == ModeTraitement::copie) {
-    commande.insert(commande.end(), {"-c", "copy"});
-  } else if (mode == ModeTraitement::coupe_precise) {
+  EntreeFfmpeg entree{texte_chemin(temporaire), travail, conteneur, texte_decoupe, 0.0, std::nullopt};
+  if (mode_traitement(d) == ModeTraitement::coupe_precise) {
     std::error_code ec;
     auto taille = fs::file_size(temporaire, ec);
-    double s = ec ? 0.0 : static_cast<double>(taille);
-    auto duree = co_await duree_ffprobe(texte_chemin(temporaire));
-    double dur = duree ? *duree : d.duree_calcul.value_or(0.0);
-    auto e = arguments_encodage_rapide(d.qualite, debits_cibles(s / 1048576.0, dur, d.qualite));
-    commande.insert(commande.end(), e.begin(), e.end());
-  } else {
-    double dur = d.coupe() ? *d.fin - *d.debut : d.duree_calcul.value_or(0.0);
-    auto debits = debits_cibles(*d.taille_mo, dur, d.qualite);
-    if (mode == ModeTraitement::taille_une_passe) {
-      auto e = arguments_encodage(d.qualite, debits);
-      commande.insert(commande.end(), e.begin(), e.end());
-    } else {
-      // The job id keeps two jobs with the same label from sharing their statistics.
-      journal_passes = texte_decoupe + "/2pass-" + d.etiquette + "-" + std::to_string(id);
-      auto lignes = arguments_deux_passes(commande, debits.video_kbps.value_or(0), debits.audio_kbps, *journal_passes);
-      auto passe = co_await executer_processus(etat, id, chemin_ffmpeg(), std::move(lignes.premiere), d.dossier,
-                                               tag_final(d.etiquette), std::nullopt);
-      if (!passe) co_return erreur(passe.erreur());
-      commande = std::move(lignes.seconde);
-    }
+    entree.taille_mo = ec ? 0.0 : static_cast<double>(taille) / 1048576.0;
+    entree.duree = co_await duree_ffprobe(texte_chemin(temporaire));
   }
-  commande.insert(commande.end(), {"-f", conteneur, travail});
-  auto final_run = co_await executer_processus(etat, id, chemin_ffmpeg(), std::move(commande), d.dossier,
-                                               tag_final(d.etiquette), std::nullopt);
+  auto plan = planifier_ffmpeg(d, entree);
+  if (plan.premiere_passe) {
+    auto passe = co_await executer_outil(etat, id, OutilTache::ffmpeg, std::move(*plan.premiere_passe), d.dossier,
+                                         tag_final(etiquette), std::nullopt);
+    if (!passe) co_return erreur(passe.erreur());
+  }
+  auto final_run = co_await executer_outil(etat, id, OutilTache::ffmpeg, std::move(plan.finale), d.dossier,
+                                           tag_final(etiquette), std::nullopt);
   supprimer(temporaire);
-  if (journal_passes) {
-    supprimer(*journal_passes + "-0.log");
-    supprimer(*journal_passes + "-0.log.mbtree");
+  if (plan.journal_passes) {
+    supprimer(*plan.journal_passes + "-0.log");
+    supprimer(*plan.journal_passes + "-0.log.mbtree");
   }
   if (!final_run) {
     supprimer(fs::path(travail));

@@ -22,15 +22,22 @@ Json resultat_telechargement(std::uint64_t id, std::string_view message, const s
 // beside the print files. A cancel reads it to find that job's files and no other's.
 std::filesystem::path fichier_noms(std::uint64_t id);
 
-struct ArgumentsVideo {
-  std::uint64_t id = 0;
-  DemandeTelechargement demande;
-  std::optional<double> debut, fin, taille_mo, duree_calcul;
-  bool precis = false, double_passage = false;
-};
-boost::asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, ArgumentsVideo a);
-boost::asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, std::uint64_t id,
-                                                              DemandeTraitement d);
+// The cause a failure carries to the interface: one line, at most this many bytes.
+inline constexpr std::size_t LONGUEUR_CAUSE = 500;
+std::string cause_bornee(std::string_view texte);
+
+// The tools' own lines of failure on their standard error: yt-dlp's "ERROR:" lines; ffmpeg's
+// lines that name an error or a system's failure, not its closing "Conversion failed!".
+enum class OutilTache { yt_dlp, ffmpeg };
+bool est_ligne_erreur(OutilTache outil, std::string_view ligne);
+// What a failed run answers: the tool's last error line (bounded) in place of the runner's
+// exit-code text, when there is one and the tool ended by itself; the runner's text for a
+// kill (a pause, a cancel, the quit) and for every other failure.
+std::string texte_echec(std::string_view texte_runner, std::string_view derniere_ligne);
+
+boost::asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelechargement d);
+// The cut and target-size road of raduveva_video.
+boost::asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, DemandeTelechargement d);
 
 // The output folder with its missing parents, made before a job writes into it where the
 // tool would not make it (ffmpeg does not); its failure "Impossible de creer le dossier de

@@ -18,9 +18,15 @@ void enregistrer_commandes_playlists() {
     co_return co_await fetch_playlist_info(etat_playlist(), std::move(a.url), std::move(a.cookiesBrowser));
   });
   enregistrer<cmd::raduveva_playlist>([](cmd::raduveva_playlist::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-    ReglagesPlaylist r{std::move(a.quality),  std::move(a.outDir),  std::move(a.sponsorCategories), std::move(a.cookiesBrowser),
-                       a.embedChapters,       a.splitChapters,      a.numeroteFichiers};
-    if (auto c = creer_dossier_sortie(std::filesystem::path(r.outDir)); !c) co_return erreur(c.erreur());
+    ReglagesPlaylist r;
+    r.qualite = std::move(a.quality);
+    r.dossier = std::move(a.outDir);
+    r.categories = std::move(a.sponsorCategories);
+    r.cookies = std::move(a.cookiesBrowser);
+    r.chapitres = a.embedChapters;
+    r.decoupe_chapitres = a.splitChapters;
+    r.numerote_fichiers = a.numeroteFichiers;
+    if (auto c = creer_dossier_sortie(std::filesystem::path(r.dossier)); !c) co_return erreur(c.erreur());
     co_return Json(co_await raduveva_playlist(etat_playlist(), std::move(a.videos), std::move(r), a.simultanees));
   });
   enregistrer<cmd::pauser_playlist>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {

@@ -40,22 +40,10 @@ const char* const PAS_DE_PLAYLIST = "Aucune playlist en cours.";
 
 // "3 - " before every file name of video 3 when the run numbers its files.
 std::string prefixe_numerotation(const VideoATraiter& v, const ReglagesPlaylist& r) {
-  return r.numeroteFichiers ? std::to_string(v.index) + " - " : "";
+  return r.numerote_fichiers ? std::to_string(v.index) + " - " : "";
 }
 
 void emettre_progres(const Json& charge) { emettre_sans_echec("playlist-progres", charge); }
-
-// The cause a failed video carries to the interface: one line, at most this many bytes.
-constexpr std::size_t LONGUEUR_CAUSE = 500;
-
-std::string cause_bornee(std::string_view texte) {
-  std::string t(rogner(decoder_utf8_tolerant(texte)));
-  if (t.size() <= LONGUEUR_CAUSE) return t;
-  std::size_t n = LONGUEUR_CAUSE;
-  while (n > 0 && (static_cast<unsigned char>(t[n]) & 0xC0) == 0x80) --n;
-  t.resize(n);
-  return t;
-}
 
 // Takes the first entry whose video has the link; its process group is killed in the same
 // hold, while the routine cannot have reaped it (it forgets its entry under this lock first).
@@ -86,7 +74,7 @@ std::optional<VideoATraiter> prendre_dans(std::vector<VideoATraiter>& l, const s
 // `toute_la_playlist`: every video of the run is being cancelled, so partial files that
 // name no video (numbering off) may go too.
 asio::awaitable<std::uint64_t> nettoyer_video(ReglagesPlaylist r, VideoATraiter video, bool toute_la_playlist) {
-  const fs::path dossier(r.outDir);
+  const fs::path dossier(r.dossier);
   std::uint64_t n = supprimer_parts_playlist(dossier, video, r, toute_la_playlist);
   const std::string prefixe = prefixe_numerotation(video, r);
   for (const auto& tag : video.tags)
@@ -149,11 +137,6 @@ Json texte_ou_nul(const std::optional<std::string>& t) { return t ? Json(*t) : J
 
 }  // namespace
 
-ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p) {
-  return ReglagesPlaylist{p.quality,       p.outDir,        p.sponsorCategories, p.cookiesBrowser,
-                          p.embedChapters, p.splitChapters, p.numeroteFichiers};
-}
-
 std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero) {
   return "[playlist-" + std::string(etiquette) + "-" + std::to_string(numero) + "]";
 }
@@ -161,22 +144,22 @@ std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero)
 std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const ReglagesPlaylist& r,
                                                   const CheminsOutils& outils, std::string_view tag,
                                                   std::string_view impression) {
-  const std::string qualite = v.quality.value_or(r.quality);
-  const bool decoupe = v.splitChapters.value_or(r.splitChapters);
+  const std::string qualite = v.quality.value_or(r.qualite);
+  const bool decoupe = v.splitChapters.value_or(r.decoupe_chapitres);
   const std::string prefixe = prefixe_numerotation(v, r);
   // The folder is outside text: a "%" in it would open a template field. The tag is ours.
-  const std::string base = doubler_pourcent(r.outDir) + "/" + prefixe +
+  const std::string base = doubler_pourcent(r.dossier) + "/" + prefixe +
                            modele_titre(octets_titre(prefixe.size() + 1 + tag.size())) + " " + std::string(tag);
   auto ajouter = [](std::vector<std::string>& a, const std::vector<std::string>& b) { a.insert(a.end(), b.begin(), b.end()); };
   std::vector<std::string> a = format_selector(qualite);
   ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
-  ajouter(a, arguments_sponsorblock(r.sponsorCategories));
-  if (r.embedChapters) a.emplace_back("--embed-chapters");
-  if (decoupe) ajouter(a, {"--split-chapters", "-o", "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s"});
+  ajouter(a, arguments_sponsorblock(r.categories));
+  if (r.chapitres) a.emplace_back("--embed-chapters");
+  if (decoupe) ajouter(a, {"--split-chapters", "-o", modele_chapitres(r.dossier, prefixe, std::nullopt, tag)});
   if (qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
   a.emplace_back("--embed-metadata");
   ajouter(a, arguments_titre_nom());
-  ajouter(a, arguments_cookies(r.cookiesBrowser));
+  ajouter(a, arguments_cookies(r.cookies));
   ajouter(a, outils.deno);
   ajouter(a, arguments_extracteur());
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg, "-o", base + ".%(ext)s"});
@@ -222,9 +205,9 @@ bool est_partiel_playlist(std::string_view nom, std::string_view prefixe, std::s
 
 std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATraiter& video, const ReglagesPlaylist& r,
                                        bool toute_la_playlist) {
-  const std::string etiquette = etiquette_qualite(video.quality.value_or(r.quality), r.sponsorCategories, r.embedChapters);
+  const std::string etiquette = etiquette_qualite(video.quality.value_or(r.qualite), r.categories, r.chapitres);
   const std::string prefixe = prefixe_numerotation(video, r);
-  const bool par_motif = r.numeroteFichiers || toute_la_playlist;
+  const bool par_motif = r.numerote_fichiers || toute_la_playlist;
   std::uint64_t n = 0;
   std::error_code ec;
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
@@ -245,8 +228,8 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
 asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r,
                                                        std::uint32_t essais) {
   if (essais == 0) essais = 1;
-  const std::string qualite = video.quality.value_or(r.quality);
-  const std::string etiquette = etiquette_qualite(qualite, r.sponsorCategories, r.embedChapters);
+  const std::string qualite = video.quality.value_or(r.qualite);
+  const std::string etiquette = etiquette_qualite(qualite, r.categories, r.chapitres);
   const std::uint64_t numero = prochain_id_tache();
   const std::string tag = tag_video_playlist(etiquette, numero);
   const std::string prefixe = prefixe_numerotation(video, r);
@@ -254,10 +237,10 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
   (void)preparer_dossier_prive(dossier_impressions());
   // A video stopped by a pause starts again under a new tag: the partial file of its old
   // one would otherwise stay behind for good.
-  if (!video.tags.empty()) (void)supprimer_parts_playlist(fs::path(r.outDir), video, r, false);
+  if (!video.tags.empty()) (void)supprimer_parts_playlist(fs::path(r.dossier), video, r, false);
   video.tags.push_back(tag);
   const CheminsOutils outils{arguments_deno(), texte_chemin(chemin_ffmpeg())};
-  const fs::path dossier(r.outDir);
+  const fs::path dossier(r.dossier);
 
   IssueVideo issue = IssueVideo::echouee;
   std::optional<std::string> chemin, mesure;
@@ -297,7 +280,7 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     // A last fragment without a line end may be cut mid-number: journal only.
     suivi.reste_sortie = [](std::string reste) { emettre_sans_echec("raduveva-log", Json(reste)); };
     suivi.ligne_erreur = [&cause](const std::string& ligne) {
-      if (ligne.starts_with("ERROR:")) cause = ligne;
+      if (est_ligne_erreur(OutilTache::yt_dlp, ligne)) cause = ligne;
     };
     auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), cle_tache_hote(numero),
                                            std::move(suivi));
@@ -359,12 +342,10 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
 asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,
                                                ReglagesPlaylist r, std::uint32_t simultanees) {
   etat.playlist.avec([&](PlaylistEnCours& p) {
-    p.quality = r.quality;
-    p.sponsorCategories = r.sponsorCategories;
-    p.cookiesBrowser = r.cookiesBrowser;
-    p.embedChapters = r.embedChapters;
-    p.splitChapters = r.splitChapters;
-    p.numeroteFichiers = r.numeroteFichiers;
+    // A resumed run keeps its folder (below).
+    std::string dossier = std::move(p.reglages.dossier);
+    p.reglages = r;
+    p.reglages.dossier = std::move(dossier);
   });
   const bool reprise = etat.playlist.avec([](PlaylistEnCours& p) { return p.etat == 1 && !p.a_traiter.empty(); });
   etat.playlist.avec([&](PlaylistEnCours& p) {
@@ -376,7 +357,7 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
       p.en_telechargement.clear();
       p.en_pause.clear();
       p.echecs.clear();
-      p.outDir = r.outDir;
+      p.reglages.dossier = r.dossier;
     }
     p.etat = 0;
   });
@@ -498,7 +479,7 @@ asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat
 asio::awaitable<Resultat<std::string>> continuer_video_playlist(PlaylistState& etat, std::string url) {
   auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); });
   if (!v) co_return erreur("Cette video n'est pas en pause individuelle.");
-  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
+  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return p.reglages; });
   lancer_video_seule(etat, std::move(*v), std::move(r), 3);
   co_return std::string("Video relancee individuellement.");
 }
@@ -506,7 +487,7 @@ asio::awaitable<Resultat<std::string>> continuer_video_playlist(PlaylistState& e
 asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistState& etat, std::string url) {
   auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.echecs, url); });
   if (!v) co_return erreur("Cette video n'est pas dans la liste des echecs.");
-  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); });
+  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return p.reglages; });
   lancer_video_seule(etat, std::move(*v), std::move(r), 1);
   co_return std::string("Video relancee.");
 }
@@ -528,7 +509,7 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
     }
     for (auto& e : en_cours)
       if (e.pid) tuer_groupe(*e.pid);
-    r = reglages_du_record(p);
+    r = p.reglages;
   });
   std::uint64_t n = 0;
   // The waiting videos go with the playlist: a paused run keeps its stopped videos there,
@@ -545,7 +526,7 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
 }
 
 asio::awaitable<std::string> retirer_video_playlist(PlaylistState& etat, std::string url) {
-  auto reglages = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return reglages_du_record(p); }); };
+  auto reglages = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return p.reglages; }); };
   if (auto e = prendre_en_cours(etat, url)) {
     if (e->pid) co_await dormir(std::chrono::milliseconds(300));
     (void)co_await nettoyer_video(reglages(), std::move(e->video), false);

@@ -15,12 +15,6 @@
 #include "downloads/arguments.hpp"
 #include "playlists/playlist_en_cours.hpp"
 
-// The seven settings a worker and the one-video routine get as copies.
-struct ReglagesPlaylist {
-  std::string quality, outDir, sponsorCategories, cookiesBrowser;
-  bool embedChapters = false, splitChapters = false, numeroteFichiers = false;
-};
-ReglagesPlaylist reglages_du_record(const PlaylistEnCours& p);
 
 // "[playlist-{label}-{number}]".
 std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero);

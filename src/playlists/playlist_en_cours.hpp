@@ -10,6 +10,7 @@
 
 #include "common/lecteur_json.hpp"
 #include "common/verrouille.hpp"
+#include "downloads/arguments.hpp"
 
 struct VideoATraiter {
   std::uint32_t index = 0;  // 1-based place in the playlist
@@ -42,13 +43,17 @@ struct VideoEnCours {
   std::uint64_t numero = 0;  // the routine's own number, which finds the entry again
 };
 
+// A run's settings: those of a video's download, and the numbering of its file names.
+struct ReglagesPlaylist : ReglagesTelechargement {
+  bool numerote_fichiers = false;  // numeroteFichiers
+};
+
 struct PlaylistEnCours {
   std::deque<VideoATraiter> a_traiter;
   std::vector<VideoEnCours> en_telechargement;
   std::vector<VideoATraiter> en_pause;
   std::vector<VideoATraiter> echecs;
-  std::string outDir, quality, sponsorCategories, cookiesBrowser;
-  bool embedChapters = false, splitChapters = false, numeroteFichiers = false;
+  ReglagesPlaylist reglages;
   std::uint8_t etat = 0;  // 0 running, 1 paused, 2 cancelled
 };
 

@@ -424,7 +424,8 @@ asio::awaitable<std::optional<std::pair<fs::path, std::string>>> tuer_processus(
 asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& etat, std::uint64_t id, fs::path programme,
                                                               std::vector<std::string> arguments, std::string dossier,
                                                               std::string nom, std::optional<fs::path> impression,
-                                                              std::optional<fs::path> travail) {
+                                                              std::optional<fs::path> travail,
+                                                              std::function<void(const std::string&)> ligne_erreur) {
   journaliser_diagnostic(programme, arguments);
   // A line left by an earlier run would be taken for this run's file.
   if (impression) {
@@ -458,17 +459,26 @@ asio::awaitable<Resultat<SuccesProcessus>> executer_processus(RaduvevaState& eta
 
   asio::co_spawn(pool_taches(), lire_sortie_processus(stream_descriptor(pool_taches(), enfant->sortie.liberer()), id),
                  asio::detached);
-  asio::co_spawn(pool_taches(), lire_sortie_processus(stream_descriptor(pool_taches(), enfant->erreur.liberer()), id),
-                 asio::detached);
+  stream_descriptor flux_erreur(pool_taches(), enfant->erreur.liberer());
+  if (!ligne_erreur) asio::co_spawn(pool_taches(), lire_sortie_processus(std::move(flux_erreur), id), asio::detached);
 
   // The entry goes before the reap: until then its number cannot name another process.
-  auto code = co_await attendre_sortie(pid, std::move(enfant->pidfd), retirer_si_sienne);
+  std::optional<Resultat<int>> code;
+  auto attendre_fin = [&]() -> asio::awaitable<void> {
+    code.emplace(co_await attendre_sortie(pid, std::move(enfant->pidfd), retirer_si_sienne));
+  };
+  if (ligne_erreur) {
+    using namespace asio::experimental::awaitable_operators;
+    co_await (lire_sortie_processus(std::move(flux_erreur), id, ligne_erreur) && attendre_fin());
+  } else {
+    co_await attendre_fin();
+  }
   if (travail && *annule_par_cancel) {
     std::error_code ec;
     fs::remove(*travail, ec);
   }
-  if (!code) co_return erreur("Erreur d'execution : " + code.erreur());
-  if (*code != 0) co_return erreur(texte_quitte_en_erreur(*code));
+  if (!*code) co_return erreur("Erreur d'execution : " + code->erreur());
+  if (**code != 0) co_return erreur(texte_quitte_en_erreur(**code));
   SuccesProcessus succes{"Telechargement termine.", std::nullopt};
   if (impression) succes.chemin = lire_fichier_impression(*impression);
   co_return succes;

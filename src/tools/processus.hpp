@@ -45,12 +45,15 @@ struct SuccesProcessus {
 // cancel (tuer_processus) killed it; a pause or a failure leaves it.
 // The runner's answer for an exit code; its answer for a killed child (a cancel, a pause,
 // the quit) is the one for CODE_TUE.
+// `ligne_erreur`, when set, is the hook of SuiviEnfant below: each standard-error line after
+// the standard reader, and the answer only once the standard error has closed.
 std::string texte_quitte_en_erreur(int code);
 inline constexpr int CODE_TUE = 128 + 9;
 boost::asio::awaitable<Resultat<SuccesProcessus>> executer_processus(
     RaduvevaState& etat, std::uint64_t id, std::filesystem::path programme, std::vector<std::string> arguments,
     std::string dossier, std::string nom, std::optional<std::filesystem::path> fichier_impression,
-    std::optional<std::filesystem::path> travail = std::nullopt);
+    std::optional<std::filesystem::path> travail = std::nullopt,
+    std::function<void(const std::string&)> ligne_erreur = nullptr);
 
 // A run that is not kept in the process table (a playlist video): the caller reads the
 // standard output line by line (lines split as the standard reader splits them, the

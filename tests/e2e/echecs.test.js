@@ -94,7 +94,8 @@ test("a link that gives no video and a download into a read-only folder each end
   await collerLien(driver, serveur.adresse("/video.html"));
   const toast = await toastAttendu(driver, (texte) => texte.startsWith("Échec du téléchargement de \"Clip de test"), 120000);
   assert.strictEqual(toast.erreur, true);
-  // One line, cut to a readable length.
+  // yt-dlp's own reason, on one line cut to a readable length.
+  assert.match(toast.texte, /^Échec du téléchargement de "Clip de test" : ERROR: .*(Read-only file system|Permission denied)/);
   assert.ok(!toast.texte.includes("\n") && toast.texte.length < 260, toast.texte);
   assert.strictEqual(await driver.executeScript("return fileAttente.length"), 0);
   assert.strictEqual(await driver.executeScript(`return historique.filter((h) => h.type === "video").length`), 0);

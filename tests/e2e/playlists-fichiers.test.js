@@ -112,7 +112,8 @@ test("single jobs cancelled before and after their start, and a failed one: the 
   assert.match(r.annulation, /^Telechargement annule \(\d fichier/);
 
   const echec = await invoquer(driver, "raduveva_video", video(7, serveur.adresse("/absent.mp4")));
-  assert.match(echec.err, /^Le process a quitte avec une erreur/);
+  // A failed run answers yt-dlp's own reason.
+  assert.match(echec.err, /^ERROR: .*HTTP Error 404: Not Found/);
   assert.deepStrictEqual(fs.readdirSync(sortie), []);
   assert.deepStrictEqual(impressions(dossiers), []);
 });

@@ -131,9 +131,29 @@ TEST(Arguments, telechargement_simple_entier) {
             concat({"-x", "--audio-format", "mp3", "--audio-quality", "320K", "--no-playlist",
                     "--concurrent-fragments", "4", "--no-cache-dir", "--sponsorblock-remove", "sponsor,selfpromo",
                     "--embed-chapters", "--split-chapters", "-o",
-                    "chapter:" + base + " - %(section_number)03d - %(section_title)s.%(ext)s", "--embed-thumbnail",
+                    "chapter:" + base + " - %(section_number)03d - %(section_title).45B.%(ext)s", "--embed-thumbnail",
                     "--embed-metadata", "--replace-in-metadata", "title", "(?s)^.*$", "50% \\\\o/"},
                    fin_commune(base + ".%(ext)s")));
+}
+
+// A chapter's name holds the video's title and the chapter's: both cut by bytes, the
+// chapter's to a third of what the title leaves, since yt-dlp may triple it when it makes it a name.
+TEST(Arguments, modele_des_chapitres) {
+  std::string cjk;
+  for (int i = 0; i < 100; ++i) cjk += "\xE6\x97\xA5";
+  struct Cas { const char* nom; std::string dossier, prefixe; std::optional<std::string> titre; std::string tag, attendu; } cas[] = {
+      {"titre de l'outil", "/s", "", std::nullopt, "[meilleure-qualite]",
+       "chapter:/s/%(titre_nom).54B [meilleure-qualite] - %(section_number)03d - %(section_title).36B.%(ext)s"},
+      {"numerotation de playlist", "/s", "12 - ", std::nullopt, "[playlist-360p-7]",
+       "chapter:/s/12 - %(titre_nom).53B [playlist-360p-7] - %(section_number)03d - %(section_title).35B.%(ext)s"},
+      {"titre force long, coupe sur un caractere", "/s", "", cjk, "[meilleure-qualite]",
+       "chapter:/s/" + cjk.substr(0, 54) + " [meilleure-qualite] - %(section_number)03d - %(section_title).36B.%(ext)s"},
+      {"titre force court: le reste au chapitre", "/a%b", "", " 100% vrai ", "[360p]",
+       "chapter:/a%%b/100%% vrai [360p] - %(section_number)03d - %(section_title).55B.%(ext)s"},
+      {"plus rien de libre", "/s", "", std::nullopt, "[" + std::string(200, 'e') + "]",
+       "chapter:/s/%(titre_nom).0B [" + std::string(200, 'e') + "] - %(section_number)03d - %(section_title).0B.%(ext)s"},
+  };
+  for (auto& c : cas) EXPECT_EQ(modele_chapitres(c.dossier, c.prefixe, c.titre, c.tag), c.attendu) << c.nom;
 }
 
 TEST(Arguments, titre_force_vide_ou_sans_nom_sur) {
@@ -161,7 +181,9 @@ TEST(Arguments, lien_apres_double_tiret_partout) {
   const std::string lien = "--exec=touch /tmp/x";
   DemandeTelechargement d = demande("best");
   d.url = lien;
-  DemandeTraitement t{lien, "best", "/s", "", "", "e", 1.0, 2.0, std::nullopt, std::nullopt};
+  DemandeTelechargement t = d;
+  t.debut = 1.0;
+  t.fin = 2.0;
   for (const V& a : {arguments_telechargement(d, OUTILS, "/p", "/n"), arguments_information(lien, "", std::nullopt, OUTILS),
                      arguments_information(lien, "", std::string("720"), OUTILS),
                      arguments_telechargement_temporaire(t, OUTILS, "/c", "/p", "/n")}) {
@@ -181,23 +203,34 @@ TEST(Arguments, etiquette_de_traitement) {
       {"1080", 30.7, 95.2, 50.0, false, true, e + "-30s-95s-50Mo-2passes"},
       {"1080", 30.0, std::nullopt, 12.9, true, false, e + "-12Mo"},
       {"1080", std::nullopt, std::nullopt, 50.0, true, false, e + "-50Mo"},
-      {"audio", std::nullopt, std::nullopt, 5.0, false, true, e + "-5Mo"},
+      {"audio", std::nullopt, std::nullopt, 5.0, false, true, "audio-sans-pub-self-spon-chapitres-5Mo"},
       {"1080", -1.5, 1e300, std::nullopt, false, false, e + "--1s-9223372036854775807s"},
   };
-  for (auto& c : cas)
-    EXPECT_EQ(etiquette_traitement(e, c.q, c.debut, c.fin, c.taille, c.precis, c.deux), c.attendu) << c.attendu;
+  for (auto& c : cas) {
+    DemandeTelechargement d = demande(c.q);
+    d.debut = c.debut;
+    d.fin = c.fin;
+    d.taille_mo = c.taille;
+    d.precis = c.precis;
+    d.double_passage = c.deux;
+    EXPECT_EQ(etiquette_traitement(d), c.attendu) << c.attendu;
+  }
   EXPECT_EQ(entier_sature(std::nan("")), 0);
 }
 
 TEST(Arguments, traitement_noms_formats_et_ffmpeg) {
-  DemandeTraitement d{"u", "1080", "/s", "", "", "1080p-10s-75s", 10.0, 75.5, std::nullopt, std::nullopt};
+  DemandeTelechargement d;
+  d.url = "u";
+  d.qualite = "1080";
+  d.dossier = "/s";
+  d.debut = 10.0;
+  d.fin = 75.5;
   EXPECT_EQ(mode_traitement(d), ModeTraitement::copie);
   EXPECT_EQ(nom_final("T [decoupe-temp-1080p-10s-75s].mkv", d), "T [1080p-10s-75s].mkv");
-  EXPECT_EQ(base_ffmpeg(d, "/c/t.mkv"), (V{"-y", "-ss", "10", "-to", "75.5", "-i", "/c/t.mkv"}));
   d.precis = true;
   EXPECT_EQ(mode_traitement(d), ModeTraitement::coupe_precise);
-  EXPECT_EQ(nom_final("[decoupe-temp-1080p-10s-75s] [decoupe-temp-1080p-10s-75s].webm", d),
-            "[1080p-10s-75s] [1080p-10s-75s].mp4");
+  EXPECT_EQ(nom_final("[decoupe-temp-1080p-10s-75s-precis] [decoupe-temp-1080p-10s-75s-precis].webm", d),
+            "[1080p-10s-75s-precis] [1080p-10s-75s-precis].mp4");
   d.taille_mo = 20.0;
   d.double_passage = true;
   EXPECT_EQ(mode_traitement(d), ModeTraitement::taille_deux_passes);
@@ -213,4 +246,70 @@ TEST(Arguments, traitement_noms_formats_et_ffmpeg) {
   for (auto [x, t] : std::initializer_list<std::pair<double, const char*>>{
            {10.0, "10"}, {12.5, "12.5"}, {0.1, "0.1"}, {1e20, "100000000000000000000"}, {0.000001, "0.000001"}})
     EXPECT_EQ(nombre_ffmpeg(x), t);
+}
+
+// ffmpeg's runs for each way of processing, compared whole.
+TEST(Arguments, plan_de_traitement) {
+  auto demande_de = [](std::string qualite, std::optional<double> debut, std::optional<double> fin,
+                       std::optional<double> taille, std::optional<double> duree, bool precis, bool deux) {
+    DemandeTelechargement d;
+    d.id = 9;
+    d.url = "u";
+    d.qualite = std::move(qualite);
+    d.dossier = "/s";
+    d.debut = debut;
+    d.fin = fin;
+    d.taille_mo = taille;
+    d.duree_calcul = duree;
+    d.precis = precis;
+    d.double_passage = deux;
+    return d;
+  };
+  auto entree = [](std::string ext, std::string conteneur, double taille_mo, std::optional<double> duree) {
+    return EntreeFfmpeg{"/c/t." + ext, "/s/f." + ext + ".part", std::move(conteneur), "/c", taille_mo, duree};
+  };
+  const std::string journal = "/c/2pass-1080p-10s-50s-5Mo-2passes-9";
+  struct Cas { const char* nom; DemandeTelechargement d; EntreeFfmpeg e; PlanFfmpeg attendu; } cas[] = {
+      {"coupe copiee", demande_de("1080", 10.0, 75.5, std::nullopt, std::nullopt, false, false),
+       entree("mkv", "matroska", 0, std::nullopt),
+       {std::nullopt, {"-y", "-ss", "10", "-to", "75.5", "-i", "/c/t.mkv", "-c", "copy", "-f", "matroska", "/s/f.mkv.part"},
+        std::nullopt}},
+      // 1 Mo over the 100 s ffprobe measured: 81 kbit/s, under the video floor of 64 + 128.
+      {"coupe precise", demande_de("1080", 10.0, 75.5, std::nullopt, 20.0, true, false), entree("webm", "mp4", 1.0, 100.0),
+       {std::nullopt,
+        {"-y", "-ss", "10", "-to", "75.5", "-i", "/c/t.webm", "-c:v", "libx264", "-b:v", "64k", "-maxrate", "64k",
+         "-bufsize", "128k", "-preset", "veryfast", "-c:a", "aac", "-b:a", "128k", "-f", "mp4", "/s/f.webm.part"},
+        std::nullopt}},
+      // No probe: the page's duration, 10 Mo over 20 s.
+      {"coupe precise sans sonde", demande_de("1080", 10.0, 75.5, std::nullopt, 20.0, true, false),
+       entree("webm", "mp4", 10.0, std::nullopt),
+       {std::nullopt,
+        {"-y", "-ss", "10", "-to", "75.5", "-i", "/c/t.webm", "-c:v", "libx264", "-b:v", "3968k", "-maxrate", "3968k",
+         "-bufsize", "7936k", "-preset", "veryfast", "-c:a", "aac", "-b:a", "128k", "-f", "mp4", "/s/f.webm.part"},
+        std::nullopt}},
+      {"taille en une passe", demande_de("720", std::nullopt, std::nullopt, 5.0, 40.0, false, false),
+       entree("webm", "mp4", 0, std::nullopt),
+       {std::nullopt,
+        {"-y", "-i", "/c/t.webm", "-c:v", "libx264", "-b:v", "896k", "-maxrate", "896k", "-bufsize", "1792k", "-c:a",
+         "aac", "-b:a", "128k", "-f", "mp4", "/s/f.webm.part"},
+        std::nullopt}},
+      {"taille audio: une passe malgre le double passage", demande_de("audio", std::nullopt, std::nullopt, 2.0, 100.0, false, true),
+       entree("mp3", "mp3", 0, std::nullopt),
+       {std::nullopt, {"-y", "-i", "/c/t.mp3", "-c:a", "libmp3lame", "-b:a", "163k", "-f", "mp3", "/s/f.mp3.part"},
+        std::nullopt}},
+      // The cut's 40 s, not the page's duration.
+      {"taille en deux passes sur une coupe", demande_de("1080", 10.0, 50.0, 5.0, 300.0, true, true),
+       entree("webm", "mp4", 0, std::nullopt),
+       {V{"-y", "-ss", "10", "-to", "50", "-i", "/c/t.webm", "-fps_mode", "cfr", "-c:v", "libx264", "-b:v", "896k",
+          "-pass", "1", "-passlogfile", journal, "-an", "-f", "null", "/dev/null"},
+        {"-y", "-ss", "10", "-to", "50", "-i", "/c/t.webm", "-fps_mode", "cfr", "-c:v", "libx264", "-b:v", "896k",
+         "-pass", "2", "-passlogfile", journal, "-c:a", "aac", "-b:a", "128k", "-f", "mp4", "/s/f.webm.part"},
+        journal}},
+  };
+  for (auto& c : cas) {
+    auto plan = planifier_ffmpeg(c.d, c.e);
+    EXPECT_EQ(plan.premiere_passe, c.attendu.premiere_passe) << c.nom;
+    EXPECT_EQ(plan.finale, c.attendu.finale) << c.nom;
+    EXPECT_EQ(plan.journal_passes, c.attendu.journal_passes) << c.nom;
+  }
 }

@@ -17,12 +17,12 @@ namespace {
 
 std::vector<std::string> noms(const fs::path& dossier) { return aide::noms_du_dossier(dossier); }
 
-ArgumentsVideo video(const std::string& url, const std::string& qualite, const fs::path& dossier, std::uint64_t id) {
-  ArgumentsVideo a;
+DemandeTelechargement video(const std::string& url, const std::string& qualite, const fs::path& dossier, std::uint64_t id) {
+  DemandeTelechargement a;
   a.id = id;
-  a.demande.url = url;
-  a.demande.qualite = qualite;
-  a.demande.dossier = dossier.string();
+  a.url = url;
+  a.qualite = qualite;
+  a.dossier = dossier.string();
   return a;
 }
 
@@ -69,6 +69,38 @@ TEST(Annulation, avant_demarrage_retenue_puis_job_sans_noms) {
   EXPECT_EQ(aide::executer(cancel_raduveva(etat, 6)), "Telechargement annule (0 fichier(s) partiel(s) supprime(s)).");
 }
 
+// What a failed run tells: the tool's last error line, the runner's text when there is none
+// or when the run was killed.
+TEST(EchecOutil, ligne_retenue_et_texte_rendu) {
+  struct Ligne { OutilTache outil; const char* ligne; bool erreur; } lignes[] = {
+      {OutilTache::yt_dlp, "ERROR: [generic] Unable to download webpage: HTTP Error 404: Not Found", true},
+      {OutilTache::yt_dlp, "WARNING: [generic] Falling back on generic information extractor", false},
+      {OutilTache::yt_dlp, "[download] Got error: ERROR: nothing", false},
+      {OutilTache::ffmpeg, "/s/clip [360p-1s-3s].mp4.part: Is a directory", true},
+      {OutilTache::ffmpeg, "Error closing file /s/x.mp4: No space left on device", true},
+      {OutilTache::ffmpeg, "[libx264 @ 0x55d0] ratecontrol_init: can't open stats file", true},
+      {OutilTache::ffmpeg, "Conversion failed!", false},
+      {OutilTache::ffmpeg, "frame=  250 fps=0.0 q=-1.0 Lsize=     561kB time=00:00:10.00 bitrate= 459.5kbits/s", false},
+      {OutilTache::ffmpeg, "video:460kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown", false},
+      {OutilTache::ffmpeg, "[libx264 @ 0x55d0] kb/s:765.11", false},
+      {OutilTache::ffmpeg, "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x.webm':", false},
+  };
+  for (auto& l : lignes) EXPECT_EQ(est_ligne_erreur(l.outil, l.ligne), l.erreur) << l.ligne;
+
+  std::string longue;
+  while (longue.size() < 600) longue += "\xE6\x97\xA5";
+  struct Texte { std::string runner, ligne, attendu; } textes[] = {
+      {texte_quitte_en_erreur(1), "ERROR: x", "ERROR: x"},
+      {texte_quitte_en_erreur(2), "", texte_quitte_en_erreur(2)},
+      {texte_quitte_en_erreur(CODE_TUE), "ERROR: x", texte_quitte_en_erreur(CODE_TUE)},
+      {"Telechargement annule.", "ERROR: x", "Telechargement annule."},
+      {"Erreur d'execution : y", "ERROR: x", "Erreur d'execution : y"},
+      {texte_quitte_en_erreur(1), "  ERROR: a\t", "ERROR: a"},
+      {texte_quitte_en_erreur(1), longue, longue.substr(0, 498)},
+  };
+  for (auto& t : textes) EXPECT_EQ(texte_echec(t.runner, t.ligne), t.attendu) << t.runner << " / " << t.ligne;
+}
+
 // The real tools against the loopback server.
 class Reel : public ::testing::Test {
  protected:
@@ -107,7 +139,7 @@ TEST_F(Reel, lien_en_option_jamais_lu_comme_option) {
 TEST_F(Reel, telechargement_titre_force_et_audio) {
   aide::Evenements ev;
   auto a = video(serveur_.adresse("/video.html"), "360", sortie(), 11);
-  a.demande.titre_force = "  Mon 100% clip  ";
+  a.titre_force = "  Mon 100% clip  ";
   auto r = aide::executer(raduveva_video(etat_, a));
   std::string journal;
   for (auto& e : ev.tous()) journal += e.second + "\n";
@@ -291,6 +323,54 @@ TEST_F(Reel, titre_long_non_latin_coupe_en_octets) {
   EXPECT_EQ(n[0], titre.substr(0, 171) + " [meilleure-qualite].mp4");
 }
 
+// A download whose media is missing, and a cut whose ffmpeg cannot write its work file: each
+// fails with what the tool said.
+TEST_F(Reel, echecs_avec_la_cause_de_l_outil) {
+  const std::string page = "<!doctype html><html><head><title>x</title><script type=\"application/ld+json\">"
+                           R"({"@context":"https://schema.org","@type":"VideoObject","name":"Perdu","duration":"PT10S",)"
+                           R"("contentUrl":")" + serveur_.adresse("/absent.mp4") + R"("}</script></head><body>v</body></html>)";
+  aide::Bac::ecrire(serveur_.media() / "perdu.html", page);
+  auto r = aide::executer(raduveva_video(etat_, video(serveur_.adresse("/perdu.html"), "best", sortie(), 47)));
+  ASSERT_FALSE(r.ok());
+  EXPECT_TRUE(r.erreur().starts_with("ERROR: ") && r.erreur().find("HTTP Error 404: Not Found") != std::string::npos)
+      << r.erreur();
+
+  const fs::path travail = sortie() / "clip [360p-1s-3s].mp4.part";
+  fs::create_directories(travail);
+  auto a = video(serveur_.adresse("/clip.mp4"), "360", sortie(), 48);
+  a.debut = 1.0;
+  a.fin = 3.0;
+  EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(), travail.string() + ": Is a directory");
+}
+
+// Chapters split from a video whose title and chapter titles are longer than a name allows:
+// every chapter's name fits.
+TEST_F(Reel, chapitres_aux_titres_longs_coupes_en_octets) {
+  std::string cjk;
+  while (cjk.size() < 252) cjk += "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+  const std::string questions(120, '?');
+  const std::string page =
+      "<!doctype html><html><head><title>x</title><script type=\"application/ld+json\">"
+      R"({"@context":"https://schema.org","@type":"VideoObject","name":")" + cjk + R"(","duration":"PT10S","contentUrl":")" +
+      serveur_.adresse("/clip.mp4") + R"(","hasPart":[{"@type":"Clip","name":")" + cjk +
+      R"(","startOffset":0,"endOffset":5},{"@type":"Clip","name":")" + questions +
+      R"(","startOffset":5,"endOffset":10}]}</script></head><body>v</body></html>)";
+  aide::Bac::ecrire(serveur_.media() / "chapitres.html", page);
+  auto a = video(serveur_.adresse("/chapitres.html"), "best", sortie(), 49);
+  a.decoupe_chapitres = true;
+  auto r = aide::executer(raduveva_video(etat_, a));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  // 255 bytes less the reserve, the tag and " - 001 - ": 162, a third to the title (54
+  // bytes, 18 characters), a third of the rest to the chapter (36 bytes: 12 characters, or
+  // 36 "?" that the name writes as three-byte "？").
+  std::string pleine;
+  for (int i = 0; i < 36; ++i) pleine += "\xEF\xBC\x9F";
+  const std::string tag = " [meilleure-qualite]";
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{cjk.substr(0, 54) + tag + " - 001 - " + cjk.substr(0, 36) + ".mp4",
+                                                      cjk.substr(0, 54) + tag + " - 002 - " + pleine + ".mp4",
+                                                      cjk.substr(0, 171) + tag + ".mp4"}));
+}
+
 namespace {
 // A stub yt-dlp: "-J" answers the estimate; a download writes a 1 MiB file named by its
 // template and reports it in its print file.
@@ -320,7 +400,7 @@ TEST_F(Traitement, coupe_precise_ligne_ffmpeg_entiere) {
   // The duration probe answers 100 s; the final run writes its work file.
   bac_.scenario("ffprobe", "for a in \"$@\"; do [ \"$a\" = format=duration ] && echo 100.0; done; exit 0\n");
   bac_.scenario("ffmpeg", "for a in \"$@\"; do last=\"$a\"; done; echo x > \"$last\"\n");
-  ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie(), 51);
+  DemandeTelechargement a = video("https://v.test/w?v=1", "1080", sortie(), 51);
   a.debut = 10.0;
   a.fin = 75.5;
   a.precis = true;
@@ -362,7 +442,7 @@ TEST_F(Traitement, aucun_fichier_d_impression_ne_reste) {
   };
   std::uint64_t id = 60;
   for (const auto& c : cas) {
-    ArgumentsVideo a = video("https://v.test/w?v=1", "1080", sortie(), ++id);
+    DemandeTelechargement a = video("https://v.test/w?v=1", "1080", sortie(), ++id);
     a.taille_mo = c.taille;
     a.double_passage = true;
     if (c.annule_avant) aide::executer(cancel_raduveva(etat_, id));
@@ -374,4 +454,26 @@ TEST_F(Traitement, aucun_fichier_d_impression_ne_reste) {
   EXPECT_EQ(aide::executer(raduveva_video(etat_, video("https://v.test/w?v=1", "1080", sortie(), 70))).erreur(),
             "Le process a quitte avec une erreur (code 2).");
   EXPECT_EQ(noms(dossier_impressions()), std::vector<std::string>{});
+}
+
+// Each step of a job fails with its tool's last error line, at whatever step it fails.
+TEST_F(Traitement, echec_avec_la_derniere_ligne_d_erreur) {
+  bac_.scenario("yt-dlp", "echo 'WARNING: lent' >&2; echo 'ERROR: premier' >&2; echo 'ERROR: [generic] dernier' >&2; exit 1\n");
+  EXPECT_EQ(aide::executer(raduveva_video(etat_, video("https://v.test/w?v=1", "1080", sortie(), 81))).erreur(),
+            "ERROR: [generic] dernier");
+
+  bac_.scenario("yt-dlp", YT_DLP_FACTICE);
+  bac_.scenario("ffprobe", "exit 1\n");
+  bac_.scenario("ffmpeg", "echo \"Input #0, matroska,webm, from 'x':\" >&2; echo '/s/x.mp4.part: Permission denied' >&2;"
+                          " echo 'Conversion failed!' >&2; exit 1\n");
+  DemandeTelechargement a = video("https://v.test/w?v=1", "1080", sortie(), 82);
+  a.taille_mo = 0.5;
+  a.double_passage = true;
+  EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(), "/s/x.mp4.part: Permission denied");
+  a.id = 83;
+  a.double_passage = false;
+  a.taille_mo.reset();
+  a.debut = 1.0;
+  a.fin = 2.0;
+  EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(), "/s/x.mp4.part: Permission denied");
 }

@@ -56,7 +56,7 @@ class Playlist : public ::testing::Test {
   }
   ~Playlist() override { definir_attente_essais(nullptr); }
   fs::path sortie() const { return bac_.racine() / "sortie"; }
-  ReglagesPlaylist reglages() const { return ReglagesPlaylist{"1080", sortie().string(), "", "", true, false, true}; }
+  ReglagesPlaylist reglages() const { return ReglagesPlaylist{{"1080", sortie().string(), "", "", true, false}, true}; }
   std::vector<std::string> debuts() const { return aide::Bac::lignes(bac_.factices() / "debuts"); }
   std::vector<std::uint32_t> attentes() {
     std::lock_guard l(m_);
@@ -84,7 +84,7 @@ class Playlist : public ::testing::Test {
 
 TEST(ArgumentsPlaylist, liste_entiere) {
   CheminsOutils outils{{"--js-runtimes", "deno:/b/deno"}, "/b/ffmpeg"};
-  ReglagesPlaylist r{"1080", "/s/100%", "sponsor", "firefox", true, false, true};
+  ReglagesPlaylist r{{"1080", "/s/100%", "sponsor", "firefox", true, false}, true};
   VideoATraiter v = video(7, "-x");
   std::vector<std::string> attendu = format_selector("1080");
   std::vector<std::string> reste = {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"};
@@ -105,13 +105,13 @@ TEST(ArgumentsPlaylist, liste_entiere) {
   // The video's own audio quality and chapter split; no numbering.
   v.quality = "audio-320";
   v.splitChapters = true;
-  r = ReglagesPlaylist{"1080", "/s", "", "", false, false, false};
+  r = ReglagesPlaylist{{"1080", "/s", "", "", false, false}, false};
   auto a = arguments_video_playlist(v, r, outils, "[playlist-T]", "/i");
   auto f = format_selector("audio-320");
   EXPECT_TRUE(std::equal(f.begin(), f.end(), a.begin()));
   auto apres = [&](const std::string& x) { return *(std::find(a.begin(), a.end(), x) + 1); };
   EXPECT_EQ(apres("--split-chapters"), "-o");
-  EXPECT_NE(std::find(a.begin(), a.end(), "chapter:/s/%(titre_nom).178B [playlist-T] - %(section_number)03d - %(section_title)s.%(ext)s"), a.end());
+  EXPECT_NE(std::find(a.begin(), a.end(), "chapter:/s/%(titre_nom).56B [playlist-T] - %(section_number)03d - %(section_title).37B.%(ext)s"), a.end());
   EXPECT_NE(std::find(a.begin(), a.end(), "--embed-thumbnail"), a.end());
   EXPECT_EQ(std::find(a.begin(), a.end(), "--embed-chapters"), a.end());
   EXPECT_EQ(tag_video_playlist(etiquette_qualite("best", "", true), 4), "[playlist-" + etiquette_qualite("best", "", true) + "-4]");
@@ -255,7 +255,7 @@ TEST_F(Playlist, reprise_sans_partiel_de_la_video_arretee) {
     fs::create_directories(sortie());
     fs::remove(bac_.factices() / "libre");
     ReglagesPlaylist r = reglages();
-    r.numeroteFichiers = numerote;
+    r.numerote_fichiers = numerote;
     auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1")}, r, 1));
     ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1; }));
     auto ecrit = [&] {
@@ -377,7 +377,7 @@ TEST(PlaylistReelle, deux_videos) {
   PlaylistState etat;
   fs::path sortie = bac.racine() / "Vidéos";
   fs::create_directories(sortie);
-  ReglagesPlaylist r{"best", sortie.string(), "", "", true, false, true};
+  ReglagesPlaylist r{{"best", sortie.string(), "", "", true, false}, true};
   auto reponse = aide::executer(raduveva_playlist(
       etat, {video(1, serveur.adresse("/clip.mp4")), video(2, serveur.adresse("/clip_144.mp4"))}, r, 2));
   EXPECT_EQ(reponse, "Playlist terminee.");
@@ -498,7 +498,7 @@ TEST_F(Playlist, annulation_emporte_les_partiels_d_un_demarrage_precedent) {
 TEST_F(Playlist, sans_numerotation_le_retrait_ne_touche_que_ses_fichiers) {
   bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; exec sleep 60)");
   auto r = reglages();
-  r.numeroteFichiers = false;
+  r.numerote_fichiers = false;
   // Left by an earlier start: no name says which video it was.
   const std::string ancien = "Ancien [playlist-1080p-chapitres-3].mp4.part";
   aide::Bac::ecrire(sortie() / ancien, "");
