@@ -23,7 +23,8 @@ function sourcesApp() {
 // Names a browser page has without declaring them.
 function nomsNavigateur() {
   const { window } = new JSDOM("", { pretendToBeVisual: true });
-  const noms = new Set([...Object.getOwnPropertyNames(globalThis), "fetch"]);
+  // The web view has ResizeObserver; jsdom does not.
+  const noms = new Set([...Object.getOwnPropertyNames(globalThis), "fetch", "ResizeObserver"]);
   for (let o = window; o; o = Object.getPrototypeOf(o)) for (const n of Object.getOwnPropertyNames(o)) noms.add(n);
   window.close();
   return noms;
