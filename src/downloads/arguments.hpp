@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tools/conteneurs.hpp"
@@ -71,6 +72,13 @@ struct ReglagesTelechargement {
   bool chapitres = false;          // embedChapters
   bool decoupe_chapitres = false;  // splitChapters
 };
+
+// The shared settings out of a command's arguments, under the page's names.
+template <class Arguments>
+ReglagesTelechargement reglages_des_arguments(Arguments& a) {
+  return {std::move(a.quality), std::move(a.outDir), std::move(a.sponsorCategories), std::move(a.cookiesBrowser),
+          a.embedChapters, a.splitChapters};
+}
 
 // One video's download as the page asks it (raduveva_video): every step reads this record.
 struct DemandeTelechargement : ReglagesTelechargement {

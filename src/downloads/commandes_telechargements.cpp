@@ -10,12 +10,7 @@ void enregistrer_commandes_telechargements() {
   });
   enregistrer<cmd::raduveva_video>([](cmd::raduveva_video::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
     DemandeTelechargement v;
-    v.qualite = std::move(a.quality);
-    v.dossier = std::move(a.outDir);
-    v.categories = std::move(a.sponsorCategories);
-    v.cookies = std::move(a.cookiesBrowser);
-    v.chapitres = a.embedChapters;
-    v.decoupe_chapitres = a.splitChapters;
+    static_cast<ReglagesTelechargement&>(v) = reglages_des_arguments(a);
     v.id = a.id;
     v.url = std::move(a.url);
     v.sous_titres = a.sousTitres;

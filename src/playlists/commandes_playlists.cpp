@@ -19,12 +19,7 @@ void enregistrer_commandes_playlists() {
   });
   enregistrer<cmd::raduveva_playlist>([](cmd::raduveva_playlist::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
     ReglagesPlaylist r;
-    r.qualite = std::move(a.quality);
-    r.dossier = std::move(a.outDir);
-    r.categories = std::move(a.sponsorCategories);
-    r.cookies = std::move(a.cookiesBrowser);
-    r.chapitres = a.embedChapters;
-    r.decoupe_chapitres = a.splitChapters;
+    static_cast<ReglagesTelechargement&>(r) = reglages_des_arguments(a);
     r.numerote_fichiers = a.numeroteFichiers;
     if (auto c = creer_dossier_sortie(std::filesystem::path(r.dossier)); !c) co_return erreur(c.erreur());
     co_return Json(co_await raduveva_playlist(etat_playlist(), std::move(a.videos), std::move(r), a.simultanees));

@@ -399,7 +399,8 @@ TEST(PreferencesEcriture, le_texte_direct_est_celui_de_l_arbre) {
   const double infini = std::numeric_limits<double>::infinity();
   std::vector<Preferences> cas(4);
   // 1: strings of every kind, keys of maps included.
-  cas[1].dernierFichierLu = std::string("\"\\/\b\f\n\r\t\x01\x1f\x7f é € 𝄞 \xC3(\xF0\x9F\x98", 34);
+  const char chaine_brute[] = "\"\\/\b\f\n\r\t\x01\x1f\x7f é € 𝄞 \xC3(\xF0\x9F\x98";
+  cas[1].dernierFichierLu = std::string(chaine_brute, sizeof chaine_brute - 1);
   cas[1].profilPseudo = std::string("nul\0au milieu", 13);
   cas[1].triPreferences = {{"", ""}, {"clé \"x\"", "\u2028"}, {"\x01", "\xFF"}};
   cas[1].nombreEcoutes = {{"/a\\b", 0}, {"/é", 4294967295u}};
