@@ -293,6 +293,38 @@ test("stored texts that restore nothing", async () => {
   }
 });
 
+test("a stored queue of 1,000 comes back drawn a slice a frame, in its order, and is not written back", async () => {
+  const stockee = Array.from({ length: 1000 }, (_, i) => ({ id: i + 1, type: "video", url: "http://q" + i, titre: "En attente " + i,
+    vignette: null, sousTitre: "4:05", info: { title: "En attente " + i, duration: 245 }, statut: i === 0 ? "actif" : "pause",
+    idTelechargement: i === 0 ? 7 : null, jeton: i === 0 ? 2 : 0, pourcentage: null, vitesseMoS: null, reglages: null }));
+  const texte = JSON.stringify(stockee);
+  const p = page({ stocke: texte });
+  const titres = () => [...p.document.querySelectorAll("#file-attente-liste .titre-ligne-file-attente")].map((el) => el.textContent);
+  const attendus = stockee.map((e) => e.titre);
+  await p.horloge.avancer(0);
+  const premiere = titres();
+  assert.ok(premiere.length > 0 && premiere.length < 100, "one slice at once: " + premiere.length);
+  assert.deepStrictEqual(premiere, attendus.slice(0, premiere.length));
+  assert.strictEqual(p.document.getElementById("file-attente").hidden, false);
+  assert.strictEqual(p.document.getElementById("badge-nav-telecharger").textContent, "99+");
+  await p.horloge.avancer(1000);
+  assert.deepStrictEqual(titres(), attendus);
+  assert.strictEqual(p.hote.sauvegardes.length, 0, "the restore writes nothing");
+  // The same state gives the same bytes, save for the one running entry stored paused.
+  assert.strictEqual(p.page("texteFileAttente()"), JSON.stringify(stockee.map((e, i) => (i === 0 ? { ...e, statut: "pause", idTelechargement: null, jeton: 0 } : e))));
+
+  // A change while the slices are still due draws the new queue once, with no row twice.
+  const q = page({ stocke: texte });
+  await q.horloge.avancer(40);
+  await q.ajouter("http://nouveau");
+  await q.horloge.avancer(1000);
+  const lignes = [...q.document.querySelectorAll("#file-attente-liste [data-id-file-attente]")].map((el) => el.dataset.idFileAttente);
+  assert.strictEqual(lignes.length, 1001);
+  assert.strictEqual(new Set(lignes).size, 1001);
+  assert.deepStrictEqual(lignes, JSON.parse(q.page("JSON.stringify(fileAttente.map((e) => String(e.id)))")));
+  assert.strictEqual(JSON.parse(q.hote.sauvegardes.at(-1)).length, 1001);
+});
+
 test("saves are single flight: many changes during a slow save give one more save with the latest queue", async () => {
   const attentes = [];
   const p = page({ sauvegarde: () => { const d = differe(); attentes.push(d); return d.promesse; } });

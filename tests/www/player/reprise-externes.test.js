@@ -155,3 +155,33 @@ test("la reprise a lieu que le scan des dossiers finisse avant ou apres l'applic
     assert.equal(p.principal.paused, true, cas);
   }
 });
+
+test("la reprise retrouve son fichier et marque les cartes dont la liste est la file, sans construire les autres", async () => {
+  const p = pageLecteur({ preferences: {
+    dernierFichierLu: "/m/b.mp3", dernierePositionLue: 12, favoris: [{ chemin: "/m/b.mp3", dateAjout: 1 }],
+    nombreEcoutes: { "/m/a.mp3": 3 }, dernieresEcoutes: ["/m/a.mp3", "/m/b.mp3"],
+    playlists: [{ id: "seule", nom: "Seule", fichiers: [{ chemin: "/m/b.mp3", dateAjout: 1 }] },
+      { id: "deux", nom: "Deux", fichiers: [{ chemin: "/m/a.mp3", dateAjout: 1 }, { chemin: "/m/b.mp3", dateAjout: 2 }] },
+      { id: "autre", nom: "Autre", fichiers: [{ chemin: "/m/a.mp3", dateAjout: 1 }] }],
+  } });
+  await p.horloge.avancer(0);
+  for (const id of ["seule", "deux", "autre"]) {
+    const el = p.document.createElement("div");
+    el.dataset.playlistId = id;
+    p.document.body.appendChild(el);
+  }
+  p.window.bib = [fichier("/m/a.mp3"), fichier("/m/b.mp3")];
+  p.page("bibliothequeReelle = window.bib");
+  p.page("window.construites = []; const origine = sourceDetailPlaylist; sourceDetailPlaylist = function (id) { window.construites.push(id); return origine(id); }");
+  assert.equal(p.page("restaurerLecture()"), true);
+  await p.horloge.avancer(0);
+  assert.deepEqual(p.file(), ["/m/b.mp3"]);
+  const marque = (id) => [...p.document.querySelectorAll(`[data-playlist-id="${id}"]`)]
+    .some((el) => el.classList.contains("playlist-en-cours") || el.classList.contains("piste-en-cours"));
+  for (const [id, attendu] of [["seule", true], ["favoris", true], ["deux", false], ["autre", false], ["les-plus-ecoutes", false], ["dernieres-ecoutes", false], ["derniers-ajouts", false]]) {
+    assert.equal(marque(id), attendu, id);
+  }
+  // Only the lists that may be the queue and hold the file are built, each once a refresh.
+  const construites = JSON.parse(p.page("JSON.stringify(window.construites)"));
+  assert.deepEqual([...new Set(construites)].sort(), ["dernieres-ecoutes", "deux", "favoris", "seule"]);
+});

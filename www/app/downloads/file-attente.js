@@ -329,19 +329,36 @@ function mettreAJourBadgeTelecharger() {
   badge.classList.toggle("visible", n > 0);
 }
 
-function rendreFileAttente() {
+// Rows drawn at once; the rest follow one slice a frame, so that a long queue never holds
+// the page. The first slice is more than the card shows.
+const LIGNES_FILE_ATTENTE_PAR_TRANCHE = 40;
+// A new drawing drops the slices still due from the previous one.
+let generationDessinFileAttente = 0;
+
+function dessinerFileAttente() {
   const liste = document.getElementById("file-attente-liste");
   if (liste) {
+    const generation = ++generationDessinFileAttente;
+    const entrees = fileAttente.filter(function (e) { return e !== entreePlaylistAffichee; });
     liste.replaceChildren();
-    for (const entree of fileAttente) {
-      if (entree === entreePlaylistAffichee) continue;
-      liste.appendChild(construireLigneFileAttente(entree));
-    }
+    const dessinerTranche = function (debut) {
+      if (generation !== generationDessinFileAttente) return;
+      const fin = Math.min(entrees.length, debut + LIGNES_FILE_ATTENTE_PAR_TRANCHE);
+      const fragment = document.createDocumentFragment();
+      for (let i = debut; i < fin; i++) fragment.appendChild(construireLigneFileAttente(entrees[i]));
+      liste.appendChild(fragment);
+      if (fin < entrees.length) requestAnimationFrame(function () { dessinerTranche(fin); });
+    };
+    dessinerTranche(0);
     const section = document.getElementById("file-attente");
-    if (section) section.hidden = liste.children.length === 0;
+    if (section) section.hidden = entrees.length === 0;
   }
   mettreAJourBadgeTelecharger();
   forcerRafraichissementAffichage();
+}
+
+function rendreFileAttente() {
+  dessinerFileAttente();
   sauvegarderFileAttentePersistante();
 }
 
@@ -520,7 +537,8 @@ async function restaurerFileAttente() {
     }
     fileAttente = entrees;
     prochainIdFileAttente = entrees.reduce(function (max, e) { return Math.max(max, (Number(e.id) || 0) + 1); }, prochainIdFileAttente);
-    rendreFileAttente();
+    // Drawn only: the file already holds this queue, and the next change saves it.
+    dessinerFileAttente();
   } catch (e) {
     log("Impossible de restaurer la file d'attente : " + e);
   }

@@ -367,13 +367,38 @@ function rafraichirIndicateursLecture() {
     ligne.classList.toggle("piste-en-pause", courante && enPause);
   });
   const cheminsFile = new Set(fileDattente.map(function (e) { return e.fichier.chemin; }));
-  document.querySelectorAll("[data-playlist-id]").forEach(function (el) {
-    const source = sourceDetailPlaylist(el.dataset.playlistId);
+  // Each source once per call, and only one that may hold the current file: building a
+  // list copies or sorts the library, and a long library has hundreds of cards.
+  const joues = new Map();
+  const sourceJouee = function (id) {
+    if (!actuel || !sourcePeutContenir(id, actuel, cheminsFile.size)) return false;
+    const source = sourceDetailPlaylist(id);
     const fichiers = source ? source.fichiers : [];
-    const joue = !!actuel && fichiers.length > 0 && fichiers.every(function (f) { return cheminsFile.has(f.chemin); })
+    return fichiers.length > 0 && fichiers.every(function (f) { return cheminsFile.has(f.chemin); })
       && fichiers.some(function (f) { return f.chemin === actuel.chemin; });
-    el.classList.toggle(el.classList.contains("lecteur-raccourci-carte") ? "playlist-en-cours" : "piste-en-cours", joue);
+  };
+  document.querySelectorAll("[data-playlist-id]").forEach(function (el) {
+    const id = el.dataset.playlistId;
+    if (!joues.has(id)) joues.set(id, sourceJouee(id));
+    el.classList.toggle(el.classList.contains("lecteur-raccourci-carte") ? "playlist-en-cours" : "piste-en-cours", joues.get(id));
   });
+}
+
+// false only when the source's list cannot be the queue's and hold this file, from what is
+// known without building the list (an automatic list's files are distinct).
+function sourcePeutContenir(id, fichier, tailleFile) {
+  if (id === "favoris") return favorisSet.has(fichier.chemin);
+  if (id === "dernieres-ecoutes") return dernieresEcoutesSet.has(fichier.chemin);
+  if (id === "derniers-ajouts") return Math.min(bibliothequeReelle.length, PLAFOND_DERNIERS_AJOUTS) <= tailleFile;
+  if (id === "les-plus-ecoutes") {
+    if (nombreEcoutesDe(fichier) <= 0) return false;
+    let n = 0;
+    for (const f of bibliothequeReelle) if (nombreEcoutesDe(f) > 0 && ++n > tailleFile) return false;
+    return true;
+  }
+  const playlist = playlisteNommeeParId(id);
+  if (playlist) return playlist.fichiers.some(function (e) { return e.chemin === fichier.chemin; });
+  return true;
 }
 
 function mettreAJourVisibiliteOptionsVideoMenu() {
