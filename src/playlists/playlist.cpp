@@ -457,7 +457,7 @@ asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
       if (e.pid) tuer_groupe(*e.pid);
     }
     if (!pris.empty()) p.etat = 1;
-    dossier = p.outDir;
+    dossier = p.reglages.dossier;
   });
   if (pris.empty()) co_return erreur(PAS_DE_PLAYLIST);
   co_await retirer_travail_vide_des(dossier, pris);
@@ -469,7 +469,7 @@ asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat
   if (!e) co_return erreur("Cette video n'est pas actuellement en telechargement.");
   const fs::path dossier = etat.playlist.avec([&](PlaylistEnCours& p) {
     p.en_pause.push_back(e->video);
-    return fs::path(p.outDir);
+    return fs::path(p.reglages.dossier);
   });
   const std::vector<VideoEnCours> arretee{std::move(*e)};
   co_await retirer_travail_vide_des(dossier, arretee);
