@@ -246,7 +246,8 @@ test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegard
 test("la file d'attente revient en pause, sans rien demarrer; un texte illisible est journalise", async () => {
   const FILE = `fileAttente = []; prochainIdFileAttente = 1; window.rendus = 0;
     function relecteurJsonFileAttente(k, v) { return v && v.__type === "Set" ? new Set(v.valeurs) : v; }
-    function rendreFileAttente() { window.rendus++; }`;
+    function dessinerFileAttente() { window.rendus++; }
+    function rendreFileAttente() { dessinerFileAttente(); }`;
   const stockee = JSON.stringify([
     { id: 7, type: "video", statut: "actif", idTelechargement: 3, jeton: 9 },
     { id: 4, type: "playlist", statut: "actif", echecsUrls: { __type: "Set", valeurs: ["u"] } },
