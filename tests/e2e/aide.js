@@ -283,4 +283,19 @@ function serveurSonMuet() {
   spawnSync("gst-inspect-1.0", ["playbin"], { stdio: "ignore", env: { ...process.env, HOME: dossier } });
   process.on("exit", () => { serveur.kill(); fs.rmSync(dossier, { recursive: true, force: true }); });
 }
-module.exports = { serveurSonMuet, collerLien, demarrerApplication, supprimerDossiers, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };
+// Plays the library's tracks from the given one, and waits until it really plays.
+async function jouerPistes(driver, index) {
+  const r = await dansLaPage(driver, function (index, fini) {
+    const pistes = fichiersAudio().slice().sort(function (a, b) { return a.nom < b.nom ? -1 : 1; });
+    lireGroupeFichiers(pistes, index);
+    const limite = Date.now() + 30000;
+    (function attendre() {
+      if (!elLecteurMedia.paused && elLecteurMedia.currentTime > 0) fini({ ok: true });
+      else if (Date.now() > limite) fini({ err: document.getElementById("journal").textContent });
+      else setTimeout(attendre, 50);
+    })();
+  }, index);
+  assert.ok(r.ok, JSON.stringify(r));
+}
+
+module.exports = { serveurSonMuet, jouerPistes, collerLien, demarrerApplication, supprimerDossiers, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };

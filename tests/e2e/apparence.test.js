@@ -8,7 +8,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, dansLaPage, dossiersFrais, serveurSonMuet, RACINE, supprimerDossiers } = require("./aide");
+const { demarrerApplication, dansLaPage, dossiersFrais, serveurSonMuet, jouerPistes, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -111,20 +111,6 @@ async function cliches(driver, nom, modes = MODES) {
 
 const cliquer = (driver, selecteur) => driver.executeScript(`document.querySelector(${JSON.stringify(selecteur)}).click()`);
 
-async function jouer(driver, index) {
-  const r = await dansLaPage(driver, function (index, fini) {
-    const pistes = fichiersAudio().slice().sort(function (a, b) { return a.nom < b.nom ? -1 : 1; });
-    lireGroupeFichiers(pistes, index);
-    const limite = Date.now() + 30000;
-    (function attendre() {
-      if (!elLecteurMedia.paused && elLecteurMedia.currentTime > 0) fini({ ok: true });
-      else if (Date.now() > limite) fini({ err: document.getElementById("journal").textContent });
-      else setTimeout(attendre, 50);
-    })();
-  }, index);
-  assert.ok(r.ok, JSON.stringify(r));
-}
-
 // What lies outside the box that clips it without scrolling, in the Home page.
 function horsCadre() {
   const fautes = [];
@@ -176,7 +162,7 @@ test("lisibilite et place dans la vraie fenetre", async (t) => {
     document.querySelector('.nav-item[data-onglet="lecteur"]').click();`);
   await cliquer(driver, "#btn-bienvenue-autre-dossier");
   await driver.wait(async () => driver.executeScript("return fichiersAudio().length === 12"), 60000);
-  await jouer(driver, 0);
+  await jouerPistes(driver, 0);
   await driver.executeScript("basculerLecturePause()");
   const mode = async (m) => { await driver.executeScript(`basculerMode('${m}')`); await driver.sleep(500); };
 

@@ -8,7 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const { By, Key } = require("selenium-webdriver");
-const { demarrerApplication, dansLaPage, dossiersFrais, serveurSonMuet, RACINE, supprimerDossiers } = require("./aide");
+const { demarrerApplication, dansLaPage, dossiersFrais, serveurSonMuet, jouerPistes, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -38,21 +38,6 @@ async function cliches(driver, nom) {
   }
 }
 
-// Plays the library's tracks from the given one, and waits until it really plays.
-async function jouer(driver, index) {
-  const r = await dansLaPage(driver, function (index, fini) {
-    const pistes = fichiersAudio().slice().sort(function (a, b) { return a.nom < b.nom ? -1 : 1; });
-    lireGroupeFichiers(pistes, index);
-    const limite = Date.now() + 30000;
-    (function attendre() {
-      if (!elLecteurMedia.paused && elLecteurMedia.currentTime > 0) fini({ ok: true });
-      else if (Date.now() > limite) fini({ err: document.getElementById("journal").textContent });
-      else setTimeout(attendre, 50);
-    })();
-  }, index);
-  assert.ok(r.ok, JSON.stringify(r));
-}
-
 test("favoris, ecoutes et playlistes nommees dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
   t.after(() => supprimerDossiers(dossiers));
@@ -77,7 +62,7 @@ test("favoris, ecoutes et playlistes nommees dans la vraie fenetre", async (t) =
       document.querySelector('.nav-item[data-onglet="lecteur"]').click();`);
     await cliquer(driver, "#btn-bienvenue-autre-dossier");
     await driver.wait(async () => driver.executeScript("return fichiersAudio().length === 3"), 60000);
-    await jouer(driver, 0);
+    await jouerPistes(driver, 0);
     await cliquer(driver, "#lecteur-barre-lecture .lecteur-barre-favoris");
     const actifs = () => driver.executeScript("return [...document.querySelectorAll('.lecteur-barre-favoris')].map((b) => b.classList.contains('favori-actif'))");
     assert.ok((await actifs()).every(Boolean));
@@ -141,9 +126,9 @@ test("favoris, ecoutes et playlistes nommees dans la vraie fenetre", async (t) =
     assert.deepStrictEqual(await driver.executeScript("return [...favorisSet]"), [pistes[0]]);
     assert.strictEqual(await driver.executeScript(`return nombreEcoutesDe({ chemin: ${JSON.stringify(pistes[1])} })`), 1);
     // The heart follows whichever track is current: the favourite lights it, the others not.
-    await jouer(driver, 0);
+    await jouerPistes(driver, 0);
     assert.strictEqual(await driver.executeScript("return document.querySelector('#lecteur-barre-lecture .lecteur-barre-favoris').classList.contains('favori-actif')"), true);
-    await jouer(driver, 2);
+    await jouerPistes(driver, 2);
     assert.strictEqual(await driver.executeScript("return document.querySelector('#lecteur-barre-lecture .lecteur-barre-favoris').classList.contains('favori-actif')"), false);
     await attendreFichier((p) => p.nombreEcoutes[pistes[0]] === 2 && p.dernieresEcoutes[p.dernieresEcoutes.length - 1] === pistes[2]);
 
