@@ -153,6 +153,12 @@ TEST(Transfert, corps_decode_et_progression) {
 // A body past its limit ends the exchange as soon as that is known, whatever the server
 // announced or compressed: a 2 GB body leaves the memory far below its size.
 TEST(Transfert, corps_borne_par_sa_limite) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps up to 256 MB of freed blocks in quarantine: still far below 2 GB.
+  constexpr std::size_t plafond_pic = 768u << 20;
+#else
+  constexpr std::size_t plafond_pic = 256u << 20;
+#endif
   constexpr std::uint64_t limite = 8 << 20;
   const std::string trop = "Reponse trop volumineuse (plus de 8 Mio)";
   const std::string chemins[] = {"/flux/2147483648", "/flux-ferme/2147483648", "/gzip-gros/16777216", "/flux/8388609"};
@@ -162,7 +168,7 @@ TEST(Transfert, corps_borne_par_sa_limite) {
     r.delai_total_ms = 60000;
     EXPECT_EQ(echec(r), trop) << chemin;
   }
-  EXPECT_LT(pic_memoire(), 256u << 20);
+  EXPECT_LT(pic_memoire(), plafond_pic);
   // At the limit exactly the body is whole.
   auto juste = requete("/flux/8388608");
   juste.corps_max = limite;
