@@ -500,7 +500,8 @@ asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::st
 }
 
 asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
-  // Killed within the hold (see prendre_en_cours); an entry between two attempts has no process.
+  // Killed within the hold (see prendre_en_cours); an entry before its start or between two
+  // attempts has no process.
   std::vector<VideoEnCours> pris;
   fs::path dossier;
   etat.playlist.avec([&](PlaylistEnCours& p) {
