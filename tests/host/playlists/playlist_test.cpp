@@ -465,7 +465,7 @@ TEST_F(Playlist, commande_au_depart_de_l_enfant) {
     ASSERT_TRUE(recus->reponse);
     EXPECT_EQ(*recus->reponse ? **recus->reponse : recus->reponse->erreur(), pause ? "Playlist en pause." : "Playlist annulee (0 fichier(s) partiel(s) supprime(s)).");
     // Never shown as started; its one final event is a stop's.
-    ASSERT_EQ(recus->progres.size(), 1u) << ::testing::PrintToString(recus->progres.size());
+    ASSERT_EQ(recus->progres.size(), 1u);
     EXPECT_EQ(ecrire_json(recus->progres[0]), R"({"url":"u1","pourcentage":null,"en_cours":false,"chemin":null,"vitesse_mo_s":null,"echec":false,"qualite_reelle":null})");
     EXPECT_EQ(noms(sortie()), std::vector<std::string>{});
     etat_.playlist.avec([&](PlaylistEnCours& p) {
