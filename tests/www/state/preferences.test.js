@@ -96,8 +96,12 @@ test("les grandes valeurs gardees ecrites suivent chaque changement dit par leur
   assert.deepStrictEqual(r.historique.map((e) => [e.id, e.titre]), [[9, "V9"], [1, "Renomme"], [3, "V3"]]);
   assert.deepStrictEqual(r.nombreEcoutes, { "/m/a.mp3": 3 });
   assert.deepStrictEqual(r.favoris.map((f) => f.chemin), ["/m/a.mp3", "/m/b.mp3"]);
-  // The record's text keeps the declaration order of its keys.
-  assert.deepStrictEqual(Object.keys(r), Object.keys(p.page("instantanePreferences()")));
+  // The keys sent keep the declaration order of the record's.
+  const ordre = Object.keys(p.page("instantanePreferences()"));
+  for (const envoi of p.appels.filter((a) => a[0] === "sauvegarder_preferences")) {
+    const cles = Object.keys(envoi[1].changements);
+    assert.deepStrictEqual(cles, ordre.filter((c) => cles.includes(c)));
+  }
 });
 
 test("une sauvegarde refusee: une ligne du journal a chaque fois, une notification par cause", async () => {
@@ -117,7 +121,8 @@ test("une sauvegarde refusee: une ligne du journal a chaque fois, une notificati
   await p.repondre("Impossible de finaliser l'enregistrement des preferences : No space left on device");
   p.page("sauvegarderPreferences()");
   await p.repondre();
-  p.page("sauvegarderPreferences()");
+  // Once a save went through, one more has something to send only after a change.
+  p.page('basculerMode("sombre")');
   await p.repondre(refus);
   assert.strictEqual(notifications.length, 3);
   assert.match(notifications[1][0], /No space left on device$/);
