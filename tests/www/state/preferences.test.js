@@ -32,9 +32,10 @@ test("une cle declaree deux fois, ou declaree et encore en attente, est refusee"
 });
 
 // A page started on `stocke`, whose saves wait until the test answers them.
-async function pageSauvegardes(stocke, reponses = {}) {
+async function pageSauvegardes(stocke, reponses = {}, options = {}) {
   const enAttente = [];
   const p = chargerPage({
+    ...options,
     reponses: {
       charger_preferences: { assistantPremierLancementVu: true, ...stocke },
       sauvegarder_preferences: () => new Promise((resolve, reject) => enAttente.push({ resolve, reject })),
@@ -172,25 +173,31 @@ test("une sauvegarde n'envoie que les cles changees depuis ce que l'hote garde, 
   assert.deepStrictEqual(garde, instantane(p));
 });
 
-test("une valeur chargee que son application corrige est envoyee telle que l'etat la tient", async () => {
-  // Counts that are not whole or not positive, a favourite without a date: the apply
-  // mends them, and the first save writes them mended, as a whole record would.
-  const p = await pageSauvegardes({ nombreEcoutes: { "/m/a.mp3": 2.5, "/m/b.mp3": -1 }, favoris: ["/m/c.mp3"],
-    historique: [{ id: 1, type: "video", titre: "V" }] });
-  p.page("sauvegarderPreferences()");
-  const [cles] = envoisPartiels(p)[0];
-  assert.ok(cles.includes("nombreEcoutes") && cles.includes("favoris"), cles.join());
-  assert.ok(!cles.includes("historique"), "the history the apply kept as it was stays the host's");
-  await p.repondre();
-  assert.deepStrictEqual(p.recordHote().nombreEcoutes, { "/m/a.mp3": 2 });
-  assert.strictEqual(p.recordHote().favoris[0].chemin, "/m/c.mp3");
-  // Changed in place before any save (the live history is the loaded list itself): sent.
-  const q = await pageSauvegardes({ historique: [{ id: 1, type: "video", titre: "V" }] });
-  q.page('historique[0].titre = "Renomme"; historiqueModifie(historique[0]); historique.push({ id: 2 }); sauvegarderPreferences()');
-  assert.ok(envoisPartiels(q)[0][0].includes("historique"));
-  await q.repondre();
-  assert.deepStrictEqual(q.recordHote().historique, [{ id: 1, type: "video", titre: "Renomme" }, { id: 2 }]);
-});
+// With the texts of the values as loaded built after the start, and without (a save that
+// comes first builds them).
+for (const [avant, apres] of [["textes prepares", ""], ["textes a la sauvegarde", "preparerTextesCharges = function () {};"]]) {
+  test(`une valeur chargee que son application corrige est envoyee telle que l'etat la tient (${avant})`, async () => {
+    // Counts that are not whole or not positive, a favourite without a date: the apply
+    // mends them, and the first save writes them mended, as a whole record would.
+    const p = await pageSauvegardes({ nombreEcoutes: { "/m/a.mp3": 2.5, "/m/b.mp3": -1 }, favoris: ["/m/c.mp3"],
+      historique: [{ id: 1, type: "video", titre: "V" }],
+      playlists: [{ id: "p1", nom: "Soir", icone: "lune", couleur1: null, couleur2: "#a0b1c2", dateCreation: 5, fichiers: [{ chemin: "/m/a.mp3", dateAjout: 6 }] }] },
+      {}, { apres });
+    p.page("sauvegarderPreferences()");
+    const [cles] = envoisPartiels(p)[0];
+    assert.ok(cles.includes("nombreEcoutes") && cles.includes("favoris"), cles.join());
+    assert.ok(!cles.includes("historique") && !cles.includes("playlists"), "the values the apply kept as they were stay the host's");
+    await p.repondre();
+    assert.deepStrictEqual(p.recordHote().nombreEcoutes, { "/m/a.mp3": 2 });
+    assert.strictEqual(p.recordHote().favoris[0].chemin, "/m/c.mp3");
+    // Changed in place before any save (the live history is the loaded list itself): sent.
+    const q = await pageSauvegardes({ historique: [{ id: 1, type: "video", titre: "V" }] }, {}, { apres });
+    q.page('historique[0].titre = "Renomme"; historiqueModifie(historique[0]); historique.push({ id: 2 }); sauvegarderPreferences()');
+    assert.ok(envoisPartiels(q)[0][0].includes("historique"));
+    await q.repondre();
+    assert.deepStrictEqual(q.recordHote().historique, [{ id: 1, type: "video", titre: "Renomme" }, { id: 2 }]);
+  });
+}
 
 test("une sauvegarde refusee laisse a l'hote son record: la suivante renvoie ses cles avec les nouvelles", async () => {
   const p = await pageSauvegardes({});

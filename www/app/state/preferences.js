@@ -205,6 +205,7 @@ let sauvegardeDifferee = false;
 
 function terminerInitialisation() {
   initialisationTerminee = true;
+  preparerTextesCharges();
   if (!sauvegardeDifferee) return;
   sauvegardeDifferee = false;
   sauvegarderPreferences();
@@ -281,7 +282,12 @@ function texteAcquis(cle) {
 // names any more is left out, as in a whole record.
 function changementsPreferences(textes) {
   const changements = new Map();
-  for (const [cle, texte] of textes) if (texte !== texteAcquis(cle)) changements.set(cle, texte);
+  for (const [cle, texte] of textes) {
+    if (texte !== texteAcquis(cle)) changements.set(cle, texte);
+    // The same text, kept as the one the next saves compare: a string compared with itself
+    // costs nothing, one of megabytes with its copy a pass over both.
+    else if (texte !== undefined) textesAcquittes.set(cle, texte);
+  }
   for (const cle of textesAcquittes.keys()) if (!textes.has(cle)) changements.set(cle, undefined);
   return changements;
 }
@@ -295,6 +301,75 @@ function texteChangements(changements) {
   }
   morceaux.push("}" + (retirees.length ? ',"retirees":' + JSON.stringify(retirees) : "") + "}");
   return morceaux.join("");
+}
+
+// -- the large values' texts, before the first save --------------------------------------
+
+// JSON.stringify's text of an array or of a plain object, built a slice of members at each
+// step of the generator.
+function* texteParTranches(valeur, tranche) {
+  const tableau = Array.isArray(valeur);
+  const cles = tableau ? null : Object.keys(valeur);
+  const n = tableau ? valeur.length : cles.length;
+  const parties = [];
+  for (let debut = 0; debut < n; debut += tranche) {
+    for (let i = debut; i < Math.min(n, debut + tranche); i++) {
+      const texte = JSON.stringify(tableau ? valeur[i] : valeur[cles[i]]);
+      // As JSON.stringify: what JSON can't write is null in an array, left out of an object.
+      if (tableau) parties.push(texte === undefined ? "null" : texte);
+      else if (texte !== undefined) parties.push(JSON.stringify(cles[i]) + ":" + texte);
+    }
+    yield;
+  }
+  return tableau ? "[" + parties.join(",") + "]" : "{" + parties.join(",") + "}";
+}
+
+// The texts a first save would build at once for each large value still as loaded (the
+// loaded one and the live one, which its owner's `texte()` writes as JSON.stringify does),
+// built in steps of a few milliseconds after the start. A value whose version moved
+// meanwhile is left to the save, which will send it.
+const TRANCHE_TEXTES_CHARGES = 200;
+function preparerTextesCharges() {
+  const cles = [...textesAcquittes.keys()].filter(function (cle) {
+    const acquis = textesAcquittes.get(cle);
+    return typeof acquis === "object" && "version" in acquis && DECLARATIONS_PREFERENCES.has(cle);
+  });
+  let travail = null;
+  function suivant() {
+    while (cles.length) {
+      const cle = cles.shift();
+      const acquis = textesAcquittes.get(cle);
+      const declaration = DECLARATIONS_PREFERENCES.get(cle);
+      if (typeof acquis !== "object" || declaration.version() !== acquis.version) continue;
+      const vivant = declaration.lire();
+      if (vivant === null || typeof vivant !== "object") continue;
+      const stocke = acquis.stocke;
+      return { cle, acquis, declaration, vivant, stocke, textes: [stocke, vivant].map(function (v) { return texteParTranches(v, TRANCHE_TEXTES_CHARGES); }), finis: [] };
+    }
+    return null;
+  }
+  function terminer(t) {
+    if (textesAcquittes.get(t.cle) !== t.acquis || t.declaration.version() !== t.acquis.version) return;
+    const [texteStocke, texteVivant] = t.finis;
+    textesAcquittes.set(t.cle, texteStocke);
+    textesPreferences.set(t.cle, { version: t.acquis.version, texte: texteVivant === texteStocke ? texteStocke : texteVivant });
+  }
+  function etape() {
+    const debut = performance.now();
+    while (performance.now() - debut < 6) {
+      if (!travail && !(travail = suivant())) return;
+      const i = travail.finis.length;
+      // The live value that is the loaded one itself has the same text.
+      const r = i === 1 && travail.vivant === travail.stocke ? { done: true, value: travail.finis[0] } : travail.textes[i].next();
+      if (!r.done) continue;
+      travail.finis.push(r.value);
+      if (travail.finis.length < 2) continue;
+      terminer(travail);
+      travail = null;
+    }
+    setTimeout(etape, 0);
+  }
+  setTimeout(etape, 0);
 }
 
 function acquitter(changements) {
