@@ -1,7 +1,8 @@
 // The stored preferences as the interface sees them. Each subsystem declares the keys it
 // owns (declarerPreferences) beside the state they mirror: default, bounds, how the live
 // value is read for a save, and the step that applies the stored values at start. The
-// record sent at each save and the start-up apply are built from those declarations only.
+// record and the start-up apply are built from those declarations only; a save sends the
+// host only the keys whose text changed since the record it keeps (textesAcquittes).
 // The host's record (preferences.json) is the one source of the stored form and of the
 // defaults; a test keeps the declared defaults equal to the host's.
 "use strict";
