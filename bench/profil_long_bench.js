@@ -8,8 +8,9 @@
 // as generated. Printed, each figure of the long profile beside the empty one's and their
 // ratio (medians over the launches):
 // - process start to the loading screen leaving (the first screen usable);
-// - one preferences save: the page's synchronous part (building the record's text and
-//   handing it to the bridge), the whole save (the call to its answer), both also for the
+// - one preferences save after one setting changed (the playback position, as every 5 s of
+//   playback): the page's synchronous part (finding what changed, building the text sent
+//   and handing it to the bridge), the whole save (the call to its answer), both also for the
 //   first of the three saves of each launch alone (key texts not yet kept are built then), and trivial
 //   main-thread round trips ("plugin:app|version") sent one after the other while it runs:
 //   their median and their longest, beside the same at rest; the longest less the median at
@@ -27,10 +28,12 @@ const { TICKS_PAR_S, attendre, lireStat, pidApplication, gestionnaireFenetres, d
 const { genererProfilLong } = require("./profil_long");
 
 const LANCEMENTS = Number(process.env.BANC_LANCEMENTS || 3);
+// BANC_SANS_CHANGEMENT=1: the saves measured change nothing (a save then has nothing to send).
+const SANS_CHANGEMENT = process.env.BANC_SANS_CHANGEMENT === "1";
 
 // Trivial round trips one after the other while `pendant` runs in the page (or for `n` of
 // them at rest): their durations, and what `pendant` reports.
-const MESURER_SAUVEGARDE = function (fini) {
+const MESURER_SAUVEGARDE = function (changer, fini) {
   const inv = window.__CADRE__.core.invoke;
   const durees = [];
   let fin = false;
@@ -42,6 +45,8 @@ const MESURER_SAUVEGARDE = function (fini) {
   }
   setTimeout(function () {
     const t0 = performance.now();
+    // One setting changed, as at each 5 s of playback: a save has a change to write.
+    if (changer) dernierePositionLue += 1;
     sauvegarderPreferences();
     r.bloc = performance.now() - t0;
     chaineSauvegardePreferences.then(function () { r.total = performance.now() - t0; fin = true; });
@@ -98,7 +103,7 @@ async function unLancement(profil, decalage) {
     await attendre(8000);
     r.repos = await driver.executeAsyncScript(MESURER_REPOS, 200);
     const sauvegardes = [];
-    for (let i = 0; i < 3; i++) sauvegardes.push(await driver.executeAsyncScript(MESURER_SAUVEGARDE));
+    for (let i = 0; i < 3; i++) sauvegardes.push(await driver.executeAsyncScript(MESURER_SAUVEGARDE, !SANS_CHANGEMENT));
     r.sauvegardes = sauvegardes;
     await driver.executeAsyncScript(CLIC_JUSQU_A_IMAGE, '.nav-item[data-onglet="navigateur"]');
     await attendre(500);

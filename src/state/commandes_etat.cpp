@@ -1,9 +1,11 @@
 #include "state/commandes_etat.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "state/fichiers_etat.hpp"
 
@@ -33,21 +35,62 @@ Resultat<Json> reponse(std::optional<std::string> e) {
   return Json(nullptr);
 }
 
+// The changed keys onto the kept record's copy, each by its field's reader, as a whole record
+// reads them: a bad value fails with the text a whole record's would (the first bad key in
+// byte order, the order the argument's keys come in), an unknown key is skipped. A key left
+// out takes its default, as in a whole record.
+Resultat<Rien> appliquer_changements(Preferences& p, const Json& changements, const std::vector<std::string>& retirees) {
+  using Champs = LectureJson<Preferences>;
+  using commandes::texte_argument_invalide;
+  const auto nom = commandes::cmd::sauvegarder_preferences::nom;
+  if (!changements.is_object())
+    return erreur(texte_argument_invalide(nom, "changements", type_invalide(changements, "struct Preferences")));
+  auto champ = [](std::string_view cle) {
+    for (const auto& c : Champs::champs)
+      if (c.cle == cle) return &c;
+    return static_cast<decltype(&Champs::champs[0])>(nullptr);
+  };
+  std::string e;
+  for (const auto& [cle, valeur] : changements.items()) {
+    const auto* c = champ(cle);
+    if (c && !c->lire(valeur, p, e)) return erreur(texte_argument_invalide(nom, "preferences", e));
+  }
+  static const Preferences defaut;
+  for (const auto& cle : retirees) {
+    const auto* c = champ(cle);
+    if (!c) continue;
+    // The default's value read back: the writer and the reader of a key agree (champs.hpp).
+    Json v;
+    c->ecrire(defaut, v);
+    c->lire(v, p, e);
+  }
+  return Rien{};
+}
+
 }  // namespace
 
 void enregistrer_commandes_etat() {
   using namespace commandes;
+  // Each registration starts with no kept record: none is loaded yet.
+  auto gardees = std::make_shared<PreferencesGardees>();
   // Lambdas handed to sur_fil_etat are named: g++ 12 destroys a temporary of a co_await
   // expression twice.
-  enregistrer<cmd::charger_preferences>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
+  enregistrer<cmd::charger_preferences>([gardees](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
     // After the saves sent before it: never a file being renamed over.
-    auto charger = [] { return charger_preferences(); };
+    auto charger = [gardees] { return gardees->charger(); };
     Preferences p = co_await sur_fil_etat(std::move(charger));
     co_return preferences_en_json(p);
   });
-  enregistrer<cmd::sauvegarder_preferences>([](cmd::sauvegarder_preferences::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-    auto ecrire = [p = std::move(a.preferences)] { return echec(sauvegarder_preferences(p)); };
-    co_return reponse(co_await sur_fil_etat(std::move(ecrire)));
+  enregistrer<cmd::sauvegarder_preferences>([gardees](cmd::sauvegarder_preferences::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    if (a.preferences) {
+      auto ecrire = [gardees, p = std::move(*a.preferences)]() mutable { return echec(gardees->sauvegarder(std::move(p))); };
+      co_return reponse(co_await sur_fil_etat(std::move(ecrire)));
+    }
+    if (!a.changements) co_return erreur(texte_cle_manquante(cmd::sauvegarder_preferences::nom, "preferences"));
+    auto modifier = [gardees, c = std::move(*a.changements), r = a.retirees.value_or(std::vector<std::string>{})] {
+      return echec(gardees->modifier([&](Preferences& p) { return appliquer_changements(p, c, r); }));
+    };
+    co_return reponse(co_await sur_fil_etat(std::move(modifier)));
   });
   enregistrer<cmd::charger_file_attente>([](SansArguments, const Contexte&) -> Resultat<Json> {
     return Json(charger_file_attente());

@@ -2,7 +2,9 @@
 // The four persistence commands. Loading and saving the preferences, and saving the queue,
 // are tasks: a record of megabytes is read, checked and written off the main thread, on
 // the state files' own thread, one call at a time in the order they come.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/commande.hpp"
 #include "state/preferences.hpp"
@@ -12,8 +14,17 @@ namespace commandes::cmd {
 struct charger_preferences { COMMANDE(charger_preferences, tache); SANS_ARGUMENTS; };
 struct sauvegarder_preferences {
   COMMANDE(sauvegarder_preferences, tache);
-  struct Args { Preferences preferences; };
-  ARGUMENTS(ARGUMENT(preferences));
+  // Either the whole record (`preferences`: a key left out takes its default), or what
+  // changed since the record the host keeps (the one it last loaded or wrote):
+  // `changements`, the keys whose value changed, each read as in a whole record, and
+  // `retirees`, the keys now left out, which take their default. Without a kept record the
+  // second form fails (PreferencesGardees::SANS_RECORD_GARDE) and the whole one is needed.
+  struct Args {
+    std::optional<Preferences> preferences;
+    std::optional<Json> changements;
+    std::optional<std::vector<std::string>> retirees;
+  };
+  ARGUMENTS(ARGUMENT(preferences), ARGUMENT(changements), ARGUMENT(retirees));
 };
 struct charger_file_attente { COMMANDE(charger_file_attente, principal); SANS_ARGUMENTS; };
 struct sauvegarder_file_attente {

@@ -101,6 +101,30 @@ Resultat<Rien> sauvegarder_preferences(const Preferences& p) {
                      "Impossible de finaliser l'enregistrement des preferences");
 }
 
+Preferences PreferencesGardees::charger() {
+  std::lock_guard<std::mutex> garde(verrou_);
+  Preferences p = charger_preferences();
+  garde_ = p;
+  return p;
+}
+
+Resultat<Rien> PreferencesGardees::sauvegarder(Preferences p) {
+  std::lock_guard<std::mutex> garde(verrou_);
+  auto r = sauvegarder_preferences(p);
+  if (r) garde_ = std::move(p);
+  return r;
+}
+
+Resultat<Rien> PreferencesGardees::modifier(const std::function<Resultat<Rien>(Preferences&)>& changer) {
+  std::lock_guard<std::mutex> garde(verrou_);
+  if (!garde_) return erreur(std::string(SANS_RECORD_GARDE));
+  Preferences copie = *garde_;
+  if (auto r = changer(copie); !r) return r;
+  auto r = sauvegarder_preferences(copie);
+  if (r) garde_ = std::move(copie);
+  return r;
+}
+
 std::string charger_file_attente() {
   auto chemin = chemin_file_attente();
   if (!chemin) return "[]";

@@ -1,8 +1,12 @@
 #pragma once
 // The two state files in the application data folder, and the four operations the
-// interface reaches them through. No other host code touches them and nothing of them is
-// kept between calls: each call resolves the folder, reads or writes, and forgets.
+// interface reaches them through. No other host code touches them. Each call resolves the
+// folder, reads or writes, and forgets; the one thing kept between calls is the record of
+// PreferencesGardees below, which the commands hold.
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +27,28 @@ Resultat<std::filesystem::path> chemin_file_attente();
 Preferences charger_preferences();
 // The pretty form, written atomically; the failed step's French text.
 Resultat<Rien> sauvegarder_preferences(const Preferences& p);
+
+// The record as the host last loaded it or last wrote it successfully, so that a save may
+// send only the keys that changed. Used from the state thread; its lock guards any other
+// caller.
+class PreferencesGardees {
+ public:
+  // charger_preferences(), kept.
+  Preferences charger();
+  // sauvegarder_preferences(p); once written, p is kept.
+  Resultat<Rien> sauvegarder(Preferences p);
+  // `changer` edits a copy of the kept record (its failure is answered as it is), the copy
+  // is written, and kept once written: a failed write leaves the kept record as it was.
+  // Without a kept record (nothing loaded or written yet), SANS_RECORD_GARDE.
+  Resultat<Rien> modifier(const std::function<Resultat<Rien>(Preferences&)>& changer);
+
+  static constexpr std::string_view SANS_RECORD_GARDE =
+      "Enregistrement partiel impossible : aucun record des preferences charge";
+
+ private:
+  std::mutex verrou_;
+  std::optional<Preferences> garde_;
+};
 
 // The stored queue text as it was sent, or "[]" when missing, unreadable or not UTF-8; a
 // file that may not be read, or a folder or special file, is moved to

@@ -151,7 +151,8 @@ test("un profil d'un an d'usage", async (t) => {
           afficherNotificationTemporaire = original;
           return fini({ textes: textes, journal: document.getElementById("journal").textContent });
         }
-        basculerMode(n % 2 ? "clair" : "sombre");
+        // Never the mode last written ("sombre"): each save has a change to send.
+        basculerMode(n % 2 ? "clair" : "verre");
         chaineSauvegardePreferences.then(suivante);
       })();
     });

@@ -123,14 +123,39 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
     isMinimized() { return Promise.resolve(etatFenetre.reduite); },
     isVisible() { return Promise.resolve(etatFenetre.visible); },
   };
+  // The preferences record the host keeps, as the real one does: the last loaded, or the last
+  // saved once its answer is a success. A save of the changed keys alone shows the whole
+  // record it leads to in `preferences`, beside its `changements` and `retirees` (left out),
+  // to the answers and in `appels`.
+  let recordHote = null;
+  const copie = (v) => JSON.parse(JSON.stringify(v));
   window.__CADRE__ = {
     core: {
       invoke(cmd, args, options) {
         if (options && typeof options.texteJson === "string") args = JSON.parse(options.texteJson);
+        let partielSansRecord = false;
+        if (cmd === "sauvegarder_preferences" && args && args.changements && !args.preferences) {
+          if (recordHote) {
+            const record = { ...copie(recordHote), ...args.changements };
+            for (const cle of args.retirees || []) delete record[cle];
+            args = { ...args, preferences: record };
+          } else {
+            partielSansRecord = true;
+          }
+        }
         appels.push([cmd, args === undefined ? {} : args]);
+        if (partielSansRecord) return Promise.reject("Enregistrement partiel impossible : aucun record des preferences charge");
         if (!Object.prototype.hasOwnProperty.call(reponses, cmd)) return Promise.reject(`Command ${cmd} not found`);
         const r = reponses[cmd];
-        try { return Promise.resolve(typeof r === "function" ? r(args) : r); } catch (e) { return Promise.reject(e); }
+        let reponse;
+        try { reponse = Promise.resolve(typeof r === "function" ? r(args) : r); } catch (e) { return Promise.reject(e); }
+        // Kept before the page's own handlers run: the page changes the loaded record in place.
+        if (cmd === "charger_preferences") reponse.then((v) => { if (v && typeof v === "object") recordHote = copie(v); }, () => {});
+        if (cmd === "sauvegarder_preferences" && args && args.preferences) {
+          const record = copie(args.preferences);
+          reponse.then(() => { recordHote = record; }, () => {});
+        }
+        return reponse;
       },
       convertFileSrc: (p) => "asset://asset.localhost/" + encodeURIComponent(p),
     },
@@ -159,6 +184,7 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
   if (apres) executer(apres);
   return {
     window, document: window.document, horloge, appels, erreurs, etatFenetre, fenetre: fenetreFactice,
+    recordHote: () => recordHote,
     // Reads or calls the page's own names (top-level let/const included).
     page: (expression) => window.eval(expression),
     emettre(nom, payload) { for (const g of ecouteurs.get(nom) || []) g({ event: nom, payload }); },

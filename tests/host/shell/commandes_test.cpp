@@ -129,7 +129,8 @@ TEST_F(Commandes, textes_des_arguments_refuses) {
        invalide("largeurMin", "ajuster_taille_min_fenetre", "invalid type: string \"1085\", expected f64")},
       {"sauvegarder_preferences", R"({"preferences":5})",
        invalide("preferences", "sauvegarder_preferences", "invalid type: integer `5`, expected struct Preferences")},
-      {"sauvegarder_preferences", R"({})", "err:command sauvegarder_preferences missing required key preferences"},
+      {"sauvegarder_preferences", R"({"retirees":[5]})",
+       invalide("retirees", "sauvegarder_preferences", "invalid type: integer `5`, expected a string")},
       {"raduveva_playlist", R"({"videos":[{"index":1,"url":"a"},"x"]})",
        invalide("videos", "raduveva_playlist", "invalid type: string \"x\", expected struct VideoATraiter")},
   };

@@ -329,21 +329,31 @@ TEST_F(FichiersEtat, echecs_des_sauvegardes_nomment_l_etape) {
   EXPECT_TRUE(fs::is_empty(donnees));
 }
 
+// A call through the command table, answered "ok:<value>" or "err:<text>"; `fil`, the
+// thread it was answered on.
+std::string appeler(std::string_view nom, std::string args, std::thread::id* fil = nullptr) {
+  auto promesse = std::make_shared<std::promise<std::pair<std::string, std::thread::id>>>();
+  auto futur = promesse->get_future();
+  commandes::distribuer(nom, std::move(args), false, commandes::Contexte{}, [promesse](Resultat<std::string> r) {
+    promesse->set_value({r ? "ok:" + *r : "err:" + r.erreur(), std::this_thread::get_id()});
+  });
+  if (futur.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::string("(pas de reponse)");
+  auto [reponse, id] = futur.get();
+  if (fil) *fil = id;
+  return reponse;
+}
+
+void retirer_commandes_etat() {
+  commandes::enregistrer<commandes::cmd::charger_preferences>(nullptr);
+  commandes::enregistrer<commandes::cmd::sauvegarder_preferences>(nullptr);
+  commandes::enregistrer<commandes::cmd::charger_file_attente>(nullptr);
+  commandes::enregistrer<commandes::cmd::sauvegarder_file_attente>(nullptr);
+}
+
 TEST_F(FichiersEtat, commandes_par_la_table) {
   enregistrer_commandes_etat();
   // The loading and the saves of the preferences, and the queue's saves, answer from the
   // task pool; the queue's loading before distribuer returns.
-  auto appeler = [](std::string_view nom, std::string args, std::thread::id* fil = nullptr) {
-    auto promesse = std::make_shared<std::promise<std::pair<std::string, std::thread::id>>>();
-    auto futur = promesse->get_future();
-    commandes::distribuer(nom, std::move(args), false, commandes::Contexte{}, [promesse](Resultat<std::string> r) {
-      promesse->set_value({r ? "ok:" + *r : "err:" + r.erreur(), std::this_thread::get_id()});
-    });
-    if (futur.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::string("(pas de reponse)");
-    auto [reponse, id] = futur.get();
-    if (fil) *fil = id;
-    return reponse;
-  };
   EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + DEFAUT);
   EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"[]\"");
 
@@ -376,7 +386,7 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
   // by one at a time, and ends as one of the records, whole.
   std::vector<std::future<std::string>> ensemble;
   for (int i = 0; i < 8; ++i)
-    ensemble.push_back(std::async(std::launch::async, [&appeler, i] {
+    ensemble.push_back(std::async(std::launch::async, [i] {
       return appeler("sauvegarder_preferences", R"({"preferences":{"langue":"l)" + std::to_string(i) + R"("}})");
     }));
   for (auto& f : ensemble) EXPECT_EQ(f.get(), "ok:null");
@@ -388,9 +398,73 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
     un_des_huit = un_des_huit || ecrit == texte_joli(p);
   }
   EXPECT_TRUE(un_des_huit) << ecrit.substr(0, 200);
+  retirer_commandes_etat();
+}
 
-  commandes::enregistrer<commandes::cmd::charger_preferences>(nullptr);
-  commandes::enregistrer<commandes::cmd::sauvegarder_preferences>(nullptr);
-  commandes::enregistrer<commandes::cmd::charger_file_attente>(nullptr);
-  commandes::enregistrer<commandes::cmd::sauvegarder_file_attente>(nullptr);
+TEST_F(FichiersEtat, sauvegarde_des_seuls_changements_sur_le_record_garde) {
+  enregistrer_commandes_etat();
+  const std::string sans_record = "err:" + std::string(PreferencesGardees::SANS_RECORD_GARDE);
+  // Nothing loaded or written yet: the page must send the whole record.
+  ecrire(prefs, R"({"langue":"en","cookiesNavigateur":"firefox","inconnue":[1],"historique":[{"id":1,"type":"video",)"
+                R"("titre":"T","sousTitre":"","qualiteValeur":"720","dateAjout":3}]})");
+  const std::string fichier = lire(prefs);
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre"}})"), sans_record);
+  EXPECT_EQ(appeler("sauvegarder_preferences", "{}"), "err:command sauvegarder_preferences missing required key preferences");
+  EXPECT_EQ(lire(prefs), fichier);
+
+  // After the load, the keys sent change a copy of the loaded record; the others are as
+  // loaded, and the file is what a whole save of the same state writes.
+  ASSERT_TRUE(appeler("charger_preferences", "{}").starts_with("ok:"));
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre","volume":0.5,"absente":1}})"), "ok:null");
+  Preferences attendu = charger_preferences();
+  EXPECT_EQ(attendu.langue, "en");
+  EXPECT_EQ(attendu.historique.size(), 1u);
+  EXPECT_EQ(attendu.cookiesNavigateur, "firefox");
+  EXPECT_EQ(attendu.themeMode, "sombre");
+  EXPECT_EQ(attendu.volume, 0.5);
+  EXPECT_EQ(lire(prefs), texte_joli(attendu));
+  // A key of no field is not written, as by a whole save; a key left out takes its default.
+  EXPECT_EQ(lire(prefs).find("inconnue"), std::string::npos);
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{},"retirees":["cookiesNavigateur","volume","absente"]})"),
+            "ok:null");
+  attendu.cookiesNavigateur = "";
+  attendu.volume.reset();
+  EXPECT_EQ(lire(prefs), texte_joli(attendu));
+
+  // A bad value is refused as a whole record's is, and changes neither the file nor the
+  // kept record.
+  const std::string avant = lire(prefs);
+  for (const char* mauvais : {R"({"telechargementsSimultanes":-1})", R"({"langue":null})", R"({"favoris":[3]})",
+                              R"({"themeMode":"verre","historique":[{"id":"x"}]})", R"({"nombreEcoutes":{"/a":1.5}})"}) {
+    const std::string entier = appeler("sauvegarder_preferences", std::string(R"({"preferences":)") + mauvais + "}");
+    ASSERT_TRUE(entier.starts_with("err:invalid args `preferences`")) << entier;
+    EXPECT_EQ(appeler("sauvegarder_preferences", std::string(R"({"changements":)") + mauvais + "}"), entier) << mauvais;
+  }
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":5})"),
+            "err:invalid args `changements` for command `sauvegarder_preferences`: invalid type: integer `5`, expected "
+            "struct Preferences");
+  EXPECT_EQ(lire(prefs), avant);
+
+  // A write that fails leaves the kept record as it was: the next save starts from it.
+  fs::create_symlink("/dev/full", donnees / "preferences.json.tmp");
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"verre"}})"),
+            "err:Impossible d'ecrire les preferences : No space left on device");
+  EXPECT_EQ(lire(prefs), avant);
+  fs::remove(donnees / "preferences.json.tmp");
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"langue":"de"}})"), "ok:null");
+  attendu.langue = "de";
+  EXPECT_EQ(lire(prefs), texte_joli(attendu));
+
+  // A whole record written becomes the kept one.
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"langue":"it"}})"), "ok:null");
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"verre"}})"), "ok:null");
+  Preferences entier;
+  entier.langue = "it";
+  entier.themeMode = "verre";
+  EXPECT_EQ(lire(prefs), texte_joli(entier));
+
+  // Registering again starts with no kept record.
+  enregistrer_commandes_etat();
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre"}})"), sans_record);
+  retirer_commandes_etat();
 }

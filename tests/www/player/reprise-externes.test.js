@@ -21,6 +21,12 @@ test("la position s'ecrit toutes les 5 s, a chaque saut et a chaque pause, et pa
   temps(0);
   await p.horloge.avancer(0);
   assert.deepEqual(enregistrees(p).at(-1), ["/m/b.mp3", 0], "a new track at 0 after 2:50 is written at once");
+  p.principal.currentTime = 2;
+  p.principal.pause();
+  await p.horloge.avancer(0);
+  assert.deepEqual(enregistrees(p).slice(5), [["/m/b.mp3", 2]]);
+  // A pause where the last write left it has nothing new to write.
+  p.principal.play();
   p.principal.pause();
   await p.horloge.avancer(0);
   assert.equal(enregistrees(p).length, 6);

@@ -32,9 +32,10 @@ test("une cle declaree deux fois, ou declaree et encore en attente, est refusee"
 });
 
 // A page started on `stocke`, whose saves wait until the test answers them.
-async function pageSauvegardes(stocke, reponses = {}) {
+async function pageSauvegardes(stocke, reponses = {}, options = {}) {
   const enAttente = [];
   const p = chargerPage({
+    ...options,
     reponses: {
       charger_preferences: { assistantPremierLancementVu: true, ...stocke },
       sauvegarder_preferences: () => new Promise((resolve, reject) => enAttente.push({ resolve, reject })),
@@ -96,8 +97,12 @@ test("les grandes valeurs gardees ecrites suivent chaque changement dit par leur
   assert.deepStrictEqual(r.historique.map((e) => [e.id, e.titre]), [[9, "V9"], [1, "Renomme"], [3, "V3"]]);
   assert.deepStrictEqual(r.nombreEcoutes, { "/m/a.mp3": 3 });
   assert.deepStrictEqual(r.favoris.map((f) => f.chemin), ["/m/a.mp3", "/m/b.mp3"]);
-  // The record's text keeps the declaration order of its keys.
-  assert.deepStrictEqual(Object.keys(r), Object.keys(p.page("instantanePreferences()")));
+  // The keys sent keep the declaration order of the record's.
+  const ordre = Object.keys(p.page("instantanePreferences()"));
+  for (const envoi of p.appels.filter((a) => a[0] === "sauvegarder_preferences")) {
+    const cles = Object.keys(envoi[1].changements);
+    assert.deepStrictEqual(cles, ordre.filter((c) => cles.includes(c)));
+  }
 });
 
 test("une sauvegarde refusee: une ligne du journal a chaque fois, une notification par cause", async () => {
@@ -117,7 +122,8 @@ test("une sauvegarde refusee: une ligne du journal a chaque fois, une notificati
   await p.repondre("Impossible de finaliser l'enregistrement des preferences : No space left on device");
   p.page("sauvegarderPreferences()");
   await p.repondre();
-  p.page("sauvegarderPreferences()");
+  // Once a save went through, one more has something to send only after a change.
+  p.page('basculerMode("sombre")');
   await p.repondre(refus);
   assert.strictEqual(notifications.length, 3);
   assert.match(notifications[1][0], /No space left on device$/);
@@ -129,4 +135,132 @@ test("une sauvegarde refusee: une ligne du journal a chaque fois, une notificati
   await p.horloge.avancer(0);
   assert.strictEqual(notifications.length, 4);
   assert.strictEqual(notifications[3][0], "Enregistrement impossible : Impossible d'ecrire la file d'attente : Disk full");
+});
+
+// The keys each save sent, its keys left out, and the record the host keeps.
+const instantane = (p) => JSON.parse(JSON.stringify(p.page("instantanePreferences()")));
+const envoisPartiels = (p) => p.appels.filter((a) => a[0] === "sauvegarder_preferences")
+  .map((a) => [Object.keys(a[1].changements || {}), a[1].retirees || []]);
+
+test("une sauvegarde n'envoie que les cles changees depuis ce que l'hote garde, et rien quand rien n'a change", async () => {
+  const h = (id) => ({ id, type: "video", titre: `V${id}`, vignette: null, sousTitre: "", qualiteValeur: "720", dateAjout: id,
+    chemin: null, urlOrigine: null, vignettes: null, videosTerminees: null });
+  // A record as the host answers it: every key, the two the page never reads included.
+  const p0 = await pageSauvegardes({});
+  const complet = { ...p0.page("instantanePreferences()"), historique: [h(1), h(2)], nombreEcoutes: { "/m/a.mp3": 2 },
+    favoris: [{ chemin: "/m/a.mp3", dateAjout: 5 }], cookiesNavigateur: "firefox", cheminCookiesFichier: null };
+  const p = await pageSauvegardes(complet);
+  // The first save: only the keys the page never writes, left out as a whole record did (the
+  // host stores their default).
+  p.page("sauvegarderPreferences()");
+  assert.deepStrictEqual(envoisPartiels(p), [[[], ["cookiesNavigateur", "cheminCookiesFichier"]]]);
+  await p.repondre();
+  p.page("sauvegarderPreferences()");
+  assert.strictEqual(envoisPartiels(p).length, 1, "nothing changed: the host is not called");
+  p.page('basculerMode("sombre")');
+  await p.repondre();
+  p.page('enregistrerEcoute({ chemin: "/m/a.mp3" }); sauvegarderPreferences()');
+  await p.repondre();
+  p.page(`historique.unshift(${JSON.stringify(h(3))}); sauvegarderPreferences()`);
+  await p.repondre();
+  assert.deepStrictEqual(envoisPartiels(p).slice(1),
+    [[["themeMode"], []], [["dernieresEcoutes", "nombreEcoutes"], []], [["historique"], []]]);
+  const garde = p.recordHote();
+  assert.strictEqual(garde.themeMode, "sombre");
+  assert.deepStrictEqual(garde.nombreEcoutes, { "/m/a.mp3": 3 });
+  assert.deepStrictEqual(garde.historique.map((e) => e.id), [3, 1, 2]);
+  assert.ok(!("cookiesNavigateur" in garde));
+  assert.deepStrictEqual(garde, instantane(p));
+});
+
+// With the texts of the values as loaded built after the start, and without (a save that
+// comes first builds them).
+for (const [avant, apres] of [["textes prepares", ""], ["textes a la sauvegarde", "preparerTextesCharges = function () {};"]]) {
+  test(`une valeur chargee que son application corrige est envoyee telle que l'etat la tient (${avant})`, async () => {
+    // Counts that are not whole or not positive, a favourite without a date: the apply
+    // mends them, and the first save writes them mended, as a whole record would.
+    const p = await pageSauvegardes({ nombreEcoutes: { "/m/a.mp3": 2.5, "/m/b.mp3": -1 }, favoris: ["/m/c.mp3"],
+      historique: [{ id: 1, type: "video", titre: "V" }],
+      playlists: [{ id: "p1", nom: "Soir", icone: "lune", couleur1: null, couleur2: "#a0b1c2", dateCreation: 5, fichiers: [{ chemin: "/m/a.mp3", dateAjout: 6 }] }] },
+      {}, { apres });
+    p.page("sauvegarderPreferences()");
+    const [cles] = envoisPartiels(p)[0];
+    assert.ok(cles.includes("nombreEcoutes") && cles.includes("favoris"), cles.join());
+    assert.ok(!cles.includes("historique") && !cles.includes("playlists"), "the values the apply kept as they were stay the host's");
+    await p.repondre();
+    assert.deepStrictEqual(p.recordHote().nombreEcoutes, { "/m/a.mp3": 2 });
+    assert.strictEqual(p.recordHote().favoris[0].chemin, "/m/c.mp3");
+    // Changed in place before any save (the live history is the loaded list itself): sent.
+    const q = await pageSauvegardes({ historique: [{ id: 1, type: "video", titre: "V" }] }, {}, { apres });
+    q.page('historique[0].titre = "Renomme"; historiqueModifie(historique[0]); historique.push({ id: 2 }); sauvegarderPreferences()');
+    assert.ok(envoisPartiels(q)[0][0].includes("historique"));
+    await q.repondre();
+    assert.deepStrictEqual(q.recordHote().historique, [{ id: 1, type: "video", titre: "Renomme" }, { id: 2 }]);
+  });
+}
+
+test("une sauvegarde refusee laisse a l'hote son record: la suivante renvoie ses cles avec les nouvelles", async () => {
+  const p = await pageSauvegardes({});
+  p.page("sauvegarderPreferences()");
+  await p.repondre();
+  const garde = p.recordHote();
+  p.page('basculerMode("sombre")');
+  await p.repondre("Impossible d'ecrire les preferences : No space left on device");
+  assert.deepStrictEqual(p.recordHote(), garde);
+  p.page('ajouterFavori("/m/b.mp3"); sauvegarderPreferences()');
+  await p.repondre("Impossible d'ecrire les preferences : No space left on device");
+  p.page('elLecteurMedia.volume = 0.5; sauvegarderPreferences()');
+  await p.repondre();
+  assert.deepStrictEqual(envoisPartiels(p).slice(1).map(([cles]) => cles.sort()),
+    [["themeMode"], ["favoris", "themeMode"], ["favoris", "themeMode", "volume"]]);
+  assert.deepStrictEqual(p.recordHote(), instantane(p));
+  p.page("sauvegarderPreferences()");
+  assert.strictEqual(p.enAttente.length, 0);
+});
+
+test("dix changements en une seconde, les sauvegardes lentes, aucun n'est perdu", async () => {
+  const p = await pageSauvegardes({});
+  p.page("sauvegarderPreferences()");
+  await p.repondre();
+  // Each answer comes 250 ms after its call; a change every 100 ms.
+  const changements = ['basculerMode("sombre")', 'basculerMode("verre")', 'enregistrerEcoute({ chemin: "/m/a.mp3" }); sauvegarderPreferences()',
+    'ajouterFavori("/m/a.mp3"); sauvegarderPreferences()', 'elLecteurMedia.volume = 0.3; sauvegarderPreferences()',
+    'enregistrerEcoute({ chemin: "/m/b.mp3" }); sauvegarderPreferences()', 'basculerMode("clair")',
+    'ajouterFavori("/m/b.mp3"); sauvegarderPreferences()', 'elLecteurMedia.volume = 0.7; sauvegarderPreferences()', 'basculerMode("sombre")'];
+  let enCours = 0;
+  for (const c of changements) {
+    p.page(c);
+    for (let t = 0; t < 100; t += 50) {
+      await p.horloge.avancer(50);
+      if (p.enAttente.length && ++enCours % 5 === 0) await p.repondre();
+    }
+    assert.ok(p.enAttente.length <= 1, "one save at a time");
+  }
+  while (p.enAttente.length) await p.repondre();
+  const garde = p.recordHote();
+  assert.strictEqual(garde.themeMode, "sombre");
+  assert.strictEqual(garde.volume, 0.7);
+  assert.deepStrictEqual(garde.nombreEcoutes, { "/m/a.mp3": 1, "/m/b.mp3": 1 });
+  assert.deepStrictEqual(garde.favoris.map((f) => f.chemin), ["/m/a.mp3", "/m/b.mp3"]);
+  assert.deepStrictEqual(garde, instantane(p));
+});
+
+test("un hote qui ne garde aucun record recoit le record entier, puis seulement les changements", async () => {
+  let sansRecord = true;
+  const p = await pageSauvegardes({}, {
+    sauvegarder_preferences: (a) => {
+      if (a.changements && sansRecord) return Promise.reject("Enregistrement partiel impossible : aucun record des preferences charge");
+      sansRecord = false;
+      return null;
+    },
+  });
+  p.page('basculerMode("sombre")');
+  await p.horloge.avancer(0);
+  const appels = p.appels.filter((a) => a[0] === "sauvegarder_preferences").map((a) => a[1]);
+  assert.strictEqual(appels.length, 2);
+  assert.deepStrictEqual(appels[1], { preferences: instantane(p) });
+  assert.deepStrictEqual(p.journal().filter((l) => l.includes("enregistrer")), []);
+  p.page('basculerMode("verre")');
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(envoisPartiels(p).at(-1), [["themeMode"], []]);
 });

@@ -145,16 +145,20 @@ test("le record charge est applique avec ses bornes et ses valeurs par defaut", 
   }
 });
 
-test("le champ des telechargements simultanes garde un chiffre de 1 a 8 et sauvegarde a chaque saisie", async () => {
+test("le champ des telechargements simultanes garde un chiffre de 1 a 8 et sauvegarde a chaque saisie qui le change", async () => {
   const p = page();
   await p.horloge.avancer(0);
   const champ = p.document.getElementById("reglages-telechargements-paralleles");
+  // The stored record holds none: the first input is written whatever its value.
+  let precedent;
   for (const [tape, attendu] of [["12", 1], ["9", 8], ["0", 1], ["", 1], ["3", 3], ["-5", 5]]) {
     const avant = p.hote.envois.length;
     p.saisir("reglages-telechargements-paralleles", tape);
     await p.horloge.avancer(0);
     assert.strictEqual(champ.value, String(attendu), tape);
-    assert.strictEqual(p.hote.envois.length, avant + 1, tape);
+    // The same value again has nothing to write.
+    assert.strictEqual(p.hote.envois.length, avant + (attendu === precedent ? 0 : 1), tape);
+    precedent = attendu;
     assert.strictEqual(p.hote.fichier.telechargementsParalleles, attendu, tape);
   }
 });

@@ -1,7 +1,8 @@
 // The stored preferences as the interface sees them. Each subsystem declares the keys it
 // owns (declarerPreferences) beside the state they mirror: default, bounds, how the live
 // value is read for a save, and the step that applies the stored values at start. The
-// record sent at each save and the start-up apply are built from those declarations only.
+// record and the start-up apply are built from those declarations only; a save sends the
+// host only the keys whose text changed since the record it keeps (textesAcquittes).
 // The host's record (preferences.json) is the one source of the stored form and of the
 // defaults; a test keeps the declared defaults equal to the host's.
 "use strict";
@@ -147,13 +148,24 @@ function texteClePreferences(cle) {
   return texte;
 }
 
+// Every key the record names, in declaration order.
+function clesPreferences() {
+  return [...DECLARATIONS_PREFERENCES.keys(), ...PREFERENCES_EN_ATTENTE];
+}
+
+// Key -> the key's text in the record (undefined when left out), for every key.
+function textesClesPreferences() {
+  const textes = new Map();
+  for (const cle of clesPreferences()) textes.set(cle, texteClePreferences(cle));
+  return textes;
+}
+
 // The record's JSON text, every key in declaration order: only the keys whose value
 // changed are written again. `avant` and `apres` wrap it within the same single join: a
 // record of megabytes is copied once, not once per concatenation.
-function textePreferences(avant = "", apres = "") {
+function textePreferences(avant = "", apres = "", textes = textesClesPreferences()) {
   const morceaux = [avant + "{"];
-  for (const cle of [...DECLARATIONS_PREFERENCES.keys(), ...PREFERENCES_EN_ATTENTE]) {
-    const texte = texteClePreferences(cle);
+  for (const [cle, texte] of textes) {
     if (texte === undefined) continue;
     morceaux.push((morceaux.length > 1 ? "," : "") + JSON.stringify(cle) + ":", texte);
   }
@@ -194,6 +206,7 @@ let sauvegardeDifferee = false;
 
 function terminerInitialisation() {
   initialisationTerminee = true;
+  preparerTextesCharges();
   if (!sauvegardeDifferee) return;
   sauvegardeDifferee = false;
   sauvegarderPreferences();
@@ -218,17 +231,184 @@ function sauvegarderPreferences() {
   chaineSauvegardePreferences = lancerSauvegardePreferences();
 }
 
+// What the host holds, as this page knows it: key -> the text last acknowledged for it (the
+// record as loaded, then each save's texts once the save succeeded); a key the host holds
+// nothing of is absent. A save sends only the keys whose text differs, so that a record of
+// megabytes crosses the bridge once, at the load. A large value as loaded (a key with
+// `version`) is kept as { stocke, version }: its text is built only when a save needs it,
+// while its owner's version is the one it had right after the apply (the value may share
+// objects with the live state, changed in place since); once the version moved the key
+// counts as changed.
+const textesAcquittes = new Map();
+// Never a key's text: a key whose loaded value changed since.
+const TEXTE_CHANGE = Symbol("change");
+// The host's answer to a partial save when it keeps no record: the page sends it whole.
+const SANS_RECORD_GARDE = "Enregistrement partiel impossible : aucun record des preferences charge";
+
+function acquitterChargement(p) {
+  textesAcquittes.clear();
+  for (const [cle, valeur] of Object.entries(p)) {
+    const declaration = DECLARATIONS_PREFERENCES.get(cle);
+    const grande = valeur !== null && typeof valeur === "object";
+    if (grande && (!declaration || typeof declaration.version === "function")) textesAcquittes.set(cle, { stocke: valeur });
+    else textesAcquittes.set(cle, JSON.stringify(valeur));
+  }
+}
+
+// After an apply: each large value loaded takes its owner's version, and one without a
+// version to follow it (its apply threw, or no declaration names it yet) is written now,
+// before the live state can change it in place.
+function suivreVersionsChargees() {
+  for (const [cle, acquis] of textesAcquittes) {
+    if (typeof acquis !== "object" || "version" in acquis) continue;
+    const declaration = DECLARATIONS_PREFERENCES.get(cle);
+    if (!declaration) continue;
+    if (clesNonAppliquees.has(cle) || typeof declaration.version !== "function") textesAcquittes.set(cle, JSON.stringify(acquis.stocke));
+    else acquis.version = declaration.version();
+  }
+}
+
+function texteAcquis(cle) {
+  const acquis = textesAcquittes.get(cle);
+  if (acquis === undefined || typeof acquis === "string") return acquis;
+  const declaration = DECLARATIONS_PREFERENCES.get(cle);
+  if ("version" in acquis && declaration && declaration.version() !== acquis.version) return TEXTE_CHANGE;
+  const texte = JSON.stringify(acquis.stocke);
+  textesAcquittes.set(cle, texte);
+  return texte;
+}
+
+// The keys whose text differs from the host's: key -> the text to send, or undefined for a
+// key now left out (the host stores its default). A key the host holds that no declaration
+// names any more is left out, as in a whole record.
+function changementsPreferences(textes) {
+  const changements = new Map();
+  for (const [cle, texte] of textes) {
+    if (texte !== texteAcquis(cle)) changements.set(cle, texte);
+    // The same text, kept as the one the next saves compare: a string compared with itself
+    // costs nothing, one of megabytes with its copy a pass over both.
+    else if (texte !== undefined) textesAcquittes.set(cle, texte);
+  }
+  for (const cle of textesAcquittes.keys()) if (!textes.has(cle)) changements.set(cle, undefined);
+  return changements;
+}
+
+function texteChangements(changements) {
+  const morceaux = ['{"changements":{'];
+  const retirees = [];
+  for (const [cle, texte] of changements) {
+    if (texte === undefined) retirees.push(cle);
+    else morceaux.push((morceaux.length > 1 ? "," : "") + JSON.stringify(cle) + ":", texte);
+  }
+  morceaux.push("}" + (retirees.length ? ',"retirees":' + JSON.stringify(retirees) : "") + "}");
+  return morceaux.join("");
+}
+
+// -- the large values' texts, before the first save --------------------------------------
+
+// JSON.stringify's text of an array or of a plain object, built a slice of members at each
+// step of the generator.
+function* texteParTranches(valeur, tranche) {
+  const tableau = Array.isArray(valeur);
+  const cles = tableau ? null : Object.keys(valeur);
+  const n = tableau ? valeur.length : cles.length;
+  const parties = [];
+  for (let debut = 0; debut < n; debut += tranche) {
+    for (let i = debut; i < Math.min(n, debut + tranche); i++) {
+      const texte = JSON.stringify(tableau ? valeur[i] : valeur[cles[i]]);
+      // As JSON.stringify: what JSON can't write is null in an array, left out of an object.
+      if (tableau) parties.push(texte === undefined ? "null" : texte);
+      else if (texte !== undefined) parties.push(JSON.stringify(cles[i]) + ":" + texte);
+    }
+    yield;
+  }
+  return tableau ? "[" + parties.join(",") + "]" : "{" + parties.join(",") + "}";
+}
+
+// The texts a first save would build at once for each large value still as loaded (the
+// loaded one and the live one, which its owner's `texte()` writes as JSON.stringify does),
+// built in steps of a few milliseconds after the start. A value whose version moved
+// meanwhile is left to the save, which will send it.
+const TRANCHE_TEXTES_CHARGES = 200;
+function preparerTextesCharges() {
+  const cles = [...textesAcquittes.keys()].filter(function (cle) {
+    const acquis = textesAcquittes.get(cle);
+    return typeof acquis === "object" && "version" in acquis && DECLARATIONS_PREFERENCES.has(cle);
+  });
+  let travail = null;
+  function suivant() {
+    while (cles.length) {
+      const cle = cles.shift();
+      const acquis = textesAcquittes.get(cle);
+      const declaration = DECLARATIONS_PREFERENCES.get(cle);
+      if (typeof acquis !== "object" || declaration.version() !== acquis.version) continue;
+      const vivant = declaration.lire();
+      if (vivant === null || typeof vivant !== "object") continue;
+      const stocke = acquis.stocke;
+      return { cle, acquis, declaration, vivant, stocke, textes: [stocke, vivant].map(function (v) { return texteParTranches(v, TRANCHE_TEXTES_CHARGES); }), finis: [] };
+    }
+    return null;
+  }
+  function terminer(t) {
+    if (textesAcquittes.get(t.cle) !== t.acquis || t.declaration.version() !== t.acquis.version) return;
+    const [texteStocke, texteVivant] = t.finis;
+    textesAcquittes.set(t.cle, texteStocke);
+    textesPreferences.set(t.cle, { version: t.acquis.version, texte: texteVivant === texteStocke ? texteStocke : texteVivant });
+  }
+  function etape() {
+    const debut = performance.now();
+    while (performance.now() - debut < 6) {
+      if (!travail && !(travail = suivant())) return;
+      const i = travail.finis.length;
+      // The live value that is the loaded one itself has the same text.
+      const r = i === 1 && travail.vivant === travail.stocke ? { done: true, value: travail.finis[0] } : travail.textes[i].next();
+      if (!r.done) continue;
+      travail.finis.push(r.value);
+      if (travail.finis.length < 2) continue;
+      terminer(travail);
+      travail = null;
+    }
+    setTimeout(etape, 0);
+  }
+  setTimeout(etape, 0);
+}
+
+function acquitter(changements) {
+  for (const [cle, texte] of changements) {
+    if (texte === undefined) textesAcquittes.delete(cle);
+    else textesAcquittes.set(cle, texte);
+  }
+}
+
+// The whole record, for a host that keeps none: every key it holds is then the page's.
+function sauvegarderPreferencesEntieres() {
+  const textes = textesClesPreferences();
+  // The record's text goes as it is: the page writes no second copy of it.
+  return invoke("sauvegarder_preferences", null, { texteJson: textePreferences('{"preferences":', "}", textes) })
+    .then(function () {
+      textesAcquittes.clear();
+      acquitter(textes);
+    });
+}
+
 function lancerSauvegardePreferences() {
-  let texte;
+  let changements, texte;
   try {
-    texte = textePreferences('{"preferences":', "}");
+    changements = changementsPreferences(textesClesPreferences());
+    if (changements.size > 0) texte = texteChangements(changements);
   } catch (e) {
     log("Impossible d'enregistrer les preferences : " + e);
     return Promise.resolve();
   }
+  // Nothing differs from what the host holds: nothing to write.
+  if (texte === undefined) return Promise.resolve();
   sauvegardePreferencesEnCours = true;
-  // The record's text goes as it is: the page writes no second copy of it.
   return invoke("sauvegarder_preferences", null, { texteJson: texte })
+    .then(function () { acquitter(changements); },
+      function (e) {
+        if (texteErreur(e) === SANS_RECORD_GARDE) return sauvegarderPreferencesEntieres();
+        throw e;
+      })
     .then(function () { signalerSauvegardeReussie("preferences"); },
       function (e) { signalerEchecSauvegarde("preferences", "Impossible d'enregistrer les preferences : ", e); })
     .then(function () {
@@ -258,9 +438,11 @@ async function appliquerGroupe(groupe, p) {
 async function appliquerPreferencesChargees(prefs) {
   const p = prefs && typeof prefs === "object" && !Array.isArray(prefs) ? prefs : {};
   preferencesStockees = p;
+  acquitterChargement(p);
   preferencesAppliquees = true;
   clesNonAppliquees.clear();
   for (const groupe of GROUPES_PREFERENCES) await appliquerGroupe(groupe, p);
+  suivreVersionsChargees();
   await restaurerFileAttente();
 }
 
@@ -271,4 +453,5 @@ async function appliquerPreferencesTardives() {
   const groupes = GROUPES_TARDIFS.splice(0);
   if (!preferencesStockees) return;
   for (const groupe of groupes) await appliquerGroupe(groupe, preferencesStockees);
+  suivreVersionsChargees();
 }
