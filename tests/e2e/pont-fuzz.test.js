@@ -18,7 +18,7 @@ const TABLE = {
   default_raduveva_dir: [], mode_developpement: [], definir_libelle_verbe_ajouter_file: [["libelle", "s"]],
   version_windows: [], ajuster_taille_min_fenetre: [["largeurMin", "f"], ["hauteurMin", "f"]],
   fichiers_demarrage: [], fichiers_ajouter_file_demarrage: [], verifier_fichiers_existants: [["chemins", "vs"]],
-  charger_preferences: [], sauvegarder_preferences: [["preferences", "pref"]], charger_file_attente: [],
+  charger_preferences: [], sauvegarder_preferences: [["preferences", "pref?"], ["changements", "json?"], ["retirees", "vs?"]], charger_file_attente: [],
   sauvegarder_file_attente: [["contenu", "s"]], version_locale_yt_dlp: [], version_locale_ffmpeg: [],
   mettre_a_jour_yt_dlp: [], fetch_info: [["url", "s"], ["cookiesBrowser", "s"]],
   raduveva_video: [["id", "u64"], ["url", "s"], ["quality", "s"], ["outDir", "s"], ["sponsorCategories", "s"],
@@ -95,6 +95,8 @@ const FAUX = {
   b: ["true", 1, null, [], ENORME],
   vs: ["a", [1], {}, [null], null, ENORME],
   pref: [42, "x", true, null, ENORME],
+  // Any value reads as JSON; what it holds is the command's own check.
+  json: [],
   videos: ["x", [42], {}, [ENORME], null, ENORME],
 };
 
@@ -104,6 +106,7 @@ function valeurJuste(type, dossier) {
     case "f": case "u64": case "u32": return 1;
     case "b": return false;
     case "vs": case "videos": return [];
+    case "pref": case "json": return {};
     default: throw new Error("no valid value for " + type);
   }
 }
