@@ -471,7 +471,7 @@ bool lire_valeur(const Json& v, Json& sortie, std::string&) {
 }
 
 bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view nom, std::size_t n,
-                                      std::string_view (*cle)(std::size_t), bool (*requis)(std::size_t),
+                                      const std::string_view* cles, const bool* requis, bool* vus,
                                       bool (*lire)(std::size_t, const Json&, void*, std::string&), std::string& erreur) {
   if (v.is_array()) {
     std::size_t k = 0;
@@ -482,7 +482,7 @@ bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view n
       return false;
     }
     for (; k < n; ++k)
-      if (requis(k)) {
+      if (requis[k]) {
         erreur = "invalid length " + std::to_string(v.size()) + ", expected struct " + std::string(nom) + " with " +
                  std::to_string(n) + " elements";
         return false;
@@ -493,11 +493,14 @@ bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view n
     erreur = type_invalide(v, "struct " + std::string(nom));
     return false;
   }
-  std::vector<bool> vus(n, false);
+  // Members mostly come in table order (the host writes them so): the search for a key
+  // starts at the field after the last one found.
+  std::size_t suivant = 0;
   for (const auto& [k, valeur] : static_cast<const Membres&>(v.get_ref<const Json::object_t&>())) {
-    std::size_t i = 0;
-    while (i < n && cle(i) != k) ++i;
-    if (i == n) continue;
+    std::size_t i = suivant, essais = 0;
+    for (; essais < n && cles[i] != k; ++essais) i = i + 1 == n ? 0 : i + 1;
+    if (essais == n) continue;
+    suivant = i + 1 == n ? 0 : i + 1;
     if (vus[i]) {
       erreur = "duplicate field `" + k + "`";
       return false;
@@ -506,8 +509,8 @@ bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view n
     vus[i] = true;
   }
   for (std::size_t i = 0; i < n; ++i)
-    if (!vus[i] && requis(i)) {
-      erreur = "missing field `" + std::string(cle(i)) + "`";
+    if (!vus[i] && requis[i]) {
+      erreur = "missing field `" + std::string(cles[i]) + "`";
       return false;
     }
   return true;
