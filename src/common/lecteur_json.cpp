@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <iterator>
 #include <utility>
@@ -65,8 +66,37 @@ class Analyseur {
     message_ = std::string(quoi) + " at line " + std::to_string(ligne) + " column " + std::to_string(colonne);
   }
 
+  // The cursor is copied into a local for the loops below: a store through `this` at each
+  // byte is what they would cost otherwise.
   void espaces() {
-    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+    const char* p = t_.data();
+    std::size_t i = i_;
+    while (i < t_.size() && (p[i] == ' ' || p[i] == '\t' || p[i] == '\n' || p[i] == '\r')) ++i;
+    i_ = i;
+  }
+
+  static bool special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
+
+  // Where the plain run of a string starting at `i` ends: the first quote, backslash,
+  // control or non-ASCII byte, tested eight bytes at a time.
+  std::size_t fin_de_suite(std::size_t i) const {
+    constexpr std::uint64_t UNS = 0x0101010101010101ull, HAUTS = 0x8080808080808080ull;
+    const auto octet_nul = [](std::uint64_t y) { return (y - UNS) & ~y & HAUTS; };
+    const char* p = t_.data();
+    const std::size_t n = t_.size();
+    for (;;) {
+      for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        // Below 0x20 shows as a borrow; a byte above 0x7F shows by its high bit.
+        if ((x & HAUTS) | ((x - UNS * 0x20) & ~x & HAUTS) | octet_nul(x ^ (UNS * '"')) | octet_nul(x ^ (UNS * '\\')))
+          break;
+      }
+      const std::size_t fin_mot = std::min(i + 8, n);
+      for (; i < fin_mot; ++i)
+        if (special(static_cast<unsigned char>(p[i]))) return i;
+      if (i == n) return n;
+    }
   }
 
   bool fin() const { return i_ >= t_.size(); }
@@ -239,11 +269,7 @@ class Analyseur {
     ++i_;
     for (;;) {
       std::size_t debut = i_;
-      while (i_ < t_.size()) {
-        auto c = static_cast<unsigned char>(t_[i_]);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++i_;
-      }
+      i_ = fin_de_suite(i_);
       s.append(t_.data() + debut, i_ - debut);
       if (fin()) return faux("EOF while parsing a string");
       auto c = static_cast<unsigned char>(t_[i_]);
