@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
-#include <numeric>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 #include "common/texte.hpp"
 
@@ -15,9 +18,13 @@ constexpr int PROFONDEUR_MAX = 128;
 
 using Membres = Json::object_t::Container;
 
+// Whether an object's members stay as written (text road) or are sorted by key bytes with
+// the last of repeated keys kept (value road, the bridge's form).
+enum class FormeObjets { ecrite, triee };
+
 class Analyseur {
  public:
-  explicit Analyseur(std::string_view t) : t_(t) {}
+  Analyseur(std::string_view t, FormeObjets forme) : t_(t), tries_(forme == FormeObjets::triee) {}
 
   Resultat<Json> document() {
     espaces();
@@ -33,6 +40,12 @@ class Analyseur {
   std::string_view t_;
   std::size_t i_ = 0;
   std::string message_;
+  bool tries_;
+  // The elements and members of the values being read, at every depth: a value gathers
+  // its own at the top, then moves them into a container of the exact size once closed.
+  // (Growing the container itself would copy every key at each growth: they are const.)
+  std::vector<Json> elements_;
+  std::vector<std::pair<std::string, Json>> membres_;
 
   Erreur echec(std::string_view quoi) {
     positionner(quoi);
@@ -53,8 +66,37 @@ class Analyseur {
     message_ = std::string(quoi) + " at line " + std::to_string(ligne) + " column " + std::to_string(colonne);
   }
 
+  // The cursor is copied into a local for the loops below: a store through `this` at each
+  // byte is what they would cost otherwise.
   void espaces() {
-    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+    const char* p = t_.data();
+    std::size_t i = i_;
+    while (i < t_.size() && (p[i] == ' ' || p[i] == '\t' || p[i] == '\n' || p[i] == '\r')) ++i;
+    i_ = i;
+  }
+
+  static bool special(unsigned char c) { return c == '"' || c == '\\' || c < 0x20 || c >= 0x80; }
+
+  // Where the plain run of a string starting at `i` ends: the first quote, backslash,
+  // control or non-ASCII byte, tested eight bytes at a time.
+  std::size_t fin_de_suite(std::size_t i) const {
+    constexpr std::uint64_t UNS = 0x0101010101010101ull, HAUTS = 0x8080808080808080ull;
+    const auto octet_nul = [](std::uint64_t y) { return (y - UNS) & ~y & HAUTS; };
+    const char* p = t_.data();
+    const std::size_t n = t_.size();
+    for (;;) {
+      for (; i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        // Below 0x20 shows as a borrow; a byte above 0x7F shows by its high bit.
+        if ((x & HAUTS) | ((x - UNS * 0x20) & ~x & HAUTS) | octet_nul(x ^ (UNS * '"')) | octet_nul(x ^ (UNS * '\\')))
+          break;
+      }
+      const std::size_t fin_mot = std::min(i + 8, n);
+      for (; i < fin_mot; ++i)
+        if (special(static_cast<unsigned char>(p[i]))) return i;
+      if (i == n) return n;
+    }
   }
 
   bool fin() const { return i_ >= t_.size(); }
@@ -98,12 +140,14 @@ class Analyseur {
       ++i_;
       return true;
     }
+    const std::size_t base = elements_.size();
     for (;;) {
       espaces();
       if (!fin() && t_[i_] == ']') return faux("trailing comma");
+      // Read aside: a nested value grows the same stack.
       Json e;
       if (!valeur(e, profondeur)) return false;
-      v.get_ref<Json::array_t&>().push_back(std::move(e));
+      elements_.push_back(std::move(e));
       espaces();
       if (fin()) return faux("EOF while parsing a list");
       if (t_[i_] == ',') {
@@ -112,6 +156,10 @@ class Analyseur {
       }
       if (t_[i_] == ']') {
         ++i_;
+        auto& a = v.get_ref<Json::array_t&>();
+        a.reserve(elements_.size() - base);
+        std::move(elements_.begin() + static_cast<std::ptrdiff_t>(base), elements_.end(), std::back_inserter(a));
+        elements_.resize(base);
         return true;
       }
       return faux("expected `,` or `]`");
@@ -122,14 +170,12 @@ class Analyseur {
     if (profondeur > PROFONDEUR_MAX) return faux("recursion limit exceeded");
     ++i_;
     v = Json::object();
-    // Members go straight into the underlying vector: repeated keys must survive the
-    // parse so that the record reader can refuse them.
-    auto& membres = static_cast<Membres&>(v.get_ref<Json::object_t&>());
     espaces();
     if (!fin() && t_[i_] == '}') {
       ++i_;
       return true;
     }
+    const std::size_t base = membres_.size();
     for (;;) {
       espaces();
       if (fin()) return faux("EOF while parsing an object");
@@ -144,7 +190,7 @@ class Analyseur {
       espaces();
       Json e;
       if (!valeur(e, profondeur)) return false;
-      membres.emplace_back(std::move(cle), std::move(e));
+      membres_.emplace_back(std::move(cle), std::move(e));
       espaces();
       if (fin()) return faux("EOF while parsing an object");
       if (t_[i_] == ',') {
@@ -153,10 +199,38 @@ class Analyseur {
       }
       if (t_[i_] == '}') {
         ++i_;
+        fermer_objet(v, base);
         return true;
       }
       return faux("expected `,` or `}`");
     }
+  }
+
+  // Members go straight into the underlying vector, bypassing the map's own insertion (a
+  // search through the keys): on the text road, repeated keys must survive the parse so
+  // that the record reader can refuse them.
+  void fermer_objet(Json& v, std::size_t base) {
+    const auto debut = membres_.begin() + static_cast<std::ptrdiff_t>(base);
+    auto fin_membres = membres_.end();
+    if (tries_) {
+      const auto avant = [](const auto& a, const auto& b) { return a.first < b.first; };
+      if (std::adjacent_find(debut, fin_membres, [&](const auto& a, const auto& b) { return !avant(a, b); }) !=
+          fin_membres) {
+        std::stable_sort(debut, fin_membres, avant);
+        // Of each run of one key, the last one written stays, where the run begins.
+        auto ecrit = debut;
+        for (auto k = debut; k != fin_membres; ++k) {
+          if (k + 1 != fin_membres && k->first == (k + 1)->first) continue;
+          if (ecrit != k) *ecrit = std::move(*k);
+          ++ecrit;
+        }
+        fin_membres = ecrit;
+      }
+    }
+    auto& membres = static_cast<Membres&>(v.get_ref<Json::object_t&>());
+    membres.reserve(static_cast<std::size_t>(fin_membres - debut));
+    for (auto k = debut; k != fin_membres; ++k) membres.emplace_back(std::move(k->first), std::move(k->second));
+    membres_.erase(debut, membres_.end());
   }
 
   bool hex4(std::uint32_t& u) {
@@ -195,11 +269,7 @@ class Analyseur {
     ++i_;
     for (;;) {
       std::size_t debut = i_;
-      while (i_ < t_.size()) {
-        auto c = static_cast<unsigned char>(t_[i_]);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++i_;
-      }
+      i_ = fin_de_suite(i_);
       s.append(t_.data() + debut, i_ - debut);
       if (fin()) return faux("EOF while parsing a string");
       auto c = static_cast<unsigned char>(t_[i_]);
@@ -324,28 +394,6 @@ class Analyseur {
   }
 };
 
-// Objects as the bridge hands them over: keys in byte order, one value per key (the last).
-void normaliser(Json& v) {
-  if (v.is_array()) {
-    for (auto& e : v) normaliser(e);
-    return;
-  }
-  if (!v.is_object()) return;
-  auto& membres = static_cast<Membres&>(v.get_ref<Json::object_t&>());
-  std::vector<std::size_t> ordre(membres.size());
-  std::iota(ordre.begin(), ordre.end(), 0);
-  std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return membres[a].first < membres[b].first; });
-  Membres tries;
-  tries.reserve(membres.size());
-  for (std::size_t k = 0; k < ordre.size(); ++k) {
-    if (k + 1 < ordre.size() && membres[ordre[k]].first == membres[ordre[k + 1]].first) continue;
-    tries.emplace_back(membres[ordre[k]].first, std::move(membres[ordre[k]].second));
-    normaliser(tries.back().second);
-  }
-  // The keys are const: the sorted copy takes the place of the members as a whole.
-  membres.swap(tries);
-}
-
 std::string chaine_debug(std::string_view s) {
   const std::string_view cite = debut_cite(s);
   std::string r = "\"";
@@ -375,13 +423,9 @@ std::string chaine_debug(std::string_view s) {
 
 }  // namespace
 
-Resultat<Json> analyser_json(std::string_view texte) { return Analyseur(texte).document(); }
+Resultat<Json> analyser_json(std::string_view texte) { return Analyseur(texte, FormeObjets::ecrite).document(); }
 
-Resultat<Json> valeur_argument(std::string_view texte) {
-  auto v = analyser_json(texte);
-  if (v) normaliser(*v);
-  return v;
-}
+Resultat<Json> valeur_argument(std::string_view texte) { return Analyseur(texte, FormeObjets::triee).document(); }
 
 std::string description_json(const Json& v) {
   switch (v.type()) {
@@ -453,7 +497,7 @@ bool lire_valeur(const Json& v, Json& sortie, std::string&) {
 }
 
 bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view nom, std::size_t n,
-                                      std::string_view (*cle)(std::size_t), bool (*requis)(std::size_t),
+                                      const std::string_view* cles, const bool* requis, bool* vus,
                                       bool (*lire)(std::size_t, const Json&, void*, std::string&), std::string& erreur) {
   if (v.is_array()) {
     std::size_t k = 0;
@@ -464,7 +508,7 @@ bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view n
       return false;
     }
     for (; k < n; ++k)
-      if (requis(k)) {
+      if (requis[k]) {
         erreur = "invalid length " + std::to_string(v.size()) + ", expected struct " + std::string(nom) + " with " +
                  std::to_string(n) + " elements";
         return false;
@@ -475,11 +519,14 @@ bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view n
     erreur = type_invalide(v, "struct " + std::string(nom));
     return false;
   }
-  std::vector<bool> vus(n, false);
+  // Members mostly come in table order (the host writes them so): the search for a key
+  // starts at the field after the last one found.
+  std::size_t suivant = 0;
   for (const auto& [k, valeur] : static_cast<const Membres&>(v.get_ref<const Json::object_t&>())) {
-    std::size_t i = 0;
-    while (i < n && cle(i) != k) ++i;
-    if (i == n) continue;
+    std::size_t i = suivant, essais = 0;
+    for (; essais < n && cles[i] != k; ++essais) i = i + 1 == n ? 0 : i + 1;
+    if (essais == n) continue;
+    suivant = i + 1 == n ? 0 : i + 1;
     if (vus[i]) {
       erreur = "duplicate field `" + k + "`";
       return false;
@@ -488,8 +535,8 @@ bool detail_json::lire_enregistrement(const Json& v, void* r, std::string_view n
     vus[i] = true;
   }
   for (std::size_t i = 0; i < n; ++i)
-    if (!vus[i] && requis(i)) {
-      erreur = "missing field `" + std::string(cle(i)) + "`";
+    if (!vus[i] && requis[i]) {
+      erreur = "missing field `" + std::string(cles[i]) + "`";
       return false;
     }
   return true;

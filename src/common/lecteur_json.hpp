@@ -95,9 +95,33 @@ struct a_lire_propre : std::false_type {};
 template <class T>
 struct a_lire_propre<T, std::void_t<decltype(&LectureJson<T>::lire)>> : std::true_type {};
 
-bool lire_enregistrement(const Json& v, void* r, std::string_view nom, std::size_t n,
-                         std::string_view (*cle)(std::size_t), bool (*requis)(std::size_t),
-                         bool (*lire)(std::size_t, const Json&, void*, std::string&), std::string& erreur);
+// A record kind's keys and required marks, laid out once for the reader.
+template <class L>
+struct Cles {
+  static constexpr std::size_t n = L::champs.size();
+  static constexpr auto cles = [] {
+    std::array<std::string_view, n> a{};
+    for (std::size_t i = 0; i < n; ++i) a[i] = L::champs[i].cle;
+    return a;
+  }();
+  static constexpr auto requis = [] {
+    std::array<bool, n> a{};
+    for (std::size_t i = 0; i < n; ++i) a[i] = L::champs[i].requis;
+    return a;
+  }();
+  // A member matches one field at most, wherever the search for it begins.
+  static constexpr bool uniques = [] {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j)
+        if (cles[i] == cles[j]) return false;
+    return true;
+  }();
+};
+
+// `vus` holds one false per field; the caller's stack, not the heap.
+bool lire_enregistrement(const Json& v, void* r, std::string_view nom, std::size_t n, const std::string_view* cles,
+                         const bool* requis, bool* vus, bool (*lire)(std::size_t, const Json&, void*, std::string&),
+                         std::string& erreur);
 }  // namespace detail_json
 
 template <auto M>
@@ -140,10 +164,11 @@ bool lire_valeur(const Json& v, std::map<std::string, T>& sortie, std::string& e
     return false;
   }
   std::map<std::string, T> lus;
-  for (const auto& [cle, valeur] : v.items()) {
+  for (const auto& [cle, valeur] : static_cast<const Json::object_t::Container&>(v.get_ref<const Json::object_t&>())) {
     T t{};
     if (!lire_valeur(valeur, t, erreur)) return false;
-    lus.insert_or_assign(cle, std::move(t));
+    // Written in key order, as the host writes a map, each key goes in at the end at once.
+    lus.insert_or_assign(lus.end(), cle, std::move(t));
   }
   sortie = std::move(lus);
   return true;
@@ -154,10 +179,12 @@ bool lire_valeur(const Json& v, std::map<std::string, T>& sortie, std::string& e
 template <class T>
 bool lire_par_champs(const Json& v, T& sortie, std::string& erreur) {
   using L = LectureJson<T>;
+  using C = detail_json::Cles<L>;
+  static_assert(C::uniques, "a key given twice in a field table");
   T lu{};
+  std::array<bool, C::n> vus{};
   bool ok = detail_json::lire_enregistrement(
-      v, &lu, L::nom, L::champs.size(), [](std::size_t i) { return L::champs[i].cle; },
-      [](std::size_t i) { return L::champs[i].requis; },
+      v, &lu, L::nom, C::n, C::cles.data(), C::requis.data(), vus.data(),
       [](std::size_t i, const Json& j, void* r, std::string& e) { return L::champs[i].lire(j, *static_cast<T*>(r), e); },
       erreur);
   if (ok) sortie = std::move(lu);

@@ -232,3 +232,123 @@ TEST(LireJson, forme_positionnelle) {
   // A wrong value among the first ones is reported before the length.
   EXPECT_EQ(echec_texte(R"([1,"t",null,0,1,[],{},[],1])"), "invalid type: integer `1`, expected a boolean");
 }
+
+namespace {
+
+// A field table whose reader is not the library's.
+struct Compte {
+  std::string nom;
+  std::uint32_t n = 0;
+};
+bool lire_nom_majuscule(const Json& v, Compte& c, std::string& e) {
+  // Null reads as no name.
+  if (v.is_null()) return c.nom.clear(), true;
+  if (!lire_valeur(v, c.nom, e)) return false;
+  for (auto& ch : c.nom) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return true;
+}
+
+}  // namespace
+
+template <>
+struct LectureJson<Compte> {
+  static constexpr std::string_view nom = "Compte";
+  static constexpr std::array champs{ChampJson<Compte>{"nom", &lire_nom_majuscule, false}, champ<&Compte::n>("n")};
+};
+
+namespace {
+
+// The text read into the record, and its parsed tree read as a value: the same record, or
+// the same message.
+std::string par_les_deux_routes(std::string_view texte) {
+  auto direct = lire_json<Entree>(texte);
+  auto arbre = analyser_json(texte);
+  if (!arbre) {
+    EXPECT_FALSE(direct.ok()) << texte;
+    return direct ? "(lu)" : direct.erreur();
+  }
+  auto par_arbre = lire_json_valeur<Entree>(*arbre);
+  EXPECT_EQ(direct.ok(), par_arbre.ok()) << texte;
+  if (!direct || !par_arbre) return direct ? "(lu)" : direct.erreur();
+  const auto& a = *direct;
+  const auto& b = *par_arbre;
+  EXPECT_TRUE(a.actif == b.actif && a.titre == b.titre && a.vignette == b.vignette && a.id == b.id &&
+              a.compte == b.compte && a.liste == b.liste && a.ecoutes == b.ecoutes && a.fichiers.size() == b.fichiers.size())
+      << texte;
+  for (std::size_t i = 0; i < std::min(a.fichiers.size(), b.fichiers.size()); ++i)
+    EXPECT_TRUE(a.fichiers[i].chemin == b.fichiers[i].chemin && a.fichiers[i].dateAjout == b.fichiers[i].dateAjout) << texte;
+  return "(lu)";
+}
+
+}  // namespace
+
+TEST(LireJson, un_enregistrement_lu_du_texte_suit_la_grammaire_et_ses_messages) {
+  struct Cas {
+    std::string texte;
+    const char* attendu;
+  } cas[] = {
+      {"{\"titre\":\"a\"}\r\n ", "(lu)"},
+      {" {\"titre\":\"\\u00e9\\n\xC3\xA9\",\"id\":-1,\"compte\":7,\"vignette\":\"v\",\"liste\":[\"a\",\"\"],"
+       "\"ecoutes\":{\"b\":1,\"a\":2,\"b\":3},\"fichiers\":[{\"dateAjout\":-0,\"chemin\":\"/a\"},[\"/b\",1e3]],"
+       "\"inconnu\":[{\"x\":[null,true,1.5]}],\"actif\":false}",
+       "(lu)"},
+      {"{\"vignette\":null,\"id\":18446744073709551615}", "(lu)"},
+      {"{}", "(lu)"},
+      {"{\"titre\":\"a\",}", "trailing comma at line 1 column 13"},
+      {"{\"titre\":\"a\" \"id\":1}", "expected `,` or `}` at line 1 column 13"},
+      {"{\"titre\" \"a\"}", "expected `:` at line 1 column 9"},
+      {"{\"liste\":[\"a\",]}", "trailing comma at line 1 column 14"},
+      {"{\"ecoutes\":{\"a\":1,}}", "trailing comma at line 1 column 18"},
+      {"{\"titre\":\"a\"}}", "trailing characters at line 1 column 13"},
+      {std::string("{\"titre\":\"a\"}\0", 14), "trailing characters at line 1 column 13"},
+      {"{\"titre\":\"a\"", "EOF while parsing an object at line 1 column 12"},
+      {"{\"vignette\":nul}", "expected value at line 1 column 12"},
+      {"{\"titre\":\"\\x\"}", "invalid escape at line 1 column 12"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 0"},
+      {"{\"fichiers\":[{\"chemin\":\"/a\",\"dateAjout\":1,}]}", "trailing comma at line 1 column 42"},
+      // A fault of reading before a fault of grammar: the grammar's is the one told.
+      {"{\"compte\":-1,\"titre\":\"a\",}", "trailing comma at line 1 column 25"},
+      {"{\"fichiers\":[{\"chemin\":\"/a\"}]}", "missing field `dateAjout`"},
+      {"{\"titre\":\"a\",\"x\":1,\"titre\":\"a\"}", "duplicate field `titre`"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(par_les_deux_routes(c.texte), c.attendu) << c.texte;
+
+  // The depth limit counts the record itself: 128 levels are read, 129 refused.
+  const auto imbrique = [](int n) { return "{\"inconnu\":" + std::string(n - 1, '[') + std::string(n - 1, ']') + "}"; };
+  EXPECT_EQ(par_les_deux_routes(imbrique(128)), "(lu)");
+  EXPECT_EQ(par_les_deux_routes(imbrique(129)).substr(0, 25), "recursion limit exceeded ");
+}
+
+TEST(LireJson, grand_objet_sur_les_deux_routes) {
+  // 20,000 play counts: read equal by both roads, a repeated key keeping its last value;
+  // a field given twice after them still fails.
+  std::string texte = "{\"ecoutes\":{";
+  std::map<std::string, std::uint32_t> attendu;
+  for (std::uint32_t i = 0; i < 20000; ++i) {
+    // Not in key order, as the interface sends them.
+    const std::string cle = "/musique/" + std::to_string((i * 7919) % 20000) + ".mp3";
+    texte += (i ? ",\"" : "\"") + cle + "\":" + std::to_string(i);
+    attendu[cle] = i;
+  }
+  texte += ",\"/musique/5.mp3\":99}";
+  attendu["/musique/5.mp3"] = 99;
+  auto lu = lire_json<Entree>(texte + "}");
+  ASSERT_TRUE(lu.ok()) << lu.erreur();
+  EXPECT_EQ(lu->ecoutes, attendu);
+  auto argument = valeur_argument(texte + "}");
+  ASSERT_TRUE(argument.ok());
+  EXPECT_EQ(lire_json_valeur<Entree>(*argument)->ecoutes, attendu);
+  EXPECT_EQ((*argument)["ecoutes"].size(), 20000u);
+  EXPECT_EQ(echec_texte(texte + ",\"titre\":\"a\",\"ecoutes\":{}}"), "duplicate field `ecoutes`");
+}
+
+TEST(LireJson, une_table_a_lecteur_propre_passe_par_l_arbre) {
+  auto c = lire_json<Compte>(R"({"n":3,"nom":"abc"})");
+  ASSERT_TRUE(c.ok()) << c.erreur();
+  EXPECT_EQ(c->nom, "ABC");
+  EXPECT_EQ(c->n, 3u);
+  auto liste = lire_json<std::vector<Compte>>(R"([{"nom":"x"},{"n":1}])");
+  ASSERT_TRUE(liste.ok()) << liste.erreur();
+  EXPECT_EQ((*liste)[0].nom, "X");
+  EXPECT_EQ(lire_json<Compte>(R"({"nom":1})").erreur(), "invalid type: integer `1`, expected a string");
+}
