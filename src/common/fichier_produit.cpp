@@ -3,12 +3,16 @@
 #include <boost/asio/any_completion_handler.hpp>
 #include <boost/asio/async_result.hpp>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -18,11 +22,11 @@ namespace {
 
 constexpr std::string_view MARQUE = ".en-cours-";
 
-// "<stem>.en-cours-<pid>-<n><ext>" exactly as nom_en_cours writes it, so that a user's
-// file that merely holds the marker is left alone.
-bool est_nom_en_cours(std::string_view nom) {
+// The process id in "<stem>.en-cours-<pid>-<n><ext>" exactly as nom_en_cours writes it;
+// none for any other name, so that a user's file that merely holds the marker is left alone.
+std::optional<std::string_view> proprietaire_en_cours(std::string_view nom) {
   auto p = nom.find(MARQUE);
-  if (p == std::string_view::npos) return false;
+  if (p == std::string_view::npos) return std::nullopt;
   std::string_view reste = nom.substr(p + MARQUE.size());
   auto chiffres = [&](std::string_view& t) {
     std::size_t n = 0;
@@ -30,9 +34,21 @@ bool est_nom_en_cours(std::string_view nom) {
     t.remove_prefix(n);
     return n > 0;
   };
-  if (!chiffres(reste) || !reste.starts_with('-')) return false;
+  const std::string_view pid = reste.substr(0, reste.find('-'));
+  if (!chiffres(reste) || !reste.starts_with('-')) return std::nullopt;
   reste.remove_prefix(1);
-  return chiffres(reste) && (reste.empty() || (reste.front() == '.' && reste.find('.', 1) == std::string_view::npos));
+  if (chiffres(reste) && (reste.empty() || (reste.front() == '.' && reste.find('.', 1) == std::string_view::npos)))
+    return pid;
+  return std::nullopt;
+}
+
+// This process (another of its tasks reached the folder first) or another one still
+// running: its work files are under way.
+bool processus_vivant(std::string_view pid) {
+  int n = 0;
+  auto [fin, ec] = std::from_chars(pid.data(), pid.data() + pid.size(), n);
+  if (ec != std::errc() || fin != pid.data() + pid.size() || n <= 0) return false;
+  return ::kill(n, 0) == 0 || errno == EPERM;
 }
 
 struct RunEnCours {
@@ -74,7 +90,9 @@ void retirer_restes_en_cours(const fs::path& dossier) {
   }
   std::error_code ec;
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
-    if (!est_nom_en_cours(it->path().filename().string())) continue;
+    const std::string nom = it->path().filename().string();
+    const auto pid = proprietaire_en_cours(nom);
+    if (!pid || processus_vivant(*pid)) continue;
     std::error_code e;
     if (it->is_regular_file(e)) fs::remove(it->path(), e);
   }

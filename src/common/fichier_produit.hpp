@@ -16,7 +16,8 @@ bool fichier_non_vide(const std::filesystem::path& chemin);
 std::filesystem::path nom_en_cours(const std::filesystem::path& final);
 
 // Removes, once per folder and process, the work files that an earlier run of the
-// application left (a tool killed at the quit). Meant for the first use of a cache folder.
+// application left (a tool killed at the quit): those whose process is gone. Meant for the
+// first use of a cache folder.
 void retirer_restes_en_cours(const std::filesystem::path& dossier);
 
 // `fabrique` writes the work file given to it and answers whether the tool succeeded. The

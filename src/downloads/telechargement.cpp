@@ -297,8 +297,15 @@ asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::
     if (it == table.end()) table.emplace(id, *entree);
     else if (it->second.pid == pid) it->second = *entree;
   });
-  // Empty work files serve no resume (a merge killed before its first byte).
-  if (pid) (void)retirer_travail_vide(entree->dossier, entree->nom);
+  // Empty work files serve no resume (a merge killed before its first byte). This job's
+  // only, known by its planned name: the tag is shared by every download of the same
+  // quality in the folder, and yt-dlp keeps a fragment download's ".part" empty until its
+  // first fragment. Nothing planned yet means nothing written yet.
+  if (pid && entree->prevu) {
+    const auto fichiers = fichiers_de_la_tache(noms_du_dossier(entree->dossier), *entree->prevu, entree->nom);
+    for (const auto& nom : fichiers.a_supprimer)
+      if (est_fichier_de_travail(nom, entree->nom)) (void)retirer_si_vide(entree->dossier / nom);
+  }
   co_return std::string("Telechargement en pause.");
 }
 

@@ -47,6 +47,7 @@
 #include "toolbox/commandes_images.hpp"
 #include "tools/commandes_outils.hpp"
 #include "toolbox/commandes_miniatures.hpp"
+#include "toolbox/traitement.hpp"
 #include "toolbox/vectorisation.hpp"
 #include "tools/processus.hpp"
 
@@ -216,6 +217,10 @@ int run(int argc, char** argv) {
   enregistrer_commandes_themes();
   enregistrer_commandes_services();
   app.commandes(commandes::table_commandes);
+  // The toolbox work files that a quit or a kill cut short, left beside their sources. Only
+  // once this process is known to be the running instance: a second launch, which hands
+  // over and ends, would delete the files of the first one's jobs under way.
+  app.au_demarrage(retirer_travaux_boite_abandonnes);
   quitter_sur_signal();
   cadre::jalon("commandes enregistrées");
   int statut = app.executer(argc, argv);

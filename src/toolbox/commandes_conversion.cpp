@@ -8,8 +8,6 @@
 
 void enregistrer_commandes_conversion() {
   using namespace commandes;
-  // Work files that a quit or a kill cut short, left beside their sources.
-  retirer_travaux_boite_abandonnes();
   enregistrer<cmd::convertir_fichier>([](cmd::convertir_fichier::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
     std::optional<NoteTravailBoite> note;
     if (auto plan = planifier_conversion(a.id, a.cheminSource, a.formatCible)) note.emplace(plan->travail);

@@ -356,15 +356,17 @@ bool est_fichier_de_travail(std::string_view nom, std::string_view tag) {
          reste.find(".temp.") != std::string_view::npos;
 }
 
+bool retirer_si_vide(const fs::path& chemin) {
+  std::error_code e;
+  if (fs::symlink_status(chemin, e).type() != fs::file_type::regular || fs::file_size(chemin, e) != 0 || e) return false;
+  return fs::remove(chemin, e) && !e;
+}
+
 std::size_t retirer_travail_vide(const fs::path& dossier, std::string_view tag) {
   std::size_t n = 0;
   std::error_code ec;
-  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
-    std::error_code e;
-    if (!est_fichier_de_travail(texte_chemin(it->path().filename()), tag)) continue;
-    if (it->symlink_status(e).type() != fs::file_type::regular || fs::file_size(it->path(), e) != 0 || e) continue;
-    if (fs::remove(it->path(), e) && !e) ++n;
-  }
+  for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec))
+    if (est_fichier_de_travail(texte_chemin(it->path().filename()), tag) && retirer_si_vide(it->path())) ++n;
   return n;
 }
 

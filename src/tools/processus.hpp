@@ -96,6 +96,9 @@ void arreter_tous_les_enfants();
 // Whether `nom` is a work file of the job whose names carry `tag`: a partial file (".part",
 // ".ytdl", a fragment's ".part-Frag"), or a merge or conversion in progress (".temp.").
 bool est_fichier_de_travail(std::string_view nom, std::string_view tag);
+// Removes `chemin` when it is an empty regular file (a link is not followed): a killed
+// job's work file that no resume needs. True when it went.
+bool retirer_si_vide(const std::filesystem::path& chemin);
 // Removes the empty work files of `tag` in `dossier` (not its subfolders, links not
 // followed): what a killed job leaves that no resume needs. Answers how many went.
 std::size_t retirer_travail_vide(const std::filesystem::path& dossier, std::string_view tag);

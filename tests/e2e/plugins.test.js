@@ -18,6 +18,12 @@ test("fichiers du demarrage et seconde instance", async (t) => {
   const musique = path.join(dossiers.home, "Musique");
   fs.mkdirSync(path.join(musique, "album.mp3"), { recursive: true });
   for (const f of ["a.mp3", "d.flac", "notes.txt", "depart.MP3"]) fs.writeFileSync(path.join(musique, f), "");
+  // What a toolbox job cut short by an earlier session leaves: its note and its work file.
+  const notes = path.join(dossiers.donnees, "rev.irorererovizirov.eru", "travaux-boite");
+  const ancien = path.join(musique, "ancien.mp3.part");
+  fs.mkdirSync(notes, { recursive: true });
+  fs.writeFileSync(path.join(notes, "ancien.txt"), ancien);
+  fs.writeFileSync(ancien, "reste");
   const app = await demarrerApplication({ dossiers, args: [path.join(musique, "depart.MP3"), path.join(musique, "notes.txt")] });
   t.after(() => supprimerDossiers(dossiers));
   t.after(() => app.fermer());
@@ -60,6 +66,18 @@ test("fichiers du demarrage et seconde instance", async (t) => {
     assert.deepStrictEqual(await driver.executeScript("return window.__vus"),
       [["fichiers-a-ajouter-externe", null], ["fichiers-ouverts-externe", null]]);
     await fileVaut([path.join(musique, "a.mp3")]);
+  });
+
+  await t.test("une seconde instance laisse les travaux de la boite en cours", async () => {
+    assert.ok(!fs.existsSync(ancien), "an earlier session's work file goes at the start");
+    assert.deepStrictEqual(fs.readdirSync(notes), []);
+    // A conversion under way in the running instance.
+    const travail = path.join(musique, "film.mp4.part");
+    fs.writeFileSync(path.join(notes, "en-cours.txt"), travail);
+    fs.writeFileSync(travail, "ffmpeg ecrit ici");
+    assert.strictEqual(lancer([]).status, 0);
+    assert.strictEqual(fs.readFileSync(travail, "utf8"), "ffmpeg ecrit ici");
+    assert.deepStrictEqual(fs.readdirSync(notes), ["en-cours.txt"]);
   });
 
   await t.test("verifier_fichiers_existants", async () => {

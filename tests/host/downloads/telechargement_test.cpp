@@ -8,6 +8,9 @@
 #include "tools/processus.hpp"
 #include "tools/sondes.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -48,6 +51,36 @@ TEST(Pause, sans_entree_ou_sans_pid) {
   EXPECT_EQ(aide::executer(pause_raduveva(etat, 3)).erreur(), "Aucun telechargement en cours.");
   etat.processus.avec([](auto& t) { t[3] = ProcessusEnCours{"/d", "[n]", std::nullopt}; });
   EXPECT_EQ(*aide::executer(pause_raduveva(etat, 3)), "Telechargement en pause.");
+}
+
+// A pause removes its own job's empty work files only: every download of the same quality
+// in the folder carries the same tag, and yt-dlp keeps a fragment download's ".part" empty
+// until its first fragment comes. A job that has planned no name yet has written nothing.
+TEST(Pause, ne_retire_que_les_fichiers_vides_de_la_tache) {
+  aide::Bac bac;
+  RaduvevaState etat;
+  const fs::path d = bac.racine() / "sortie";
+  fs::create_directories(d);
+  ASSERT_TRUE(preparer_dossier_prive(dossier_impressions()));
+  for (auto n : {"A [1080p].f140.m4a.part", "A [1080p].temp.mp4", "B [1080p].mp4.part", "B [1080p].f137.mp4.part-Frag1.part"})
+    aide::Bac::ecrire(d / n, "");
+  aide::Bac::ecrire(d / "A [1080p].f137.mp4.part", "octets");
+  struct Cas { std::uint64_t id; const char* noms; } cas[] = {{7, "A [1080p].mp4"}, {8, ""}};
+  for (const auto& c : cas) {
+    aide::Bac::ecrire(fichier_noms(c.id), c.noms[0] ? (d / c.noms).string() + "\n" : "");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      pause();
+      _exit(0);
+    }
+    setpgid(pid, pid);
+    etat.processus.avec([&](auto& t) { t.insert_or_assign(c.id, ProcessusEnCours{d, "[1080p]", pid}); });
+    EXPECT_EQ(*aide::executer(pause_raduveva(etat, c.id)), "Telechargement en pause.");
+    waitpid(pid, nullptr, 0);
+  }
+  EXPECT_EQ(noms(d), (std::vector<std::string>{"A [1080p].f137.mp4.part", "B [1080p].f137.mp4.part-Frag1.part",
+                                              "B [1080p].mp4.part"}));
 }
 
 TEST(Annulation, avant_demarrage_retenue_puis_job_sans_noms) {

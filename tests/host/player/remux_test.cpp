@@ -1,11 +1,16 @@
 #include "player/remux.hpp"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "aide_medias.hpp"
 #include "dossier_temporaire.hpp"
 #include "common/cle_cache.hpp"
 #include "common/donnees.hpp"
+#include "common/fichier_produit.hpp"
 
 namespace fs = std::filesystem;
 
@@ -136,15 +141,30 @@ TEST(Remux, DeuxDemandesSimultaneesPartagentUnSeulFfmpeg) {
   EXPECT_EQ(aide::Bac::lignes(d / "runs").size(), 1u);
 }
 
+// Only the work files of processes that are gone: this process's own (another of its tasks
+// got to the folder first) and another running one's are under way.
 TEST(Remux, LesRestesDUnArretSontRetiresAuPremierUsage) {
   aide::Bac bac;
+  const pid_t disparu = fork();
+  if (disparu == 0) _exit(0);
+  waitpid(disparu, nullptr, 0);
+  const pid_t vivant = fork();
+  if (vivant == 0) {
+    pause();
+    _exit(0);
+  }
   fs::create_directories(cache());
-  aide::Bac::ecrire(cache() / "0123456789abcdef.en-cours-41-1.mp4", "moitie");
+  const std::string reste = "0123456789abcdef.en-cours-" + std::to_string(disparu) + "-1.mp4";
+  const std::string ailleurs = "1123456789abcdef.en-cours-" + std::to_string(vivant) + "-1.mp4";
+  const std::string ici = nom_en_cours(cache() / "2123456789abcdef.mp4").filename().string();
+  for (const auto& nom : {reste, ailleurs, ici}) aide::Bac::ecrire(cache() / nom, "moitie");
   aide::Bac::ecrire(cache() / "0123456789abcdef.mp4", "copie");
   aide::Bac::ecrire(cache() / "film.en-cours-de-montage.mp4", "a l'utilisateur");
   EXPECT_EQ(taille_cache_disque(), "0 Mo");
+  kill(vivant, SIGKILL);
+  waitpid(vivant, nullptr, 0);
   EXPECT_EQ(aide::noms_du_dossier(cache()),
-            (std::vector<std::string>{"0123456789abcdef.mp4", "film.en-cours-de-montage.mp4"}));
+            (std::vector<std::string>{"0123456789abcdef.mp4", ailleurs, ici, "film.en-cours-de-montage.mp4"}));
 }
 
 TEST(Remux, TailleDuCacheEtVidage) {
