@@ -9,10 +9,10 @@ const { sourcesApp, analyserPage } = require("./portees.js");
 // Known exceptions, "file name": each is a debt with the reason it stands.
 const EXCEPTIONS = new Set([
   // Being moved to the floor, one commit each.
-  "app/common/champs.js elFondsModaux", "app/common/champs.js SOURCE_ABSENTE", "app/common/textes.js invoke",
+  "app/common/champs.js elFondsModaux", "app/common/champs.js SOURCE_ABSENTE",
   "app/shell/modales.js entreeReglagesOuverte", "app/state/reglages.js limiteTelechargementsParalleles",
   "app/state/reglages.js notificationsToastActives", "app/state/reglages.js notificationsWindowsActives",
-  "app/state/reglages.js dossierSortie", "app/downloads/execution.js prochainIdHistorique",
+  "app/downloads/execution.js prochainIdHistorique",
   "app/playlists/vue-playlist.js entreePlaylistAffichee", "app/playlists/vue-playlist.js fileAttente",
   "app/playlists/execution-playlist.js fileAttente", "app/playlists/execution-playlist.js entreePlaylistAffichee",
   "app/playlists/historique-vue.js contexteMenuEntreeHistorique",

@@ -37,7 +37,7 @@ function demarrerServicesDifferes() {
 
 async function init() {
   try {
-    dossierSortie = await lectureDemarrage("default_raduveva_dir");
+    definirDossierSortie(await lectureDemarrage("default_raduveva_dir"));
     ["dossier", "dossier-playlist"].forEach(function (id) {
       const el = document.getElementById(id);
       if (el) el.textContent = dossierSortie;

@@ -126,7 +126,7 @@ async function choisirDossierSortie() {
   try {
     const chemin = await demanderDossier(dossierSortie);
     if (!chemin) return;
-    dossierSortie = chemin;
+    definirDossierSortie(chemin);
     afficherDossierSortie(false);
   } catch (e) {
     log("Impossible d'ouvrir le selecteur de dossier : " + e);
@@ -138,7 +138,7 @@ async function choisirDossierSortieDefaut() {
     const chemin = await demanderDossier(dossierSortie);
     if (!chemin) return;
     dossierSortieDefaut = chemin;
-    dossierSortie = chemin;
+    definirDossierSortie(chemin);
     afficherDossierSortie(true);
     sauvegarderPreferences();
   } catch (e) {
@@ -156,7 +156,7 @@ async function reinitialiserDossierSortieDefaut() {
     return;
   }
   dossierSortieDefaut = null;
-  dossierSortie = dossier;
+  definirDossierSortie(dossier);
   afficherDossierSortie(true);
   sauvegarderPreferences();
 }
@@ -209,7 +209,7 @@ declarerPreferences({
   cles: { dossierSortieDefaut: { defaut: null, lire: function () { return dossierSortieDefaut; } } },
   appliquer(v) {
     dossierSortieDefaut = v.dossierSortieDefaut;
-    if (dossierSortieDefaut) dossierSortie = dossierSortieDefaut;
+    if (dossierSortieDefaut) definirDossierSortie(dossierSortieDefaut);
     afficherDossierSortie(true);
   },
 });
