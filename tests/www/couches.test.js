@@ -12,10 +12,6 @@ const EXCEPTIONS = new Set([
   "app/common/champs.js elFondsModaux", "app/common/champs.js SOURCE_ABSENTE",
   "app/shell/modales.js entreeReglagesOuverte", "app/state/reglages.js limiteTelechargementsParalleles",
   "app/state/reglages.js notificationsToastActives", "app/state/reglages.js notificationsWindowsActives",
-  "app/downloads/execution.js prochainIdHistorique",
-  "app/playlists/vue-playlist.js entreePlaylistAffichee", "app/playlists/vue-playlist.js fileAttente",
-  "app/playlists/execution-playlist.js fileAttente", "app/playlists/execution-playlist.js entreePlaylistAffichee",
-  "app/playlists/historique-vue.js contexteMenuEntreeHistorique",
   // The preferences' save chain marks the start done; it moves to common/ with the chain.
   "app/state/preferences.js initialisationTerminee",
 ]);

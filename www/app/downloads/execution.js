@@ -158,7 +158,7 @@ function enregistrerHistoriqueVideo(entree, chemin, qualiteReelle) {
   const libelle = (qualite === "best" || qualite === "audio") && qualiteReelle ? qualiteReelle : (r ? r.qualityLabel : "");
   const ext = chemin ? extensionDe(chemin) : info.ext;
   const sousTitre = construireInfoLigneHistorique(info.artist, info.duration, ext, libelle, entree.tailleReelle);
-  const id = prochainIdHistorique++;
+  const id = nouvelIdHistorique();
   historique.unshift({
     id: id, type: "video", titre: info.title, vignette: info.thumbnail || null,
     sousTitre: sousTitre, qualiteValeur: qualite, dateAjout: Date.now(), chemin: chemin,
@@ -180,8 +180,7 @@ function reinitialiserControlesVideo(entree, succes, chemin = null, qualiteReell
     if (chemin) options.chemin = chemin;
     afficherNotificationTemporaire(texteTraduit("telecharger.telechargement_termine_titre", "Téléchargement terminé : \"{{titre}}\".", { titre: entree.info.title }), undefined, options);
   }
-  fileAttente = fileAttente.filter(function (e) { return e.id !== entree.id; });
-  rendreFileAttente();
+  retirerDeFileAttente(entree.id);
   avancerFileAttenteSiPossible();
 }
 

@@ -5,7 +5,6 @@ let fileAttente = [];
 let prochainIdFileAttente = 1;
 let promotionEnCours = false;
 let prochainIdTelechargement = 1;
-let entreePlaylistAffichee = null;
 let sauvegardeFileAttenteEnCours = false;
 let sauvegardeFileAttenteRedemandee = false;
 // The Settings tab's limit of videos downloaded at once.

@@ -267,7 +267,7 @@ function ouvrirMenuContexteHistorique(e, entree) {
   if (fichiers.length === 0) return;
   if (entree.type === "playlist") ouvrirMenuContexte(e, null, "historique", fichiers, null);
   else ouvrirMenuContexte(e, fichiers[0], "historique");
-  contexteMenuEntreeHistorique = entree;
+  retenirEntreeHistoriqueMenu(entree);
   ["menu-fichier-afficher-album", "menu-fichier-afficher-dossier", "menu-fichier-modifier-metadonnees"].forEach(function (id) {
     montrer(document.getElementById(id), false);
   });

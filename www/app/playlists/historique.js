@@ -103,6 +103,11 @@ declarerPreferences({
   },
 });
 
+// The id of an entry about to join the history.
+function nouvelIdHistorique() {
+  return prochainIdHistorique++;
+}
+
 function ajouterVideoTermineeAHistorique(entree, p) {
   const videos = (entree.info && entree.info.entries) || [];
   const video = videos.find(function (v) { return v.url === p.url; });
