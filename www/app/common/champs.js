@@ -5,7 +5,7 @@
 // A closed dialog is out of the document but its fields still hold their settings.
 function elementParId(id) {
   const el = document.getElementById(id);
-  if (el || typeof elFondsModaux === "undefined") return el;
+  if (el) return el;
   for (const fond of elFondsModaux) {
     const trouve = fond.id === id ? fond : fond.querySelector('[id="' + String(id).replace(/["\\]/g, "\\$&") + '"]');
     if (trouve) return trouve;
