@@ -8,10 +8,6 @@ const { sourcesApp, analyserPage } = require("./portees.js");
 
 // Known exceptions, "file name": each is a debt with the reason it stands.
 const EXCEPTIONS = new Set([
-  // Being moved to the floor, one commit each.
-  "app/common/champs.js SOURCE_ABSENTE",
-  "app/state/reglages.js limiteTelechargementsParalleles",
-  "app/state/reglages.js notificationsToastActives", "app/state/reglages.js notificationsWindowsActives",
   // The preferences' save chain marks the start done; it moves to common/ with the chain.
   "app/state/preferences.js initialisationTerminee",
 ]);

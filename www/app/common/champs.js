@@ -2,6 +2,9 @@
 // them for a save, setting them from a stored value, wiring them.
 "use strict";
 
+// What a reader answers when the page has no such state (a field not in the document).
+const SOURCE_ABSENTE = Symbol("source absente");
+
 // A closed dialog is out of the document but its fields still hold their settings.
 function elementParId(id) {
   const el = document.getElementById(id);

@@ -60,7 +60,7 @@ function limiteParallelesSaisie(texte) {
 
 if (elReglagesParalleles) {
   elReglagesParalleles.addEventListener("input", function () {
-    limiteTelechargementsParalleles = limiteParallelesSaisie(elReglagesParalleles.value);
+    definirLimiteTelechargementsParalleles(limiteParallelesSaisie(elReglagesParalleles.value));
     elReglagesParalleles.value = String(limiteTelechargementsParalleles);
     sauvegarderPreferences();
     // A raised limit starts waiting entries at once.
@@ -102,11 +102,11 @@ function verifierRappelSponsorblock() {
 }
 
 cablerChamp("chk-notifications-toast", "change", function (e) {
-  notificationsToastActives = e.target.checked;
+  definirNotificationsActives(e.target.checked, notificationsWindowsActives);
   sauvegarderPreferences();
 });
 cablerChamp("chk-notifications-windows", "change", function (e) {
-  notificationsWindowsActives = e.target.checked;
+  definirNotificationsActives(notificationsToastActives, e.target.checked);
   sauvegarderPreferences();
 });
 // Read by init() at the next start.
