@@ -1,6 +1,6 @@
 // The bridge to the host and the start-up's shared reads, right after the platform flag:
 // the handles every subsystem calls the host through, the host reads the start waits for,
-// the flag of a finished start and the output folder.
+// the subscriptions to the host's events, the flag of a finished start and the output folder.
 "use strict";
 
 const { invoke } = window.__CADRE__.core;
@@ -27,6 +27,20 @@ function lectureDemarrage(commande) {
 // The same answer, left for its reader; nothing once it has been read.
 function apercuLectureDemarrage(commande) {
   return LECTURES_DEMARRAGE.get(commande) || Promise.resolve(null);
+}
+
+// Each subsystem names the host events it handles (abonnerAuDemarrage, beside its
+// handler); they are subscribed at the end of start-up, one after the other in join order.
+const ABONNEMENTS_PROGRES = [];
+
+function abonnerAuDemarrage(nom, gestionnaire) {
+  ABONNEMENTS_PROGRES.push([nom, gestionnaire]);
+}
+
+async function abonnerEvenementsProgres() {
+  for (const [nom, gestionnaire] of ABONNEMENTS_PROGRES) {
+    await listen(nom, function (e) { gestionnaire(e.payload); });
+  }
 }
 
 // Set once by init() when the stored preferences have been applied (or failed to be):
