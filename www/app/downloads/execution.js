@@ -185,7 +185,7 @@ function reinitialiserControlesVideo(entree, succes, chemin = null, qualiteReell
 }
 
 function fileAttenteCourante() {
-  return typeof fileAttente !== "undefined" && Array.isArray(fileAttente) ? fileAttente : [];
+  return Array.isArray(fileAttente) ? fileAttente : [];
 }
 
 function ligneFileAttente(idEntree) {

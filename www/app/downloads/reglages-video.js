@@ -244,8 +244,8 @@ if (elSliderDebut && elSliderFin) {
 // One set of fields serves the single-video dialog and the playlist detail view; while the
 // dialog is open it owns them, also with a playlist shown behind it.
 function capturerReglagesVueCourante() {
-  if (typeof entreeReglagesOuverte !== "undefined" && entreeReglagesOuverte) mettreAJourReglagesDepuisPanneauRiche();
-  else if (typeof entreePlaylistAffichee !== "undefined" && entreePlaylistAffichee) mettreAJourReglagesPlaylistAffichee();
+  if (entreeReglagesOuverte) mettreAJourReglagesDepuisPanneauRiche();
+  else if (entreePlaylistAffichee) mettreAJourReglagesPlaylistAffichee();
 }
 
 cablerChamp("chk-decoupe-precise", "change", function () { mettreAJourReglagesDepuisPanneauRiche(); });
