@@ -25,9 +25,9 @@ function compter(sources) {
       if (o.dossier === "shell") { usagesCoquille.push(lieu); nomsCoquille.add(u.nom); }
       if (u.ecriture) ecrituresEtrangeres.push(lieu + " (" + o.fichier + ")");
     }
-    // window[name](...) and window["name"]: a page name reached by a string.
+    // window[name](...), globalThis["name"]: a page name reached by a string.
     const visiter = (n) => {
-      if (n.type === "MemberExpression" && n.computed && n.object.type === "Identifier" && n.object.name === "window"
+      if (n.type === "MemberExpression" && n.computed && n.object.type === "Identifier" && ["window", "globalThis", "self"].includes(n.object.name)
           && !(n.property.type === "Literal" && typeof n.property.value === "string" && n.property.value.startsWith("__"))) {
         appelsParTexte.push(f.nom + ":" + n.loc.start.line);
       }
@@ -58,7 +58,7 @@ if (require.main === module) {
   console.log("pairs both ways                                " + c.deuxSens.length);
   console.log("uses of shell names from other folders         " + c.usagesCoquille.length + " (" + c.nomsCoquille.length + " names)");
   console.log("typeof guards on page names                    " + c.gardesTypeof.length);
-  console.log("window[...] by a string                        " + c.appelsParTexte.length);
+  console.log("window[...] / globalThis[...] by a string      " + c.appelsParTexte.length);
   console.log("writes of another folder's top-level variable  " + c.ecrituresEtrangeres.length);
   if (detail) {
     console.log("\npairs:\n  " + c.paires.join("\n  "));

@@ -32,7 +32,7 @@ function argumentsTelechargementVideo(entree) {
     embedChapters: true,
     cookiesBrowser: valeurCookies(),
     splitChapters: !!r.splitChapters,
-    sousTitres: typeof sousTitresActifs !== "undefined" ? !!sousTitresActifs : false,
+    sousTitres: !!ecransSuite.sousTitresActifs(),
     titreForce: entree.titreForce ? entree.titreForce : null,
   };
   if (r.debut !== undefined) {

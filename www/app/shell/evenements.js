@@ -6,7 +6,7 @@
 
 function surRaduvevaLog(ligne) {
   log(ligne);
-  const barres = typeof progresLocalActifs !== "undefined" && progresLocalActifs ? progresLocalActifs : [];
+  const barres = ecransSuite.progresLocalActifs() || [];
   if (barres.length === 0) return;
   const secondes = extraireSecondesFfmpeg(String(ligne));
   if (secondes === null || secondes === undefined) return;
@@ -30,6 +30,7 @@ if (!estAndroid) {
     surNavigateurTelechargerDemande(p.url, p.titreRepli);
   });
   listen("navigateur-video-en-lecture", function () {
-    if (typeof elLecteurMedia !== "undefined" && elLecteurMedia) elLecteurMedia.pause();
+    const lecteur = ecransSuite.elLecteurMedia();
+    if (lecteur) lecteur.pause();
   });
 }
