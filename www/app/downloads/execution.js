@@ -163,9 +163,9 @@ function enregistrerHistoriqueVideo(entree, chemin, qualiteReelle) {
     id: id, type: "video", titre: info.title, vignette: info.thumbnail || null,
     sousTitre: sousTitre, qualiteValeur: qualite, dateAjout: Date.now(), chemin: chemin,
   });
-  rendreHistorique();
+  ecransSuite.rendreHistorique();
   sauvegarderPreferences();
-  signalerTelechargementReussi();
+  ecransSuite.signalerTelechargementReussi();
   remplacerVignetteHistoriqueParVersionLocale(id, chemin);
 }
 

@@ -136,7 +136,7 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   historiqueModifie(h);
   ecransSuite.rendreHistorique();
   sauvegarderPreferences();
-  signalerTelechargementReussi();
+  ecransSuite.signalerTelechargementReussi();
 }
 
 // A quality value that is a height, as the sort dialog offers it.

@@ -63,6 +63,7 @@ const ecransSuite = {
   rafraichirDetailPlaylistHistorique() { if (suiteChargee) rafraichirDetailPlaylistHistorique(); },
   emettreEtatWidget() { if (suiteChargee) emettreEtatWidget(); },
   rendreBarreLecture() { if (suiteChargee) rendreBarreLecture(); },
+  signalerTelechargementReussi() { if (suiteChargee) signalerTelechargementReussi(); },
   sectionLecteurActuelle() { return suiteChargee ? sectionLecteurActuelle() : undefined; },
   // The player's state the first screen reads.
   sousTitresActifs() { return suiteChargee ? sousTitresActifs : false; },
