@@ -350,8 +350,7 @@ if (elMenuHistorique) {
   });
   const elItemSelection = document.getElementById("menu-historique-selection");
   if (elItemSelection && elSousMenuSelectionHistorique) cablerSousMenuSurvol(elItemSelection, elSousMenuSelectionHistorique);
-  document.addEventListener("click", function (e) { if (!elMenuHistorique.contains(e.target)) fermerMenuHistorique(); });
-  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuHistorique(); });
+  fermerMenuDehors(elMenuHistorique, fermerMenuHistorique);
 }
 
 // -- the sort and filter dialog ----------------------------------------------------------
