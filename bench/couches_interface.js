@@ -3,7 +3,7 @@
 // another folder that no local binding shadows.
 // node bench/couches_interface.js [--detail]
 "use strict";
-const { sourcesApp, analyserPage } = require("../tests/www/portees.js");
+const { sourcesApp, analyserPage, accesParTexte } = require("../tests/www/portees.js");
 
 function compter(sources) {
   const { fichiers, proprietaires } = analyserPage(sources);
@@ -25,17 +25,7 @@ function compter(sources) {
       if (o.dossier === "shell") { usagesCoquille.push(lieu); nomsCoquille.add(u.nom); }
       if (u.ecriture) ecrituresEtrangeres.push(lieu + " (" + o.fichier + ")");
     }
-    // window[name](...), globalThis["name"]: a page name reached by a string.
-    const visiter = (n) => {
-      if (n.type === "MemberExpression" && n.computed && n.object.type === "Identifier" && ["window", "globalThis", "self"].includes(n.object.name)
-          && !(n.property.type === "Literal" && typeof n.property.value === "string" && n.property.value.startsWith("__"))) {
-        appelsParTexte.push(f.nom + ":" + n.loc.start.line);
-      }
-      for (const v of Object.values(n)) {
-        for (const e of Array.isArray(v) ? v : [v]) if (e && typeof e.type === "string") visiter(e);
-      }
-    };
-    visiter(f.programme);
+    for (const ligne of accesParTexte(f.programme)) appelsParTexte.push(f.nom + ":" + ligne);
   }
   const deuxSens = [...paires].filter((p) => {
     const [a, b] = p.split(" -> ");

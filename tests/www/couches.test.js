@@ -9,27 +9,14 @@ const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
-const { WWW, sourcesApp, analyserPage } = require("./portees.js");
+const { WWW, sourcesApp, analyserPage, accesParTexte } = require("./portees.js");
 
 const lignesOrdre = (ordre) => fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n").filter((l) => l && !l.startsWith("#"));
-const GLOBAUX = new Set(["window", "globalThis", "self"]);
-
-// Computed reads of the page's global object: `window[nom]`, `globalThis["nom"]` (the
-// host's own handles, `window.__CADRE__` and the like, are not page names).
-function accesParTexte(programme, nom, fautes) {
-  const visiter = (n) => {
-    if (n.type === "MemberExpression" && n.computed && n.object.type === "Identifier" && GLOBAUX.has(n.object.name)
-        && !(n.property.type === "Literal" && String(n.property.value).startsWith("__"))) {
-      fautes.push(nom + ":" + n.loc.start.line + " reaches a page name by a string");
-    }
-    for (const v of Object.values(n)) for (const e of Array.isArray(v) ? v : [v]) if (e && typeof e.type === "string") visiter(e);
-  };
-  visiter(programme);
-}
 
 // Known exceptions, "file name": each is a debt with the reason it stands.
 const EXCEPTIONS = new Set([
-  // The preferences' save chain marks the start done; it moves to common/ with the chain.
+  // terminerInitialisation, beside the preferences' save chain, sets the floor's flag of a
+  // finished start; it moves to common/ with the save chain.
   "app/state/preferences.js initialisationTerminee",
 ]);
 
@@ -48,13 +35,20 @@ function fautesCouches(sources, suite) {
       if (f.dossier === "common") fautes.push(lieu + "the floor names " + u.nom + " (" + o.fichier + ")");
       else if (u.ecriture && o.genre === "variable") fautes.push(lieu + "writes " + u.nom + " (" + o.fichier + ")");
     }
-    accesParTexte(f.programme, f.nom, fautes);
+    for (const ligne of accesParTexte(f.programme)) fautes.push(f.nom + ":" + ligne + " reaches a page name by a string");
   }
   return fautes;
 }
 
 test("les couches de l'interface: le socle ne nomme que le socle, chaque dossier ecrit ses variables", () => {
   assert.deepStrictEqual(fautesCouches(sourcesApp(), new Set(lignesOrdre("app/ordre-suite.txt"))), []);
+});
+
+test("le socle vient le premier dans l'ordre de app.js", () => {
+  const lignes = lignesOrdre("app/ordre.txt");
+  const premierAutre = lignes.findIndex((l) => !l.startsWith("app/common/"));
+  assert.deepStrictEqual(lignes.slice(premierAutre).filter((l) => l.startsWith("app/common/")), []);
+  assert.ok(lignesOrdre("app/ordre-suite.txt").every((l) => !l.startsWith("app/common/")));
 });
 
 test("l'analyse des couches voit un nom d'en haut dans le socle, une ecriture etrangere, un ecran de la suite nomme hors de la coquille", () => {

@@ -191,4 +191,21 @@ function analyserPage(sources) {
   return { fichiers, proprietaires };
 }
 
-module.exports = { WWW, sourcesApp, dossierDe, nomsMotif, enfants, declarationsCorps, FONCTIONS, analyserTexte, analyserPage, usagesLibres };
+const GLOBAUX = new Set(["window", "globalThis", "self"]);
+
+// The lines where the program reads the page's global object by a computed key
+// (`window[nom]`, `globalThis["nom"]`): the host's own handles (`window["__CADRE__"]`) aside.
+function accesParTexte(programme) {
+  const lignes = [];
+  const visiter = (n) => {
+    if (n.type === "MemberExpression" && n.computed && n.object.type === "Identifier" && GLOBAUX.has(n.object.name)
+        && !(n.property.type === "Literal" && String(n.property.value).startsWith("__"))) {
+      lignes.push(n.loc.start.line);
+    }
+    enfants(n).forEach(visiter);
+  };
+  visiter(programme);
+  return lignes;
+}
+
+module.exports = { accesParTexte, WWW, sourcesApp, dossierDe, nomsMotif, enfants, declarationsCorps, FONCTIONS, analyserTexte, analyserPage, usagesLibres };
