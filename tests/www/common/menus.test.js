@@ -51,3 +51,22 @@ test("placement d'un menu, d'une liste et d'un sous-menu: pres de chaque bord, d
     assert.ok(r.left >= 8 && r.left + l <= 1600 - 8 && r.top >= 8 && r.top + h <= 900 - 8, `${nom}: inside the window`);
   }
 });
+
+test("les menus fermes dehors: un clic hors du menu ferme, un clic dedans non, Echap ferme tout, une autre touche rien", () => {
+  const dom = new JSDOM("<!DOCTYPE html><body><div id='a'><button id='dansA'></button></div><div id='b'></div><p id='ailleurs'></p></body>",
+    { runScripts: "dangerously" });
+  const { document } = dom.window;
+  const script = document.createElement("script");
+  script.textContent = fs.readFileSync(path.resolve(__dirname, "../../../www/app/common/menus.js"), "utf8") +
+    "\nwindow.fermes = []; for (const id of ['a', 'b']) fermerMenuDehors(document.getElementById(id), function () { fermes.push(id); });";
+  document.body.appendChild(script);
+  const fermes = () => [...dom.window.fermes.splice(0)];
+  document.getElementById("dansA").click();
+  assert.deepStrictEqual(fermes(), ["b"]);
+  document.getElementById("ailleurs").click();
+  assert.deepStrictEqual(fermes(), ["a", "b"]);
+  for (const [key, attendu] of [["Escape", ["a", "b"]], ["Enter", []]]) {
+    document.dispatchEvent(new dom.window.KeyboardEvent("keydown", { key, bubbles: true }));
+    assert.deepStrictEqual(fermes(), attendu, key);
+  }
+});

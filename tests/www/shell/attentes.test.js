@@ -10,15 +10,9 @@ const fs = require("node:fs");
 const path = require("node:path");
 const acorn = require("acorn");
 const { JSDOM } = require("jsdom");
+const { WWW, sourcesApp, nomsMotif, enfants, declarationsCorps, FONCTIONS } = require("../portees.js");
 
-const WWW = path.resolve(__dirname, "../../../www");
 const ATTENTES = "app/shell/attentes.js";
-
-function sourcesApp() {
-  return ["app/ordre.txt", "app/ordre-suite.txt"].flatMap((ordre) => fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n"))
-    .filter((l) => l && !l.startsWith("#"))
-    .map((l) => ({ nom: l, texte: fs.readFileSync(path.join(WWW, l), "utf8") }));
-}
 
 // Names a browser page has without declaring them.
 function nomsNavigateur() {
@@ -27,43 +21,6 @@ function nomsNavigateur() {
   const noms = new Set([...Object.getOwnPropertyNames(globalThis), "fetch", "ResizeObserver"]);
   for (let o = window; o; o = Object.getPrototypeOf(o)) for (const n of Object.getOwnPropertyNames(o)) noms.add(n);
   window.close();
-  return noms;
-}
-
-function nomsMotif(motif, sortie) {
-  if (!motif) return sortie;
-  switch (motif.type) {
-    case "Identifier": sortie.push(motif.name); break;
-    case "AssignmentPattern": nomsMotif(motif.left, sortie); break;
-    case "RestElement": nomsMotif(motif.argument, sortie); break;
-    case "ArrayPattern": motif.elements.forEach((e) => nomsMotif(e, sortie)); break;
-    case "ObjectPattern": motif.properties.forEach((p) => nomsMotif(p.type === "RestElement" ? p : p.value, sortie)); break;
-  }
-  return sortie;
-}
-
-const FONCTIONS = new Set(["FunctionDeclaration", "FunctionExpression", "ArrowFunctionExpression"]);
-
-function enfants(noeud) {
-  const liste = [];
-  for (const [cle, v] of Object.entries(noeud)) {
-    if (cle === "type" || !v || typeof v !== "object") continue;
-    for (const e of Array.isArray(v) ? v : [v]) if (e && typeof e.type === "string") liste.push(e);
-  }
-  return liste;
-}
-
-// The names a function body (or the program) declares, nested blocks included, nested
-// functions excluded but for their own name.
-function declarationsCorps(corps) {
-  const noms = [];
-  const visiter = (n) => {
-    if (n.type === "VariableDeclaration") n.declarations.forEach((d) => nomsMotif(d.id, noms));
-    if ((n.type === "FunctionDeclaration" || n.type === "ClassDeclaration") && n.id) noms.push(n.id.name);
-    if (FONCTIONS.has(n.type) || n.type === "ClassDeclaration") return;
-    enfants(n).forEach(visiter);
-  };
-  (Array.isArray(corps) ? corps : [corps]).forEach(visiter);
   return noms;
 }
 

@@ -189,3 +189,16 @@ test("un demarrage qui ouvre le lecteur attend la suite avant de montrer la page
     assert.deepStrictEqual(p.erreurs, [], nom);
   }
 });
+
+test("un telechargement fini avant la suite des ecrans quitte la file et entre dans l'historique", async () => {
+  const p = chargerPage({ suiteSeparee: true, reponses: { ...HOTE, sauvegarder_preferences: null } });
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("suiteChargee"), false);
+  p.window.eval(`fileAttente.push({ id: 41, type: "video", statut: "actif", reglages: { quality: "720", qualityLabel: "720p" },
+    info: { title: "Une video", duration: 61, ext: "mp4" } });
+    reinitialiserControlesVideo(fileAttente[0], true, "/home/u/Raduvevas/Une video.mp4");`);
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("fileAttente.length"), 0);
+  assert.deepStrictEqual(plat(p.page("historique.map((h) => [h.titre, h.chemin])")), [["Une video", "/home/u/Raduvevas/Une video.mp4"]]);
+  assert.deepStrictEqual(p.erreurs, []);
+});

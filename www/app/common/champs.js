@@ -2,10 +2,13 @@
 // them for a save, setting them from a stored value, wiring them.
 "use strict";
 
+// What a reader answers when the page has no such state (a field not in the document).
+const SOURCE_ABSENTE = Symbol("source absente");
+
 // A closed dialog is out of the document but its fields still hold their settings.
 function elementParId(id) {
   const el = document.getElementById(id);
-  if (el || typeof elFondsModaux === "undefined") return el;
+  if (el) return el;
   for (const fond of elFondsModaux) {
     const trouve = fond.id === id ? fond : fond.querySelector('[id="' + String(id).replace(/["\\]/g, "\\$&") + '"]');
     if (trouve) return trouve;

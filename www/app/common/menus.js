@@ -1,5 +1,6 @@
-// The placement of every floating menu, submenu and list of the page, and the hover
-// wiring of submenus: written once, so that they all open alike.
+// The placement of every floating menu, submenu and list of the page, the hover wiring of
+// submenus and the closing of menus on an outside click or Escape: written once, so that
+// they all open and close alike.
 "use strict";
 
 // How far inside the window a floating menu stays.
@@ -264,4 +265,22 @@ function cablerSousMenuSurvol(item, sousMenu) {
     annulerApproche(sousMenu);
   });
   sousMenu.addEventListener("mouseleave", cacherBientot);
+}
+
+// -- closing on an outside click or Escape ---------------------------------------------------
+
+// The open-or-not menus that close alike: a click anywhere outside the menu closes it, and so
+// does Escape. One document listener of each kind serves them all, in the order they came.
+const MENUS_FERMES_DEHORS = [];
+
+function fermerMenuDehors(menu, fermer) {
+  if (MENUS_FERMES_DEHORS.length === 0) {
+    document.addEventListener("click", function (e) {
+      for (const m of MENUS_FERMES_DEHORS) if (!m.menu.contains(e.target)) m.fermer();
+    });
+    document.addEventListener("keydown", function (e) {
+      if (e.key === "Escape") for (const m of MENUS_FERMES_DEHORS) m.fermer();
+    });
+  }
+  MENUS_FERMES_DEHORS.push({ menu, fermer });
 }

@@ -32,7 +32,7 @@ function argumentsTelechargementVideo(entree) {
     embedChapters: true,
     cookiesBrowser: valeurCookies(),
     splitChapters: !!r.splitChapters,
-    sousTitres: typeof sousTitresActifs !== "undefined" ? !!sousTitresActifs : false,
+    sousTitres: !!ecransSuite.sousTitresActifs(),
     titreForce: entree.titreForce ? entree.titreForce : null,
   };
   if (r.debut !== undefined) {
@@ -158,14 +158,14 @@ function enregistrerHistoriqueVideo(entree, chemin, qualiteReelle) {
   const libelle = (qualite === "best" || qualite === "audio") && qualiteReelle ? qualiteReelle : (r ? r.qualityLabel : "");
   const ext = chemin ? extensionDe(chemin) : info.ext;
   const sousTitre = construireInfoLigneHistorique(info.artist, info.duration, ext, libelle, entree.tailleReelle);
-  const id = prochainIdHistorique++;
+  const id = nouvelIdHistorique();
   historique.unshift({
     id: id, type: "video", titre: info.title, vignette: info.thumbnail || null,
     sousTitre: sousTitre, qualiteValeur: qualite, dateAjout: Date.now(), chemin: chemin,
   });
-  rendreHistorique();
+  ecransSuite.rendreHistorique();
   sauvegarderPreferences();
-  signalerTelechargementReussi();
+  ecransSuite.signalerTelechargementReussi();
   remplacerVignetteHistoriqueParVersionLocale(id, chemin);
 }
 
@@ -180,13 +180,12 @@ function reinitialiserControlesVideo(entree, succes, chemin = null, qualiteReell
     if (chemin) options.chemin = chemin;
     afficherNotificationTemporaire(texteTraduit("telecharger.telechargement_termine_titre", "Téléchargement terminé : \"{{titre}}\".", { titre: entree.info.title }), undefined, options);
   }
-  fileAttente = fileAttente.filter(function (e) { return e.id !== entree.id; });
-  rendreFileAttente();
+  retirerDeFileAttente(entree.id);
   avancerFileAttenteSiPossible();
 }
 
 function fileAttenteCourante() {
-  return typeof fileAttente !== "undefined" && Array.isArray(fileAttente) ? fileAttente : [];
+  return Array.isArray(fileAttente) ? fileAttente : [];
 }
 
 function ligneFileAttente(idEntree) {

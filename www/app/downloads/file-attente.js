@@ -5,11 +5,14 @@ let fileAttente = [];
 let prochainIdFileAttente = 1;
 let promotionEnCours = false;
 let prochainIdTelechargement = 1;
-let entreePlaylistAffichee = null;
 let sauvegardeFileAttenteEnCours = false;
 let sauvegardeFileAttenteRedemandee = false;
 // The Settings tab's limit of videos downloaded at once.
 let limiteTelechargementsParalleles = 1;
+
+function definirLimiteTelechargementsParalleles(n) {
+  limiteTelechargementsParalleles = n;
+}
 
 const SVG_REGLAGES = '<svg viewBox="0 0 24 24" width="14" height="14" fill="none" stroke="currentColor" stroke-width="2"><circle cx="12" cy="12" r="3"/><path d="M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1"/></svg>';
 

@@ -4,6 +4,7 @@
 "use strict";
 
 let entreeReglagesOuverte = null;
+const elFondModalVideo = document.getElementById("fond-modal-video");
 // Size requests per entry: only the newest request of an entry may write its answer.
 const demandesTailleParEntree = new WeakMap();
 
@@ -243,8 +244,8 @@ if (elSliderDebut && elSliderFin) {
 // One set of fields serves the single-video dialog and the playlist detail view; while the
 // dialog is open it owns them, also with a playlist shown behind it.
 function capturerReglagesVueCourante() {
-  if (typeof entreeReglagesOuverte !== "undefined" && entreeReglagesOuverte) mettreAJourReglagesDepuisPanneauRiche();
-  else if (typeof entreePlaylistAffichee !== "undefined" && entreePlaylistAffichee) mettreAJourReglagesPlaylistAffichee();
+  if (entreeReglagesOuverte) mettreAJourReglagesDepuisPanneauRiche();
+  else if (entreePlaylistAffichee) mettreAJourReglagesPlaylistAffichee();
 }
 
 cablerChamp("chk-decoupe-precise", "change", function () { mettreAJourReglagesDepuisPanneauRiche(); });
@@ -252,3 +253,25 @@ cablerChamp("chk-double-passage", "change", function () { mettreAJourReglagesDep
 cablerChamp("chk-split-chapitres", "change", capturerReglagesVueCourante);
 cablerChamp("taille-visee", "input", function () { validerTailleVisee(); mettreAJourReglagesDepuisPanneauRiche(); });
 cablerChamp("qualite", "change", function () { capturerReglagesVueCourante(); rafraichirTailleQualite(); });
+
+// The video dialog, closed by a click on its backdrop, its cross or its confirm button: the
+// edited entry is cleared first, so a field changed later never writes into an entry that
+// is no longer on screen.
+function oublierEntreeReglagesOuverte() {
+  entreeReglagesOuverte = null;
+}
+
+if (elFondModalVideo) {
+  elFondModalVideo.addEventListener("click", function (e) {
+    if (e.target === elFondModalVideo) oublierEntreeReglagesOuverte();
+  });
+}
+["btn-fermer-panneau-video", "btn-valider-reglages-video"].forEach(function (id) {
+  const el = document.getElementById(id);
+  if (el) {
+    el.addEventListener("click", function () {
+      oublierEntreeReglagesOuverte();
+      fermerModal(elFondModalVideo);
+    });
+  }
+});

@@ -363,8 +363,7 @@ if (elMenuBlocAccueil) {
   const itemAjouterPlayliste = elAccueil("bloc-accueil-menu-ajouter-playliste");
   const sousMenuAjouterPlayliste = elAccueil("sousmenu-bloc-accueil-ajouter-playliste");
   if (itemAjouterPlayliste && sousMenuAjouterPlayliste) cablerSousMenuSurvol(itemAjouterPlayliste, sousMenuAjouterPlayliste);
-  document.addEventListener("click", function (e) { if (!elMenuBlocAccueil.contains(e.target)) fermerMenuBlocAccueil(); });
-  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuBlocAccueil(); });
+  fermerMenuDehors(elMenuBlocAccueil, fermerMenuBlocAccueil);
 }
 
 // -- horizontal rows --------------------------------------------------------------------

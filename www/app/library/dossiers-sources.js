@@ -343,10 +343,7 @@ if (elBtnPremierLancementPlus) {
     else fermerMenuPremierLancementLangues();
   });
 }
-document.addEventListener("click", function (e) {
-  if (elPremierLancementMenu && !elPremierLancementMenu.hidden && !elPremierLancementMenu.contains(e.target)) fermerMenuPremierLancementLangues();
-});
-document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuPremierLancementLangues(); });
+if (elPremierLancementMenu) fermerMenuDehors(elPremierLancementMenu, fermerMenuPremierLancementLangues);
 const elBtnPremierLancementAutre = elementParId("btn-premier-lancement-autre-dossier");
 if (elBtnPremierLancementAutre) {
   elBtnPremierLancementAutre.addEventListener("click", async function () {

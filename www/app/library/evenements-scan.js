@@ -3,14 +3,14 @@
 "use strict";
 
 function surScanProgression(p) {
-  if (typeof progressionScanParDossier === "undefined" || !progressionScanParDossier) return;
+  if (!progressionScanParDossier) return;
   ecrireTable(progressionScanParDossier, p.dossier, { traites: p.traites, total: p.total });
   rendreDossiersSources();
 }
 
 function surScanLot(p) {
-  if (typeof dossiersAffichageProgressifActif === "undefined" || !dossiersAffichageProgressifActif.has(p.dossier)) return;
-  if (typeof fichiersParDossier === "undefined" || !fichiersParDossier) return;
+  if (!dossiersAffichageProgressifActif.has(p.dossier)) return;
+  if (!fichiersParDossier) return;
   let liste = lireTable(fichiersParDossier, p.dossier);
   if (!Array.isArray(liste)) {
     liste = [];

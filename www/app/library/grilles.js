@@ -201,7 +201,6 @@ function degradeTeinte(h) {
 }
 
 function entreeCouranteChemin() {
-  if (typeof fileDattente === "undefined" || typeof indexLectureActuelle === "undefined") return null;
   const entree = fileDattente[indexLectureActuelle];
   return entree && entree.fichier ? entree.fichier.chemin : null;
 }

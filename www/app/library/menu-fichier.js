@@ -124,6 +124,11 @@ function ouvrirMenuContexte(e, fichier, contexte, groupe, groupeInfo, options) {
   placerMenuAuPointeur(elMenuFichier, e, 220);
 }
 
+// The history's entry the open menu acts on, set by the history once the menu is open.
+function retenirEntreeHistoriqueMenu(entree) {
+  contexteMenuEntreeHistorique = entree;
+}
+
 function fermerSousMenusFichier(sauf) {
   for (const s of elsSousMenusFichier) {
     if (sauf && sauf.includes(s)) continue;

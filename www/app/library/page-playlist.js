@@ -374,8 +374,7 @@ if (elMenuPlaylistDetail) {
     const sousMenu = document.getElementById(id);
     if (item && sousMenu) cablerSousMenuSurvol(item, sousMenu);
   });
-  document.addEventListener("click", function (e) { if (!elMenuPlaylistDetail.contains(e.target)) fermerMenuPlaylistDetail(); });
-  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuPlaylistDetail(); });
+  fermerMenuDehors(elMenuPlaylistDetail, fermerMenuPlaylistDetail);
 }
 if (vuePlaylist.boutonMenu) vuePlaylist.boutonMenu.addEventListener("click", ouvrirMenuPlaylistDetail);
 if (vuePlaylist.boutonLecture) {

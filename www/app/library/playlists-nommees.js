@@ -584,8 +584,7 @@ function cablerMenuPlaylist(menu, actions) {
     const sousMenu = document.getElementById(item.dataset.sousMenu);
     if (sousMenu) cablerSousMenuSurvol(item, sousMenu);
   });
-  document.addEventListener("click", function (e) { if (!menu.contains(e.target)) fermerMenuPlaylist(menu); });
-  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuPlaylist(menu); });
+  fermerMenuDehors(menu, function () { fermerMenuPlaylist(menu); });
 }
 
 cablerMenuPlaylist(elMenuLignePlaylist, ACTIONS_MENU_LIGNE_PLAYLIST);

@@ -535,8 +535,7 @@ if (elMenuRecherche) {
     const elItem = elementRecherche(item), elSousMenu = elementRecherche(sousMenu);
     if (elItem && elSousMenu) cablerSousMenuSurvol(elItem, elSousMenu);
   });
-  document.addEventListener("click", function (e) { if (!elMenuRecherche.contains(e.target)) fermerMenuRecherche(); });
-  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuRecherche(); });
+  fermerMenuDehors(elMenuRecherche, fermerMenuRecherche);
 }
 
 // -- wiring -----------------------------------------------------------------------------

@@ -231,8 +231,7 @@ if (elMenuCarte) {
   const elTrier = elMenuCarte.querySelector(".menu-carte-trier");
   const elSousMenu = document.getElementById("sousmenu-carte-trier");
   if (elTrier && elSousMenu) cablerSousMenuSurvol(elTrier, elSousMenu);
-  document.addEventListener("click", function (e) { if (!elMenuCarte.contains(e.target)) fermerMenuCarte(); });
-  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuCarte(); });
+  fermerMenuDehors(elMenuCarte, fermerMenuCarte);
 }
 
 document.querySelectorAll(".lecteur-raccourci-menu[data-menu-carte]").forEach(function (bouton) {

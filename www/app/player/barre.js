@@ -90,7 +90,7 @@ function appliquerFondLecteur(actuel) {
   marquerEtCharger(elBarreLecture.querySelector(".lecteur-barre-fond-image"), actuel, true, false);
   marquerEtCharger(elPochetteCoin, actuel, true, false);
   const fondApp = document.getElementById("fond-pochette-app");
-  const visible = typeof pochetteFondAppActive !== "undefined" && pochetteFondAppActive && !!actuel;
+  const visible = pochetteFondAppActive && !!actuel;
   if (fondApp) {
     fondApp.classList.toggle("pochette-fond-app-visible", visible);
     if (visible) marquerEtCharger(fondApp, actuel, false, true);

@@ -16,7 +16,7 @@ let unAjoutSeulTraite = false;
 let lotFichiersExternes = [];
 let minuterieLotFichiersExternes = null;
 
-// The start's first pull is the answer the page asked for as it began (shell/socle.js).
+// The start's first pull is the answer the page asked for as it began (common/pont.js).
 async function tirerFichiers(commande, auDemarrage) {
   try {
     const chemins = await (auDemarrage ? lectureDemarrage(commande) : invoke(commande));

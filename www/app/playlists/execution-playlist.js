@@ -153,14 +153,13 @@ function reinitialiserControlesPlaylist(entree, succes) {
     entree.statut = "echecs";
     rendreFileAttente();
   } else {
-    fileAttente = fileAttente.filter(function (e) { return e.id !== entree.id; });
     if (estPlaylistAffichee(entree)) {
       entreePlaylistAffichee = null;
       montrer(elCartePlaylist, false);
       basculerVueDetailPlaylist(false);
       fermerModal(elFondReglagesPlaylist);
     }
-    rendreFileAttente();
+    retirerDeFileAttente(entree.id);
   }
   avancerFileAttenteSiPossible();
   if (!succes || !(entree.nbVideosTotal > 0)) return;

@@ -267,7 +267,7 @@ function ouvrirMenuContexteHistorique(e, entree) {
   if (fichiers.length === 0) return;
   if (entree.type === "playlist") ouvrirMenuContexte(e, null, "historique", fichiers, null);
   else ouvrirMenuContexte(e, fichiers[0], "historique");
-  contexteMenuEntreeHistorique = entree;
+  retenirEntreeHistoriqueMenu(entree);
   ["menu-fichier-afficher-album", "menu-fichier-afficher-dossier", "menu-fichier-modifier-metadonnees"].forEach(function (id) {
     montrer(document.getElementById(id), false);
   });
@@ -350,8 +350,7 @@ if (elMenuHistorique) {
   });
   const elItemSelection = document.getElementById("menu-historique-selection");
   if (elItemSelection && elSousMenuSelectionHistorique) cablerSousMenuSurvol(elItemSelection, elSousMenuSelectionHistorique);
-  document.addEventListener("click", function (e) { if (!elMenuHistorique.contains(e.target)) fermerMenuHistorique(); });
-  document.addEventListener("keydown", function (e) { if (e.key === "Escape") fermerMenuHistorique(); });
+  fermerMenuDehors(elMenuHistorique, fermerMenuHistorique);
 }
 
 // -- the sort and filter dialog ----------------------------------------------------------

@@ -81,7 +81,7 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
     if (!entree || entree.type === "playlist") return;
     entree.vignette = window.__CADRE__.core.convertFileSrc(miniature);
     historiqueModifie(entree);
-    siSuite("rendreHistorique");
+    ecransSuite.rendreHistorique();
     sauvegarderPreferences();
   }, echec);
 }
@@ -93,7 +93,7 @@ declarerPreferences({
     historique = Array.isArray(stocke.historique) ? stocke.historique : [];
     prochainIdHistorique = historique.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0) + 1;
     // The history's view comes with the suite and draws these entries then.
-    siSuite("rendreHistorique");
+    ecransSuite.rendreHistorique();
     for (const h of historique) {
       if (h.type === "playlist" || !h.chemin) continue;
       if (h.vignette && String(h.vignette).includes("asset.localhost")) continue;
@@ -102,6 +102,11 @@ declarerPreferences({
     verifierFichiersHistoriqueIntrouvables();
   },
 });
+
+// The id of an entry about to join the history.
+function nouvelIdHistorique() {
+  return prochainIdHistorique++;
+}
 
 function ajouterVideoTermineeAHistorique(entree, p) {
   const videos = (entree.info && entree.info.entries) || [];
@@ -129,9 +134,9 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   }
   h.sousTitre = texteVideosTermineesHistorique(h.videosTerminees.length);
   historiqueModifie(h);
-  siSuite("rendreHistorique");
+  ecransSuite.rendreHistorique();
   sauvegarderPreferences();
-  signalerTelechargementReussi();
+  ecransSuite.signalerTelechargementReussi();
 }
 
 // A quality value that is a height, as the sort dialog offers it.
@@ -191,7 +196,7 @@ function retirerEntreeHistorique(entree) {
   if (!entree) return;
   historique = historique.filter(function (h) { return h.id !== entree.id; });
   historiqueSelection.delete(entree.id);
-  siSuite("retirerDeLaVueHistorique", new Set([entree.id]));
+  ecransSuite.retirerDeLaVueHistorique(new Set([entree.id]));
   sauvegarderApresRetraitHistorique();
 }
 
@@ -235,6 +240,6 @@ async function verifierFichiersHistoriqueIntrouvables() {
     else historiqueVideosIntrouvables.add(p.video.url);
   });
   for (const h of playlistsVues) if (!playlistsPresentes.has(h)) historiqueFichiersIntrouvables.add(h.id);
-  siSuite("rendreHistorique");
-  siSuite("rafraichirDetailPlaylistHistorique");
+  ecransSuite.rendreHistorique();
+  ecransSuite.rafraichirDetailPlaylistHistorique();
 }

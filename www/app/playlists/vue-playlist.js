@@ -14,6 +14,8 @@ const QUALITES_PLAYLIST = [
   { value: "audio-256", label: "Audio (MP3) - 256 kbps" },
 ];
 
+// The queue's playlist entry the card and the detail view show, if any.
+let entreePlaylistAffichee = null;
 // The per-video overrides of the shown entry: the entry's own map, so edits land in it.
 let reglagesParVideoPlaylist = new Map();
 let urlVideoPanneauOuvert = null;
@@ -587,10 +589,9 @@ cablerClic("btn-fermer-playlist", function (ev) {
     annulerPlaylist(entree);
     return;
   }
-  fileAttente = fileAttente.filter(function (e) { return e.id !== entree.id; });
   entreePlaylistAffichee = null;
   montrer(elCartePlaylist, false);
-  rendreFileAttente();
+  retirerDeFileAttente(entree.id);
 });
 cablerClic("miniature-overlay-playlist", function (ev) {
   ev.stopPropagation();

@@ -1,12 +1,12 @@
-// The host's events on the main page: the subscription of each subsystem's handlers, the
-// tools' lines, and the in-app browser's events. A handler finds its element by a stable
-// key (job id, video URL, folder) and patches only that element, so several jobs can
-// progress at once without re-rendering whole lists.
+// The host's events on the main page that the shell handles: the tools' lines, and the
+// in-app browser's events. A handler finds its element by a stable key (job id, video URL,
+// folder) and patches only that element, so several jobs can progress at once without
+// re-rendering whole lists.
 "use strict";
 
 function surRaduvevaLog(ligne) {
   log(ligne);
-  const barres = typeof progresLocalActifs !== "undefined" && progresLocalActifs ? progresLocalActifs : [];
+  const barres = ecransSuite.progresLocalActifs() || [];
   if (barres.length === 0) return;
   const secondes = extraireSecondesFfmpeg(String(ligne));
   if (secondes === null || secondes === undefined) return;
@@ -21,21 +21,7 @@ function surRaduvevaLog(ligne) {
   }
 }
 
-// Each subsystem names the host events it handles (abonnerAuDemarrage, beside its
-// handler); they are subscribed at the end of start-up, one after the other in join order.
-const ABONNEMENTS_PROGRES = [];
-
-function abonnerAuDemarrage(nom, gestionnaire) {
-  ABONNEMENTS_PROGRES.push([nom, gestionnaire]);
-}
-
 abonnerAuDemarrage("raduveva-log", surRaduvevaLog);
-
-async function abonnerEvenementsProgres() {
-  for (const [nom, gestionnaire] of ABONNEMENTS_PROGRES) {
-    await listen(nom, function (e) { gestionnaire(e.payload); });
-  }
-}
 
 if (!estAndroid) {
   listen("navigateur-url-changee", function (e) { surNavigateurUrlChangee(e.payload); });
@@ -44,6 +30,7 @@ if (!estAndroid) {
     surNavigateurTelechargerDemande(p.url, p.titreRepli);
   });
   listen("navigateur-video-en-lecture", function () {
-    if (typeof elLecteurMedia !== "undefined" && elLecteurMedia) elLecteurMedia.pause();
+    const lecteur = ecransSuite.elLecteurMedia();
+    if (lecteur) lecteur.pause();
   });
 }

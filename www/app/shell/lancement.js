@@ -7,19 +7,18 @@
 // The test build shortens the long timers (4 s, 5 min, 10 min) through this factor.
 const ECHELLE_MINUTERIES = Number(window.__ECHELLE_MINUTERIES__) > 0 ? Number(window.__ECHELLE_MINUTERIES__) : 1;
 
+// The player's start-up files (player/fichiers-externes.js), once the suite has come.
 function attendreFichiersDemarrage() {
-  const p1 = typeof promesseFichiersDemarrage !== "undefined" ? promesseFichiersDemarrage : null;
-  const p2 = typeof promesseAjoutSeulDemarrage !== "undefined" ? promesseAjoutSeulDemarrage : null;
-  return Promise.all([p1, p2].map(function (p) { return Promise.resolve(p).catch(function () {}); }));
+  const promesses = suiteChargee ? [promesseFichiersDemarrage, promesseAjoutSeulDemarrage] : [null, null];
+  return Promise.all(promesses.map(function (p) { return Promise.resolve(p).catch(function () {}); }));
 }
 
 function fichiersDemarrageTraites() {
-  return (typeof desFichiersDemarrageTraites !== "undefined" && desFichiersDemarrageTraites)
-    || (typeof unAjoutSeulTraite !== "undefined" && unAjoutSeulTraite);
+  return suiteChargee && (desFichiersDemarrageTraites || unAjoutSeulTraite);
 }
 
 // Whether files were handed to this start (opened with the application, or added to its
-// queue): the host's answers are asked as the page begins (shell/socle.js), and read here
+// queue): the host's answers are asked as the page begins (common/pont.js), and read here
 // without being taken, for the player's start-up to take them.
 async function fichiersOuvertsAuDemarrage() {
   const listes = await Promise.all(["fichiers_demarrage", "fichiers_ajouter_file_demarrage"].map(function (commande) {
@@ -37,7 +36,7 @@ function demarrerServicesDifferes() {
 
 async function init() {
   try {
-    dossierSortie = await lectureDemarrage("default_raduveva_dir");
+    definirDossierSortie(await lectureDemarrage("default_raduveva_dir"));
     ["dossier", "dossier-playlist"].forEach(function (id) {
       const el = document.getElementById(id);
       if (el) el.textContent = dossierSortie;

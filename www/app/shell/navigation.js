@@ -51,20 +51,20 @@ function basculerOnglet(nom) {
   if (elPastille) elPastille.hidden = !(nom === "lecteur" || (nom === "navigateur" && !estAndroid));
   const elTiroir = document.getElementById("btn-menu-lecteur-tiroir");
   if (elTiroir) {
-    const persistant = typeof menuLecteurPersistantActif !== "undefined" ? menuLecteurPersistantActif : true;
+    const persistant = ecransSuite.menuLecteurPersistantActif();
     elTiroir.hidden = !(nom === "lecteur" && !persistant);
   }
-  if (nom !== "lecteur") siSuite("fermerTiroirLecteur");
+  if (nom !== "lecteur") ecransSuite.fermerTiroirLecteur();
 
   // Every switch ends the focus state that hid the menu.
-  siSuite("appliquerVisibiliteMenuPrincipal", true);
+  ecransSuite.appliquerVisibiliteMenuPrincipal(true);
 
   if (nom === "lecteur") {
     verifierAccesLecteur();
     rafraichirIndiceMenuLecteur();
   }
   if (nom === "reglages") rafraichirTailleCacheAffichee();
-  if (nom === "historique") siSuite("montrerHistorique");
+  if (nom === "historique") ecransSuite.montrerHistorique();
 }
 
 // Narrow-screen drawer (never displayed on the desktop).

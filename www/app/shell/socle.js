@@ -1,42 +1,11 @@
-// First statements of the main page's script: the bridge handles, the loading screen's
-// colour before any command is sent, and the page-wide flags of the start-up.
+// The shell's first statements: the loading screen's colour, the start's steps on the
+// page's timeline, and the page brought into the layout once the start is done.
 "use strict";
-
-const { invoke } = window.__CADRE__.core;
-const { listen } = window.__CADRE__.event;
-
-// The host reads the start waits for are asked as the page's script begins: the host
-// answers them while the rest of the script runs, and the start finds them answered
-// instead of paying a round trip and a frame for each in turn. Each answer serves once;
-// a later call asks the host again.
-const LECTURES_DEMARRAGE = new Map(["default_raduveva_dir", "charger_preferences", "charger_file_attente"]
-  .concat(estAndroid ? [] : ["fichiers_demarrage", "fichiers_ajouter_file_demarrage"]).map(function (commande) {
-  const reponse = invoke(commande);
-  reponse.catch(function () { /* its reader reports the failure */ });
-  return [commande, reponse];
-}));
-
-function lectureDemarrage(commande) {
-  const reponse = LECTURES_DEMARRAGE.get(commande);
-  if (!reponse) return invoke(commande);
-  LECTURES_DEMARRAGE.delete(commande);
-  return reponse;
-}
-
-// The same answer, left for its reader; nothing once it has been read.
-function apercuLectureDemarrage(commande) {
-  return LECTURES_DEMARRAGE.get(commande) || Promise.resolve(null);
-}
 
 const elEcranChargement = document.getElementById("ecran-chargement");
 
 const COULEURS_ECRAN_CHARGEMENT = { clair: "#f2f2f4", verre: "#0a0a0c", sombre: "#000000" };
 const ECLAT_ECRAN_CHARGEMENT = { verre: [0.85, 1.4], sombre: [0.85, 1.4] };
-
-// Set once by init() when the stored preferences have been applied (or failed to be):
-// until then a preference save writes nothing, so load-time defaults never win.
-let initialisationTerminee = false;
-let dossierSortie = ".";
 
 function appliquerFondEcranChargement(mode) {
   if (!elEcranChargement) return;

@@ -51,8 +51,23 @@ function chargerSuite() {
   return promesseSuite;
 }
 
-// A call into a screen of the suite from the first screen's code, by the function's name:
-// nothing until the suite has come (the screen draws its own state when it arrives).
-function siSuite(nom, ...args) {
-  return suiteChargee ? globalThis[nom](...args) : undefined;
-}
+// The suite's screens as the first screen's code reaches them, through the shell: each
+// entry does nothing (or answers what the page has without the screen) until the suite has
+// come; the screen draws its own state when it arrives.
+const ecransSuite = {
+  fermerTiroirLecteur() { if (suiteChargee) fermerTiroirLecteur(); },
+  appliquerVisibiliteMenuPrincipal(visible) { if (suiteChargee) appliquerVisibiliteMenuPrincipal(visible); },
+  montrerHistorique() { if (suiteChargee) montrerHistorique(); },
+  rendreHistorique() { if (suiteChargee) rendreHistorique(); },
+  retirerDeLaVueHistorique(ids) { if (suiteChargee) retirerDeLaVueHistorique(ids); },
+  rafraichirDetailPlaylistHistorique() { if (suiteChargee) rafraichirDetailPlaylistHistorique(); },
+  emettreEtatWidget() { if (suiteChargee) emettreEtatWidget(); },
+  rendreBarreLecture() { if (suiteChargee) rendreBarreLecture(); },
+  signalerTelechargementReussi() { if (suiteChargee) signalerTelechargementReussi(); },
+  sectionLecteurActuelle() { return suiteChargee ? sectionLecteurActuelle() : undefined; },
+  // The player's state the first screen reads.
+  sousTitresActifs() { return suiteChargee ? sousTitresActifs : false; },
+  menuLecteurPersistantActif() { return suiteChargee ? menuLecteurPersistantActif : true; },
+  elLecteurMedia() { return suiteChargee ? elLecteurMedia : null; },
+  progresLocalActifs() { return suiteChargee ? progresLocalActifs : null; },
+};

@@ -17,9 +17,6 @@ const PREFERENCES_EN_ATTENTE = new Set();
 let preferencesAppliquees = false;
 const GROUPES_TARDIFS = [];
 
-// What a reader answers when the page has no such state (a field not in the document).
-const SOURCE_ABSENTE = Symbol("source absente");
-
 function enregistrerClePreference(cle) {
   if (DECLARATIONS_PREFERENCES.has(cle) || PREFERENCES_EN_ATTENTE.has(cle)) {
     throw new Error("preference declaree deux fois : " + cle);

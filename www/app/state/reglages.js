@@ -60,7 +60,7 @@ function limiteParallelesSaisie(texte) {
 
 if (elReglagesParalleles) {
   elReglagesParalleles.addEventListener("input", function () {
-    limiteTelechargementsParalleles = limiteParallelesSaisie(elReglagesParalleles.value);
+    definirLimiteTelechargementsParalleles(limiteParallelesSaisie(elReglagesParalleles.value));
     elReglagesParalleles.value = String(limiteTelechargementsParalleles);
     sauvegarderPreferences();
     // A raised limit starts waiting entries at once.
@@ -102,11 +102,11 @@ function verifierRappelSponsorblock() {
 }
 
 cablerChamp("chk-notifications-toast", "change", function (e) {
-  notificationsToastActives = e.target.checked;
+  definirNotificationsActives(e.target.checked, notificationsWindowsActives);
   sauvegarderPreferences();
 });
 cablerChamp("chk-notifications-windows", "change", function (e) {
-  notificationsWindowsActives = e.target.checked;
+  definirNotificationsActives(notificationsToastActives, e.target.checked);
   sauvegarderPreferences();
 });
 // Read by init() at the next start.
@@ -126,7 +126,7 @@ async function choisirDossierSortie() {
   try {
     const chemin = await demanderDossier(dossierSortie);
     if (!chemin) return;
-    dossierSortie = chemin;
+    definirDossierSortie(chemin);
     afficherDossierSortie(false);
   } catch (e) {
     log("Impossible d'ouvrir le selecteur de dossier : " + e);
@@ -138,7 +138,7 @@ async function choisirDossierSortieDefaut() {
     const chemin = await demanderDossier(dossierSortie);
     if (!chemin) return;
     dossierSortieDefaut = chemin;
-    dossierSortie = chemin;
+    definirDossierSortie(chemin);
     afficherDossierSortie(true);
     sauvegarderPreferences();
   } catch (e) {
@@ -156,7 +156,7 @@ async function reinitialiserDossierSortieDefaut() {
     return;
   }
   dossierSortieDefaut = null;
-  dossierSortie = dossier;
+  definirDossierSortie(dossier);
   afficherDossierSortie(true);
   sauvegarderPreferences();
 }
@@ -209,7 +209,7 @@ declarerPreferences({
   cles: { dossierSortieDefaut: { defaut: null, lire: function () { return dossierSortieDefaut; } } },
   appliquer(v) {
     dossierSortieDefaut = v.dossierSortieDefaut;
-    if (dossierSortieDefaut) dossierSortie = dossierSortieDefaut;
+    if (dossierSortieDefaut) definirDossierSortie(dossierSortieDefaut);
     afficherDossierSortie(true);
   },
 });

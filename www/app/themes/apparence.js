@@ -109,7 +109,7 @@ function appliquerCouleurAccent(hex) {
   poserJetonsAccent(elRacine, hex);
   const elCouleur = document.getElementById("couleur-perso");
   if (elCouleur && /^#[0-9a-fA-F]{6}$/.test(hex)) elCouleur.value = hex.toLowerCase();
-  siSuite("emettreEtatWidget");
+  ecransSuite.emettreEtatWidget();
 }
 
 function appliquerAccentLocal(element, hex) {
@@ -510,7 +510,7 @@ function appliquerPochetteFondApp(actif) {
   cocher("chk-pochette-fond-app", actif);
   if (actif) adapterModeParPisteActif = true;
   mettreAJourEtatAdapterMode();
-  siSuite("rendreBarreLecture");
+  ecransSuite.rendreBarreLecture();
 }
 
 // -- wiring ---------------------------------------------------------------------------

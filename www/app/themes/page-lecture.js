@@ -139,7 +139,7 @@ function appliquerFondPageLectureSuitPochette(actif) {
 
 function mettreAJourFondAudio() {
   const barre = document.getElementById("lecteur-barre-lecture");
-  if (barre) barre.classList.toggle("lecteur-fond-audio-actif", siSuite("sectionLecteurActuelle") !== "videos" && fondDynamiqueAudioActif);
+  if (barre) barre.classList.toggle("lecteur-fond-audio-actif", ecransSuite.sectionLecteurActuelle() !== "videos" && fondDynamiqueAudioActif);
 }
 
 function mettreAJourPochetteCoin() {

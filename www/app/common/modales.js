@@ -43,26 +43,4 @@ function retenirFondsModaux(racine) {
   }
 }
 
-const elFondModalVideo = document.getElementById("fond-modal-video");
-
-// The edited entry is cleared first, so a field changed later never writes into an entry
-// that is no longer on screen.
-function oublierEntreeReglagesOuverte() {
-  if (typeof entreeReglagesOuverte !== "undefined") entreeReglagesOuverte = null;
-}
-
-if (elFondModalVideo) {
-  elFondModalVideo.addEventListener("click", function (e) {
-    if (e.target === elFondModalVideo) oublierEntreeReglagesOuverte();
-  });
-}
 FONDS_FERMES_PAR_CLIC_EXTERIEUR.forEach(function (id) { cablerFermetureModal(document.getElementById(id)); });
-["btn-fermer-panneau-video", "btn-valider-reglages-video"].forEach(function (id) {
-  const el = document.getElementById(id);
-  if (el) {
-    el.addEventListener("click", function () {
-      oublierEntreeReglagesOuverte();
-      fermerModal(elFondModalVideo);
-    });
-  }
-});
