@@ -5,6 +5,8 @@
 
 #include <future>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "common/evenements.hpp"
 #include "common/lecteur_json.hpp"
@@ -395,18 +397,38 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
 
 asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,
                                                ReglagesPlaylist r, std::uint32_t simultanees) {
+  ReglagesPlaylist ancien;
   etat.playlist.avec([&](PlaylistEnCours& p) {
+    ancien = p.reglages;
     // A resumed run keeps its folder (below).
     std::string dossier = std::move(p.reglages.dossier);
     p.reglages = r;
     p.reglages.dossier = std::move(dossier);
   });
-  const bool reprise = etat.playlist.avec([](PlaylistEnCours& p) { return p.etat == 1 && !p.a_traiter.empty(); });
+  // A paused run is resumed only by a call for it: every video it still holds is among
+  // those sent. Another playlist's start replaces the paused record instead.
+  const bool reprise = etat.playlist.avec([&](PlaylistEnCours& p) {
+    if (p.etat != 1 || p.a_traiter.empty()) return false;
+    std::unordered_set<std::string_view> envoyees;
+    for (const auto& v : videos) envoyees.insert(v.url);
+    auto envoyee = [&](const VideoATraiter& v) { return envoyees.contains(v.url); };
+    return std::all_of(p.a_traiter.begin(), p.a_traiter.end(), envoyee) &&
+           std::all_of(p.en_pause.begin(), p.en_pause.end(), envoyee);
+  });
+  // The started videos of a paused run that this start replaces: no later start knows their
+  // tags, so their partial files would stay behind for good.
+  std::vector<VideoATraiter> abandonnees;
   etat.playlist.avec([&](PlaylistEnCours& p) {
     if (reprise) {
       for (auto& v : p.en_pause) p.a_traiter.push_back(std::move(v));
       p.en_pause.clear();
     } else {
+      if (p.etat == 1) {
+        for (auto& v : p.a_traiter)
+          if (!v.tags.empty()) abandonnees.push_back(std::move(v));
+        for (auto& v : p.en_pause)
+          if (!v.tags.empty()) abandonnees.push_back(std::move(v));
+      }
       p.a_traiter.assign(std::make_move_iterator(videos.begin()), std::make_move_iterator(videos.end()));
       p.en_telechargement.clear();
       p.en_pause.clear();
@@ -415,6 +437,7 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
     }
     p.etat = 0;
   });
+  for (const auto& v : abandonnees) (void)supprimer_parts_playlist(fs::path(ancien.dossier), v, ancien, false);
   const std::uint32_t n = simultanees == 0 ? 1 : std::min<std::uint32_t>(simultanees, 8);
   std::vector<std::future<void>> travailleurs;
   for (std::uint32_t i = 0; i < n; ++i) {

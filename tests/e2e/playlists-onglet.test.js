@@ -74,3 +74,47 @@ test("a playlist paused while its videos download resumes from the card and fini
   // The stopped videos started again under new tags: their old partial files went.
   assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".part") || f.endsWith(".ytdl")), [], fichiers.join(", "));
 });
+
+test("a second playlist started while the first is paused downloads its own videos; the first then finishes its own", async (t) => {
+  const { serveur, driver, sortie } = await ouvrir(t, { debit: 40000 });
+  // Both fetched first: a fetch empties the host's run record.
+  await collerLien(driver, serveur.adresse("/lent/flux.xml?list=essai"));
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 1"), 90000);
+  await collerLien(driver, serveur.adresse("/flux.xml?list=autre"));
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 2"), 90000);
+  await driver.executeScript(`window.__A = fileAttente.find((e) => e.url.includes("/lent/")); window.__B = fileAttente.find((e) => e !== window.__A);
+    window.__vus = []; window.__CADRE__.event.listen("playlist-progres", (e) => { if (!e.payload.en_cours) window.__vus.push(e.payload.url); });`);
+
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return window.__A.pourcentageGlobal > 0"), 120000);
+  await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
+  // Paused, and its run answered: the stopped videos' last events are in.
+  await driver.wait(() => driver.executeScript(`return window.__A.statut === "pause"
+    && (document.getElementById("journal").textContent.match(/Playlist en pause\\./g) || []).length >= 2`), 60000);
+  await driver.executeScript("window.__vus = []");
+
+  // The second one from its queue row and its detail view's button.
+  await driver.executeScript(`document.querySelector('[data-id-file-attente="' + window.__B.id + '"]').click()`);
+  await driver.wait(() => driver.executeScript("return entreePlaylistAffichee === window.__B"), 15000);
+  await driver.executeScript(`document.getElementById("btn-telecharger-tout-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 1"), 180000);
+  const apresB = await driver.executeScript(`return { vus: window.__vus.splice(0), statutA: window.__A.statut,
+    hist: historique.map((h) => [h.urlOrigine.includes("list=autre") ? "B" : "A", h.videosTerminees.map((v) => v.url)]) }`);
+  assert.ok(apresB.vus.every((u) => !u.includes("/lent/")), apresB.vus.join(", "));
+  assert.strictEqual(apresB.statutA, "pause");
+  const hB = apresB.hist.find((h) => h[0] === "B");
+  assert.ok(hB && hB[1].length === 3 && hB[1].every((u) => !u.includes("/lent/")), JSON.stringify(apresB.hist));
+
+  // Resumed afterwards: the first playlist's own videos, into the same folder, with no
+  // partial file left from its pause.
+  await driver.executeScript(`ouvrirDetailPlaylisteFileAttente(window.__A)`);
+  await driver.executeScript(`document.getElementById("btn-telecharger-tout-playlist").click()`);
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 240000);
+  const hist = await driver.executeScript(`return historique.map((h) => [h.urlOrigine.includes("list=autre") ? "B" : "A", h.videosTerminees.map((v) => v.url).sort()])`);
+  const hA = hist.find((h) => h[0] === "A");
+  assert.ok(hA && hA[1].length === 3 && hA[1].every((u) => u.includes("/lent/")), JSON.stringify(hist));
+  assert.strictEqual(new Set(hA[1]).size, 3);
+  const fichiers = fs.readdirSync(sortie);
+  assert.strictEqual(fichiers.filter((f) => f.endsWith(".mp4")).length, 6, fichiers.join(", "));
+  assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".part") || f.endsWith(".ytdl")), [], fichiers.join(", "));
+});

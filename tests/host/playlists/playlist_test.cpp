@@ -238,11 +238,46 @@ TEST_F(Playlist, pause_puis_reprise_dans_l_ordre) {
   EXPECT_TRUE(f[0]["pourcentage"].is_null());
   EXPECT_EQ(f[0]["echec"], false);
 
-  // The resume ignores its own list and starts the paused videos first, one worker.
+  // The resume, sent the run's videos, ignores its own list and starts the paused videos
+  // first, one worker.
   aide::Bac::ecrire(bac_.factices() / "libre", "");
   fs::remove(bac_.factices() / "debuts");
-  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(9, "u9")}, reglages(), 1)), "Playlist terminee.");
+  auto envoyees = quatre();
+  envoyees.push_back(video(9, "u9"));
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, envoyees, reglages(), 1)), "Playlist terminee.");
   EXPECT_EQ(debuts(), (std::vector<std::string>{"u" + std::to_string(en_cours[1]), "u" + std::to_string(en_cours[0]), "u3", "u4"}));
+}
+
+// Another playlist started while one is paused runs its own videos and replaces the paused
+// record, whose stopped video's partial file goes; the first one's later resume then starts
+// afresh from the videos it sends.
+TEST_F(Playlist, une_autre_playlist_remplace_la_pause) {
+  bac_.scenario("yt-dlp", ENTETE + R"(printf x > "$base.mp4.part"; [ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+  auto run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 1));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1; }));
+  for (int i = 0; i < 3000 && noms(sortie()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+  ASSERT_EQ(noms(sortie()).size(), 1u);
+
+  aide::Bac::ecrire(bac_.factices() / "libre", "");
+  fs::remove(bac_.factices() / "debuts");
+  // A list that holds only some of the paused videos is not the paused run's either.
+  ReglagesPlaylist autre = reglages();
+  autre.dossier = (bac_.racine() / "autre").string();
+  fs::create_directories(autre.dossier);
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "b1"), video(2, "u2")}, autre, 1)), "Playlist terminee.");
+  EXPECT_EQ(debuts(), (std::vector<std::string>{"b1", "u2"}));
+  EXPECT_TRUE(etat_.playlist.avec([&](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 0 && p.reglages.dossier == autre.dossier; }));
+  EXPECT_EQ(noms(sortie()), std::vector<std::string>{});
+  EXPECT_EQ(noms(autre.dossier).size(), 2u);
+
+  fs::remove(bac_.factices() / "debuts");
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(3, "u3"), video(4, "u4")}, reglages(), 1)), "Playlist terminee.");
+  EXPECT_EQ(debuts(), (std::vector<std::string>{"u3", "u4"}));
+  auto fichiers = noms(sortie());
+  ASSERT_EQ(fichiers.size(), 2u);
+  EXPECT_TRUE(fichiers[0].starts_with("3 - ") && fichiers[1].starts_with("4 - ")) << fichiers[0];
 }
 
 // The resumed video starts under a new tag; the partial file of the stopped one goes,

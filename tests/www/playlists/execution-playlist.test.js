@@ -255,3 +255,88 @@ test("a failed video's cause: in its row's tooltip, again when the view is rebui
   assert.deepStrictEqual(clair([...entree.erreursParVideo]), []);
   assert.strictEqual(p.toast(), "Playlist telechargee, mais incomplete (2/3 videos) : \"Liste a\".");
 });
+
+test("a playlist started while another is paused runs its own videos; the paused one then resumes its unfinished ones", async () => {
+  const p = await page();
+  const a = await p.coller("a", 4);
+  const b = await p.coller("b", 2);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=a")))`);
+  await p.horloge.avancer(0);
+  await p.progres("a", 1, { pourcentage: 100 });
+  // Between two streams of a merged download: not finished.
+  await p.progres("a", 2, { pourcentage: 100, en_cours: true });
+  await p.progres("a", 3, { echec: true });
+  p.page(`pauserPlaylist(fileAttente.find((e) => e.url.includes("list=a")))`);
+  await p.horloge.avancer(0);
+  p.hote.runs[0].resoudre("Playlist en pause.");
+  await p.horloge.avancer(0);
+
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=b")))`);
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(clair(p.hote.runs[1].args.videos.map((v) => v.url)), [lien("b", 1), lien("b", 2)]);
+  for (const i of [1, 2]) await p.progres("b", i, { pourcentage: 100 });
+  assert.strictEqual(b.progressionParVideo.size, 2);
+  const terminees = (nom) => p.page(`(historique.find((h) => h.urlOrigine.includes("list=${nom}")) || { videosTerminees: [] }).videosTerminees.map((v) => v.url)`);
+  assert.deepStrictEqual(clair(terminees("a")), [lien("a", 1)]);
+  assert.deepStrictEqual(clair(terminees("b")), [lien("b", 1), lien("b", 2)]);
+  p.hote.runs[1].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.toast(), "Playlist terminee : \"Liste b\" (2 videos).");
+  // The paused playlist waits for its user.
+  assert.strictEqual(p.hote.runs.length, 2);
+  assert.strictEqual(a.statut, "pause");
+
+  // The host's record is now the other run's: what is sent is what remains to do.
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=a")))`);
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(clair(p.hote.runs[2].args.videos.map((v) => v.index)), [2, 3, 4]);
+  assert.strictEqual(a.nbVideosTotal, 4);
+  for (const i of [2, 3, 4]) await p.progres("a", i, { pourcentage: 100 });
+  p.hote.runs[2].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.toast(), "Playlist terminee : \"Liste a\" (4 videos).");
+  assert.strictEqual(p.page("fileAttente.length"), 0);
+});
+
+test("a video retried after its run ended, or continued while its playlist is paused, reports to its own playlist", async () => {
+  const p = await page({ reponses: { relancer_video_playlist_echouee: "Video relancee." } });
+  const a = await p.coller("a", 2);
+  await p.clic("#carte-playlist-resume");
+  await p.clic("#btn-telecharger-tout-playlist");
+  await p.progres("a", 1, { pourcentage: 100 });
+  await p.progres("a", 2, { echec: true, erreur: "ERROR: HTTP Error 503" });
+  p.hote.runs[0].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(a.statut, "echecs");
+
+  // Retried while another playlist runs: its events are still the failed playlist's.
+  await p.clic("#playlist-liste .btn-reessayer-video");
+  const b = await p.coller("b", 1);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=b")))`);
+  await p.horloge.avancer(0);
+  const texte = () => p.document.querySelector("#playlist-liste .ligne-video-playlist .progres-video").textContent;
+  assert.strictEqual(texte(), " Téléchargement en cours...");
+  await p.progres("a", 2, { pourcentage: 50, en_cours: true });
+  assert.strictEqual(texte(), " 50.0%");
+  await p.progres("a", 2, { pourcentage: 100, chemin: "/tmp/sortie/2 - Video 2.mp4" });
+  assert.strictEqual(texte(), " terminé (100%)");
+  assert.strictEqual(a.echecsUrls.size, 0);
+  assert.strictEqual(p.page(`historique.find((h) => h.urlOrigine.includes("list=a")).videosTerminees.length`), 2);
+  assert.deepStrictEqual([b.progressionParVideo.size, b.echecsUrls.size], [0, 0]);
+  assert.strictEqual(p.page(`historique.some((h) => h.urlOrigine.includes("list=b"))`), false);
+
+  // Paused, then one video continued on its own: its end is recorded and a resume leaves it out.
+  p.hote.runs[1].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  const c = await p.coller("c", 3);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=c")))`);
+  await p.horloge.avancer(0);
+  p.page(`pauserPlaylist(fileAttente.find((e) => e.url.includes("list=c")))`);
+  await p.horloge.avancer(0);
+  await p.progres("c", 2, { pourcentage: 100 });
+  assert.deepStrictEqual(clair(p.page(`historique.find((h) => h.urlOrigine.includes("list=c")).videosTerminees.map((v) => v.url)`)), [lien("c", 2)]);
+  assert.strictEqual(c.progressionParVideo.get(lien("c", 2)), 100);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=c")))`);
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(clair(p.hote.runs[3].args.videos.map((v) => v.index)), [1, 3]);
+});

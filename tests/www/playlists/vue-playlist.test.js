@@ -208,3 +208,62 @@ test("a playlist of 500 videos asks its sizes with never more than four requests
   assert.strictEqual(plusHaut, 4);
   assert.strictEqual(p.taille(), "Taille reelle totale (500 videos cochees) : ~500 Mo");
 });
+
+test("the size estimate asks no further size once the playlist is left, started or removed", async () => {
+  const cas = {
+    "detail view closed": async (p) => p.document.getElementById("btn-retour-playlist").click(),
+    "download started": async (p) => p.document.getElementById("btn-telecharger-tout-playlist").click(),
+    "playlist removed": async (p) => {
+      // From the compact card, whose estimate the shared quality can start again.
+      p.document.getElementById("btn-retour-playlist").click();
+      p.page("rafraichirTaillePlaylist()");
+      await p.horloge.avancer(0);
+      p.document.getElementById("btn-fermer-playlist").click();
+    },
+  };
+  for (const [nom, action] of Object.entries(cas)) {
+    const attente = [];
+    const p = await page({
+      fetch_playlist_info: { title: "Longue", extractor: "generic", entries: Array.from({ length: 40 }, (_, i) => ({ title: `V${i}`, url: lien(i), thumbnail: null, duration: 60 })) },
+      taille_pour_qualite: () => { const d = differe(); attente.push(d); return d.promesse; },
+    });
+    await p.ouvrir();
+    await action(p);
+    await p.horloge.avancer(0);
+    const demandees = attente.length;
+    for (let i = 0; i < 3; i++) {
+      attente.forEach((d) => d.resoudre(1048576));
+      await p.horloge.avancer(0);
+    }
+    assert.strictEqual(attente.length, demandees, nom);
+    assert.ok(demandees <= 8, nom);
+    assert.strictEqual(p.taille(), "", nom);
+  }
+});
+
+test("ticks, a video's own settings and the playlist quality are saved with the queue", async () => {
+  const p = await page();
+  await p.ouvrir();
+  const stockee = async () => {
+    await p.horloge.avancer(0);
+    const s = p.appels.filter((a) => a[0] === "sauvegarder_file_attente");
+    return JSON.parse(s[s.length - 1][1].contenu)[0];
+  };
+  p.lignes()[1].querySelector(".case-video-playlist").click();
+  assert.deepStrictEqual((await stockee()).videosCochees, { __type: "Set", valeurs: [lien(1), lien(3)] });
+  p.document.getElementById("btn-tout-decocher").click();
+  assert.deepStrictEqual((await stockee()).videosCochees, { __type: "Set", valeurs: [] });
+
+  p.lignes()[2].click();
+  p.page(`elFondVideoListe.querySelector('[data-valeur="audio-320"]').click()`);
+  p.page(`elFondVideoListe.querySelector("#btn-valider-video-liste").click()`);
+  assert.deepStrictEqual((await stockee()).reglagesParVideo, { __type: "Map", valeurs: [[lien(3), { quality: "audio-320", splitChapters: false }]] });
+  p.lignes()[2].click();
+  p.page(`elFondVideoListe.querySelector("#btn-revenir-reglage-general").click()`);
+  assert.deepStrictEqual((await stockee()).reglagesParVideo, { __type: "Map", valeurs: [] });
+
+  p.page(`elChipsFormatPlaylist.querySelector('[data-valeur="720"]').click()`);
+  assert.strictEqual((await stockee()).reglages.quality, "720");
+  p.page("elToggleDecoupePlaylist.checked = true; elToggleDecoupePlaylist.dispatchEvent(new Event(\"change\"))");
+  assert.strictEqual((await stockee()).reglages.splitChapters, true);
+});

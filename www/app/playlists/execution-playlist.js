@@ -34,6 +34,16 @@ function videosPlaylistCochees(entree) {
   return videos;
 }
 
+// A resume leaves out the videos the run already finished: when the host's record is no
+// longer this run's (another playlist ran meanwhile, or the application restarted), the
+// host starts afresh from the videos sent.
+function videosRestantesPlaylist(entree, videos) {
+  const progression = entree.progressionParVideo instanceof Map ? entree.progressionParVideo : new Map();
+  const echecs = entree.echecsUrls instanceof Set ? entree.echecsUrls : new Set();
+  const restantes = videos.filter(function (v) { return progression.get(v.url) !== 100 || echecs.has(v.url); });
+  return restantes.length > 0 ? restantes : videos;
+}
+
 function reglagesPlaylistParDefaut() {
   const quality = QUALITES_PLAYLIST.some(function (q) { return q.value === qualiteDefaut; }) ? qualiteDefaut : "best";
   return { quality: quality, qualityLabel: libelleQualitePlaylist(quality), splitChapters: false };
@@ -53,7 +63,8 @@ async function telechargerPlaylist(entree) {
     log("Aucune video cochee - cochez au moins une video avant de telecharger.");
     return;
   }
-  if (entree.statut !== "pause") {
+  const reprise = entree.statut === "pause";
+  if (!reprise) {
     entree.echecsUrls = new Set();
     entree.erreursParVideo = new Map();
     entree.progressionParVideo = new Map();
@@ -63,6 +74,7 @@ async function telechargerPlaylist(entree) {
   entree.nbVideosTotal = videos.length;
   entree.pourcentageGlobal = 0;
   if (estPlaylistAffichee(entree)) {
+    arreterTaillePlaylist();
     iconeCartePlaylist("pause");
     montrer(elBtnPausePlaylist, true);
     montrer(elBtnCancelPlaylist, true);
@@ -75,7 +87,7 @@ async function telechargerPlaylist(entree) {
   rendreFileAttente();
   log("Telechargement de playlist demarre (qualite : " + entree.reglages.quality + ")...");
   const args = {
-    videos: videos,
+    videos: reprise ? videosRestantesPlaylist(entree, videos) : videos,
     quality: entree.reglages.quality,
     outDir: dossierSortie,
     sponsorCategories: sponsorCategoriesChoisies(),
@@ -154,6 +166,7 @@ function reinitialiserControlesPlaylist(entree, succes) {
     rendreFileAttente();
   } else {
     if (estPlaylistAffichee(entree)) {
+      arreterTaillePlaylist();
       entreePlaylistAffichee = null;
       montrer(elCartePlaylist, false);
       basculerVueDetailPlaylist(false);
@@ -198,9 +211,21 @@ cablerClic("btn-telecharger-tout-playlist", function () {
 cablerClic("btn-pause-playlist", function () { if (entreePlaylistAffichee) pauserPlaylist(entreePlaylistAffichee); });
 cablerClic("btn-cancel-playlist", function () { if (entreePlaylistAffichee) annulerPlaylist(entreePlaylistAffichee); });
 
-// Events reach only the running playlist; its rows are patched only while it is shown.
+// The entry that owns a video's events: the running playlist when it lists the link, else
+// the started playlist that lists it (a video retried or continued on its own while its
+// playlist is paused, or after its run ended).
+function entreePlaylistDeVideo(url) {
+  const liste = function (e) {
+    return entreesPlaylist(e).some(function (v) { return lienVideoPlaylist(v) === url; });
+  };
+  const active = playlistActiveCourante();
+  if (active && liste(active)) return active;
+  return fileAttente.find(function (e) { return e.type === "playlist" && e.statut !== "attente" && liste(e); }) || null;
+}
+
+// Events reach the entry that owns the video; its rows are patched only while it is shown.
 function surPlaylistProgres(p) {
-  const entree = playlistActiveCourante();
+  const entree = entreePlaylistDeVideo(p.url);
   const echec = p.echec === true;
   const termine = !p.en_cours && p.pourcentage === 100;
   let ligne = null;
@@ -240,9 +265,12 @@ function surPlaylistProgres(p) {
 
   if (entree && termine) ajouterVideoTermineeAHistorique(entree, p);
 
-  if (entree && typeof p.pourcentage === "number" && entree.nbVideosTotal > 0) {
+  // An ended run has no percentage to show.
+  if (entree && entree.statut !== "echecs" && typeof p.pourcentage === "number" && entree.nbVideosTotal > 0) {
     if (!(entree.progressionParVideo instanceof Map)) entree.progressionParVideo = new Map();
-    entree.progressionParVideo.set(p.url, p.pourcentage);
+    // Only a finished video counts as 100: yt-dlp reaches 100 for each stream before the
+    // merge, and a resume leaves out the videos at 100.
+    entree.progressionParVideo.set(p.url, termine ? 100 : Math.min(p.pourcentage, 99.9));
     let somme = 0;
     for (const v of entree.progressionParVideo.values()) somme += v;
     entree.pourcentageGlobal = Math.round(somme / entree.nbVideosTotal);
@@ -252,7 +280,7 @@ function surPlaylistProgres(p) {
       const anneau = rangee.querySelector(".miniature-anneau");
       if (anneau) anneau.style.setProperty("--pourcentage", String(entree.pourcentageGlobal));
       const progres = rangee.querySelector(".progres-video");
-      if (progres) progres.textContent = entree.pourcentageGlobal + "%";
+      if (progres && entree.statut === "actif") progres.textContent = entree.pourcentageGlobal + "%";
     }
   }
 }

@@ -22,6 +22,8 @@ let urlVideoPanneauOuvert = null;
 let puceReglagePersoOuverte = null;
 // Only the newest size estimate may write its total.
 let demandeTaillePlaylist = 0;
+// The number of the estimate still asking, 0 when none.
+let tailleEnCalcul = 0;
 
 // Handles taken while every dialog is still in the document: the start-up detaches them.
 const elQualitePartagee = document.getElementById("qualite");
@@ -163,6 +165,7 @@ function refleterEtatPlaylist(entree) {
 }
 
 function fermerDetailPlaylist() {
+  arreterTaillePlaylist();
   basculerVueDetailPlaylist(false);
   fermerModal(elFondReglagesPlaylist);
   montrer(elCartePlaylist, !!entreePlaylistAffichee);
@@ -179,6 +182,7 @@ function mettreAJourReglagesPlaylistAffichee() {
     qualityLabel: option ? option.textContent : "",
     splitChapters: !!(elChkSplitChapitres && elChkSplitChapitres.checked),
   };
+  sauvegarderFileAttentePersistante();
 }
 
 function lignesVideoPlaylist() {
@@ -242,6 +246,7 @@ function construireLigneVideoPlaylist(video) {
       if (!(affichee.videosCochees instanceof Set)) affichee.videosCochees = new Set();
       if (caseVideo.checked) affichee.videosCochees.add(url);
       else affichee.videosCochees.delete(url);
+      sauvegarderFileAttentePersistante();
     }
     rafraichirTaillePlaylist();
     rafraichirEtatToutCocherDecocherPlaylist();
@@ -378,7 +383,10 @@ function cocherToutesVideosPlaylist(cocher) {
     if (ligne) ligne.classList.toggle("case-video-decochee", !cocher);
   });
   const entree = entreePlaylistAffichee;
-  if (entree) entree.videosCochees = new Set(cocher ? entreesPlaylist(entree).map(lienVideoPlaylist) : []);
+  if (entree) {
+    entree.videosCochees = new Set(cocher ? entreesPlaylist(entree).map(lienVideoPlaylist) : []);
+    sauvegarderFileAttentePersistante();
+  }
   rafraichirTaillePlaylist();
   rafraichirEtatToutCocherDecocherPlaylist();
 }
@@ -413,10 +421,12 @@ async function rafraichirTaillePlaylist() {
   if (!elTailleQualitePlaylist) return;
   const urls = casesVideoPlaylist().filter(function (c) { return c.checked && c.dataset.url; }).map(function (c) { return c.dataset.url; });
   const numero = ++demandeTaillePlaylist;
+  tailleEnCalcul = 0;
   if (urls.length === 0) {
     elTailleQualitePlaylist.textContent = "";
     return;
   }
+  tailleEnCalcul = numero;
   const n = urls.length;
   elTailleQualitePlaylist.textContent = texteTraduit("telecharger.calcul_taille",
     n === 1 ? "Calcul de la taille ({{count}} video)..." : "Calcul de la taille ({{count}} videos)...", { count: n });
@@ -444,7 +454,18 @@ async function rafraichirTaillePlaylist() {
   } catch (e) {
     texte = texteTraduit("telecharger.taille_inconnue", "Taille reelle : inconnue");
   }
-  if (numero === demandeTaillePlaylist) elTailleQualitePlaylist.textContent = texte;
+  if (numero === demandeTaillePlaylist) {
+    elTailleQualitePlaylist.textContent = texte;
+    tailleEnCalcul = 0;
+  }
+}
+
+// The playlist was left, removed or started: its estimate asks no further size, and an
+// unfinished one takes its note with it.
+function arreterTaillePlaylist() {
+  if (tailleEnCalcul !== 0 && tailleEnCalcul === demandeTaillePlaylist && elTailleQualitePlaylist) elTailleQualitePlaylist.textContent = "";
+  tailleEnCalcul = 0;
+  demandeTaillePlaylist += 1;
 }
 
 // Chips of the playlist qualities; the settings dialog shows the labels as written, the
@@ -497,12 +518,13 @@ function validerReglagesVideoListe() {
       puceReglagePersoOuverte.textContent = libelleQualitePlaylist(quality);
       puceReglagePersoOuverte.hidden = false;
     }
+    sauvegarderFileAttentePersistante();
   }
   fermerPanneauReglagesVideoListe();
 }
 
 function revenirReglageGeneralVideoListe() {
-  if (urlVideoPanneauOuvert !== null) reglagesParVideoPlaylist.delete(urlVideoPanneauOuvert);
+  if (urlVideoPanneauOuvert !== null && reglagesParVideoPlaylist.delete(urlVideoPanneauOuvert)) sauvegarderFileAttentePersistante();
   montrer(puceReglagePersoOuverte, false);
   fermerPanneauReglagesVideoListe();
 }
@@ -589,6 +611,7 @@ cablerClic("btn-fermer-playlist", function (ev) {
     annulerPlaylist(entree);
     return;
   }
+  arreterTaillePlaylist();
   entreePlaylistAffichee = null;
   montrer(elCartePlaylist, false);
   retirerDeFileAttente(entree.id);
