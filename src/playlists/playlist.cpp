@@ -94,26 +94,44 @@ asio::awaitable<void> retirer_travail_vide_des(const fs::path& dossier, const st
 
 bool finit_par_part(std::string_view nom) { return nom.ends_with(".part"); }
 
-void lancer_video_seule(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r, std::uint32_t essais) {
-  lancer_tache([&etat, video = std::move(video), r = std::move(r), essais]() mutable -> asio::awaitable<void> {
-    VideoATraiter copie = video;
-    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(copie), std::move(r), essais);
+// A video taken from the individual pauses or the failures to start again, as it was taken,
+// with its entry in progress and the run's settings.
+struct Relance {
+  VideoATraiter video;
+  VideoEnCours prise;
+  ReglagesPlaylist r;
+};
+
+std::optional<Relance> relance_depuis(PlaylistState& etat, std::vector<VideoATraiter> PlaylistEnCours::*liste,
+                                      const std::string& url) {
+  return etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<Relance> {
+    auto v = prendre_dans(p.*liste, url);
+    if (!v) return std::nullopt;
+    VideoEnCours prise = inscrire_en_cours(p, *v, p.reglages);
+    return Relance{std::move(*v), std::move(prise), p.reglages};
+  });
+}
+
+void lancer_video_seule(PlaylistState& etat, Relance relance, std::uint32_t essais) {
+  lancer_tache([&etat, relance = std::move(relance), essais]() mutable -> asio::awaitable<void> {
+    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(relance.prise), std::move(relance.r), essais);
     // A restarted video that fails again stays retryable.
-    if (issue == IssueVideo::echouee) etat.playlist.avec([&](PlaylistEnCours& p) { p.echecs.push_back(video); });
+    if (issue == IssueVideo::echouee) etat.playlist.avec([&](PlaylistEnCours& p) { p.echecs.push_back(relance.video); });
   });
 }
 
 asio::awaitable<void> travailleur_playlist(PlaylistState& etat, ReglagesPlaylist r) {
   for (;;) {
-    auto suivante = etat.playlist.avec([](PlaylistEnCours& p) -> std::optional<VideoATraiter> {
-      if (p.etat != 0 || p.a_traiter.empty()) return std::nullopt;
-      VideoATraiter v = std::move(p.a_traiter.front());
+    std::optional<VideoATraiter> suivante;
+    std::optional<VideoEnCours> prise;
+    etat.playlist.avec([&](PlaylistEnCours& p) {
+      if (p.etat != 0 || p.a_traiter.empty()) return;
+      suivante = std::move(p.a_traiter.front());
       p.a_traiter.pop_front();
-      return v;
+      prise = inscrire_en_cours(p, *suivante, r);
     });
     if (!suivante) co_return;
-    VideoATraiter copie = *suivante;
-    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(copie), r, 3);
+    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(*prise), r, 3);
     if (issue == IssueVideo::echouee)
       etat.playlist.avec([&](PlaylistEnCours& p) {
         if (p.etat == 0) p.echecs.push_back(*suivante);
@@ -225,21 +243,38 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
   return n;
 }
 
-asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoATraiter video, ReglagesPlaylist r,
+VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const ReglagesPlaylist& r) {
+  const std::string etiquette = etiquette_qualite(video.quality.value_or(r.qualite), r.categories, r.chapitres);
+  const std::uint64_t numero = prochain_id_tache();
+  video.tags.push_back(tag_video_playlist(etiquette, numero));
+  p.en_telechargement.push_back(VideoEnCours{std::nullopt, std::move(video), numero});
+  return p.en_telechargement.back();
+}
+
+asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoEnCours prise, ReglagesPlaylist r,
                                                        std::uint32_t essais) {
   if (essais == 0) essais = 1;
-  const std::string qualite = video.quality.value_or(r.qualite);
-  const std::string etiquette = etiquette_qualite(qualite, r.categories, r.chapitres);
-  const std::uint64_t numero = prochain_id_tache();
-  const std::string tag = tag_video_playlist(etiquette, numero);
+  const std::uint64_t numero = prise.numero;
+  VideoATraiter video = std::move(prise.video);
+  const std::string tag = video.tags.back();
   const std::string prefixe = prefixe_numerotation(video, r);
   const fs::path impression = fichier_impression_hote(numero);
   (void)preparer_dossier_prive(dossier_impressions());
   // A video stopped by a pause starts again under a new tag: the partial file of its old
   // one would otherwise stay behind for good.
-  if (!video.tags.empty()) (void)supprimer_parts_playlist(fs::path(r.dossier), video, r, false);
-  video.tags.push_back(tag);
+  if (video.tags.size() > 1) (void)supprimer_parts_playlist(fs::path(r.dossier), video, r, false);
   const CheminsOutils outils{arguments_deno(), texte_chemin(chemin_ffmpeg())};
+  auto present = [&] {
+    return etat.playlist.avec([&](PlaylistEnCours& p) {
+      return std::any_of(p.en_telechargement.begin(), p.en_telechargement.end(),
+                         [&](const VideoEnCours& e) { return e.numero == numero; });
+    });
+  };
+  auto retirer = [&] {
+    return etat.playlist.avec([&](PlaylistEnCours& p) {
+      return std::erase_if(p.en_telechargement, [&](const VideoEnCours& e) { return e.numero == numero; }) > 0;
+    });
+  };
   const fs::path dossier(r.dossier);
 
   IssueVideo issue = IssueVideo::echouee;
@@ -253,15 +288,31 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     (void)co_await supprimer_fichier_casse(dossier, prefixe, tag, false);
 
     auto arguments = arguments_video_playlist(video, r, outils, tag, texte_chemin(impression));
+    // Taken by a command while the attempt got ready: nothing to start.
+    if (!present()) {
+      issue = IssueVideo::arretee;
+      break;
+    }
     journaliser_diagnostic(chemin_yt_dlp(), arguments);
-    bool ajoute = false, retrouve = false;
+    // `lance`: the child has its pid in the entry; `tue_au_depart`: a command took the entry
+    // between the check above and the start, so the child was killed as it started.
+    bool lance = false, tue_au_depart = false, retrouve = false;
     SuiviEnfant suivi;
     suivi.dossier = dossier;
     suivi.tag = tag;
     suivi.demarre = [&](pid_t pid) {
-      etat.playlist.avec([&](PlaylistEnCours& p) { p.en_telechargement.push_back(VideoEnCours{pid, video, numero}); });
-      ajoute = true;
-      emettre_progres(progres_playlist(video.url, 0.0, true, std::nullopt, std::nullopt, false, std::nullopt));
+      etat.playlist.avec([&](PlaylistEnCours& p) {
+        auto l = std::find_if(p.en_telechargement.begin(), p.en_telechargement.end(),
+                              [&](const VideoEnCours& e) { return e.numero == numero; });
+        if (l != p.en_telechargement.end()) {
+          l->pid = pid;
+          lance = true;
+        } else {
+          tuer_groupe(pid);
+          tue_au_depart = true;
+        }
+      });
+      if (lance) emettre_progres(progres_playlist(video.url, 0.0, true, std::nullopt, std::nullopt, false, std::nullopt));
     };
     suivi.termine = [&] {
       etat.playlist.avec([&](PlaylistEnCours& p) {
@@ -285,7 +336,15 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     auto code = co_await executer_avec_lignes(chemin_yt_dlp(), std::move(arguments), cle_tache_hote(numero),
                                            std::move(suivi));
     if (cause.empty()) cause = code ? texte_quitte_en_erreur(*code) : "Impossible de lancer yt-dlp : " + code.erreur();
-    if (!code && !ajoute) break;  // could not start: failed, no further attempt
+    if (tue_au_depart) {
+      issue = IssueVideo::arretee;
+      break;
+    }
+    // Could not start: failed, no further attempt, unless a command took the entry meanwhile.
+    if (!code && !lance) {
+      if (!retirer()) issue = IssueVideo::arretee;
+      break;
+    }
     if (code && *code == 0) {
       chemin = lire_fichier_impression(impression);
       if (chemin) mesure = co_await qualite_reelle_fichier(*chemin);
@@ -296,7 +355,7 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     // Stopped by a command, or the run is no longer running. Otherwise, before another
     // attempt, the video stays listed without a process so that a command still reaches it.
     const bool arretee = etat.playlist.avec([&](PlaylistEnCours& p) {
-      if ((ajoute && !retrouve) || p.etat != 0) return true;
+      if (!retrouve || p.etat != 0) return true;
       if (!dernier) p.en_telechargement.push_back(VideoEnCours{std::nullopt, video, numero});
       return false;
     });
@@ -305,26 +364,21 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
       break;
     }
     if (dernier) break;
-    // In short slices, so that a command that took the entry ends the wait early.
+    // In short slices, so that a command that took the entry ends the wait early. The entry
+    // stays until the next start fills it in.
     bool reprise = true;
-    auto present = [&] {
-      return etat.playlist.avec([&](PlaylistEnCours& p) {
-        return std::any_of(p.en_telechargement.begin(), p.en_telechargement.end(),
-                           [&](const VideoEnCours& e) { return e.numero == numero; });
-      });
-    };
     for (auto reste = attente_pour(k); reprise && reste.count() > 0; reste -= std::chrono::milliseconds(200)) {
       co_await dormir(std::min(reste, std::chrono::milliseconds(200)));
       reprise = present();
     }
-    reprise = reprise && etat.playlist.avec([&](PlaylistEnCours& p) {
-      return std::erase_if(p.en_telechargement, [&](const VideoEnCours& e) { return e.numero == numero; }) > 0;
-    });
     if (!reprise) {
       issue = IssueVideo::arretee;
       break;
     }
   }
+  // None stays behind a run that ended without its child (a failed start or wait): a later
+  // pause would take it for a video in progress.
+  (void)retirer();
 
   std::error_code sans_suite;
   fs::remove(impression, sans_suite);
@@ -446,7 +500,8 @@ asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::st
 }
 
 asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
-  // Killed within the hold (see prendre_en_cours); an entry between two attempts has no process.
+  // Killed within the hold (see prendre_en_cours); an entry before its start or between two
+  // attempts has no process.
   std::vector<VideoEnCours> pris;
   fs::path dossier;
   etat.playlist.avec([&](PlaylistEnCours& p) {
@@ -477,18 +532,16 @@ asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat
 }
 
 asio::awaitable<Resultat<std::string>> continuer_video_playlist(PlaylistState& etat, std::string url) {
-  auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); });
-  if (!v) co_return erreur("Cette video n'est pas en pause individuelle.");
-  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return p.reglages; });
-  lancer_video_seule(etat, std::move(*v), std::move(r), 3);
+  auto relance = relance_depuis(etat, &PlaylistEnCours::en_pause, url);
+  if (!relance) co_return erreur("Cette video n'est pas en pause individuelle.");
+  lancer_video_seule(etat, std::move(*relance), 3);
   co_return std::string("Video relancee individuellement.");
 }
 
 asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistState& etat, std::string url) {
-  auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.echecs, url); });
-  if (!v) co_return erreur("Cette video n'est pas dans la liste des echecs.");
-  auto r = etat.playlist.avec([](PlaylistEnCours& p) { return p.reglages; });
-  lancer_video_seule(etat, std::move(*v), std::move(r), 1);
+  auto relance = relance_depuis(etat, &PlaylistEnCours::echecs, url);
+  if (!relance) co_return erreur("Cette video n'est pas dans la liste des echecs.");
+  lancer_video_seule(etat, std::move(*relance), 1);
   co_return std::string("Video relancee.");
 }
 

@@ -34,8 +34,16 @@ std::chrono::milliseconds delai_apres_essai(std::uint32_t k);
 using AttenteEssais = std::function<std::chrono::milliseconds(std::uint32_t k)>;
 void definir_attente_essais(AttenteEssais attente);  // nullptr: the real rule
 
+// Lists a video just taken from one of the run's lists as in progress, without a process yet,
+// under a new routine number whose name tag it now carries. Called in the hold that takes it,
+// so that a pause, a cancel or a removal always finds it. Answers the entry.
+VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const ReglagesPlaylist& reglages);
+
+// The one-video routine for an entry of inscrire_en_cours. A command that takes the entry
+// stops the video: before the start of an attempt nothing is started, at the start the
+// child is killed at once. The entry is gone when the routine ends.
 enum class IssueVideo { telechargee, echouee, arretee };
-boost::asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoATraiter video,
+boost::asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoEnCours prise,
                                                               ReglagesPlaylist reglages, std::uint32_t essais);
 
 boost::asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,

@@ -34,9 +34,10 @@ struct LectureJson<VideoATraiter> {
                                      champ<&VideoATraiter::splitChapters>("splitChapters")};
 };
 
-// A video whose routine is between the start and the end of one of its attempts. `pid` is
-// none while it waits before another attempt: the pause, cancel and removal commands still
-// reach it then, and the routine ends as stopped when it finds its entry gone.
+// A video whose routine runs, from the hold that took it from its list to its end. `pid` is
+// none until the child of an attempt has started, and again while it waits before another
+// attempt: the pause, cancel and removal commands still reach it then, and the routine ends
+// as stopped when it finds its entry gone.
 struct VideoEnCours {
   std::optional<pid_t> pid;
   VideoATraiter video;

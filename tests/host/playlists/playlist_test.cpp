@@ -361,12 +361,118 @@ TEST_F(Playlist, annulation_pendant_l_attente_entre_essais) {
   attente_ = std::chrono::hours(1);
   bac_.scenario("yt-dlp", ENTETE + "exit 1");
   auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 1));
-  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1 && !p.en_telechargement[0].pid; }));
+  ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours& p) {
+    return !attentes().empty() && p.en_telechargement.size() == 1 && !p.en_telechargement[0].pid;
+  }));
   EXPECT_EQ(*aide::executer(annuler_playlist(etat_)), "Playlist annulee (0 fichier(s) partiel(s) supprime(s)).");
   EXPECT_EQ(*run.get(), "Playlist annulee.");
   EXPECT_EQ(debuts(), std::vector<std::string>{"u1"});
   EXPECT_EQ(finals("u1").at(0)["echec"], false);
   EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
+}
+
+// A pause or a cancel while a video is taken but its child not yet started: held in the
+// probe of a file of its tag, which the stub ffmpeg's first run blocks until "libre" exists.
+// At the run's first start, between two attempts, and relaunched from the failures: the
+// pause puts the video back first in the queue, the cancel takes it with the run, and
+// neither lets its child start.
+TEST_F(Playlist, commande_avant_le_depart_d_une_video) {
+  bac_.scenario("ffmpeg", R"(d="$TMPDIR/outils-factices"; [ -f "$d/sonde" ] && exit 0; touch "$d/sonde"
+while [ ! -f "$d/libre" ]; do sleep 0.02; done; exit 0)");
+  // With "echoue", the first start leaves a file of its tag and fails.
+  bac_.scenario("yt-dlp", ENTETE + R"x([ -f "$d/echoue" ] && [ "$(wc -l < "$d/debuts")" = 1 ] && { touch "$base.mp4"; exit 1; }
+touch "$base.mp4.part"; exec sleep 10)x");
+  enum class Origine { depart, entre_essais, relance };
+  for (Origine origine : {Origine::depart, Origine::entre_essais, Origine::relance})
+    for (bool pause : {true, false}) {
+      const auto o = static_cast<int>(origine);
+      etat_.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
+      for (auto f : {"sonde", "libre", "debuts", "echoue"}) fs::remove(bac_.factices() / f);
+      fs::remove_all(sortie());
+      fs::create_directories(sortie());
+      // The routine's number is the next one: a file of its tag to probe before the start.
+      const std::string tag = "[playlist-1080p-chapitres-" + std::to_string(prochain_id_tache() + 1) + "]";
+      if (origine != Origine::entre_essais) aide::Bac::ecrire(sortie() / ("1 - Clip " + tag + ".mp4"), "");
+      const std::size_t avant = finals("u1").size();
+      std::future<std::optional<std::string>> run;
+      if (origine == Origine::relance) {
+        etat_.playlist.avec([&](PlaylistEnCours& p) {
+          p.echecs = {video(1, "u1")};
+          p.a_traiter = {video(2, "u2")};
+          p.reglages = reglages();
+        });
+        EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u1")), "Video relancee.");
+      } else {
+        if (origine == Origine::entre_essais) aide::Bac::ecrire(bac_.factices() / "echoue", "");
+        run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 1));
+      }
+      ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours&) { return fs::exists(bac_.factices() / "sonde"); })) << o;
+      auto reponse = pause ? aide::executer(pauser_playlist(etat_)) : aide::executer(annuler_playlist(etat_));
+      EXPECT_EQ(reponse ? *reponse : reponse.erreur(), pause ? "Playlist en pause." : "Playlist annulee (0 fichier(s) partiel(s) supprime(s)).") << o;
+      aide::Bac::ecrire(bac_.factices() / "libre", "");
+      if (run.valid()) {
+        EXPECT_EQ(*run.get(), pause ? "Playlist en pause." : "Playlist annulee.") << o;
+      }
+      // The relaunched video's routine has no run to wait for: its final event.
+      ASSERT_TRUE(evenements_.attendre([&](const auto& l) {
+        return std::count_if(l.begin(), l.end(), [](auto& e) {
+                 return e.first == "playlist-progres" && e.second.starts_with(R"({"url":"u1",)") &&
+                        e.second.find(R"("en_cours":false)") != std::string::npos;
+               }) > static_cast<std::ptrdiff_t>(avant);
+      })) << o;
+      const auto f = finals("u1");
+      EXPECT_TRUE(f.back()["pourcentage"].is_null() && f.back()["echec"] == false) << o;
+      EXPECT_EQ(debuts(), origine == Origine::entre_essais ? std::vector<std::string>{"u1"} : std::vector<std::string>{}) << o;
+      for (auto& n : noms(sortie())) EXPECT_FALSE(n.ends_with(".part")) << n;
+      etat_.playlist.avec([&](PlaylistEnCours& p) {
+        EXPECT_TRUE(p.en_telechargement.empty()) << o;
+        EXPECT_EQ(indexes(p.a_traiter), (pause ? std::vector<std::uint32_t>{1, 2} : std::vector<std::uint32_t>{})) << o;
+        EXPECT_EQ(p.etat, pause ? 1 : 2) << o;
+        EXPECT_TRUE(p.echecs.empty()) << o;
+      });
+    }
+}
+
+// A command that lands as the child starts, here while its command line is journaled (after
+// the routine's last look at its entry): the child is killed as it starts, the pause puts the
+// video back first, the cancel leaves no partial file, and the run ends at once.
+TEST_F(Playlist, commande_au_depart_de_l_enfant) {
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; exec sleep 30)");
+  for (bool pause : {true, false}) {
+    etat_.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
+    struct Recus {
+      std::mutex m;
+      std::vector<Json> progres;
+      bool commande = false;
+      std::optional<Resultat<std::string>> reponse;
+    };
+    auto recus = std::make_shared<Recus>();
+    definir_puits_evenements([this, recus, pause](std::string_view nom, const std::string& charge) {
+      {
+        std::lock_guard l(recus->m);
+        if (nom == "playlist-progres") recus->progres.push_back(Json::parse(charge));
+        if (nom != "raduveva-log" || !charge.starts_with("\"[DIAGNOSTIC] Commande") || std::exchange(recus->commande, true)) return;
+      }
+      auto r = pause ? aide::executer(pauser_playlist(etat_)) : aide::executer(annuler_playlist(etat_));
+      std::lock_guard l(recus->m);
+      recus->reponse = std::move(r);
+    });
+    auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 1));
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(20)), std::future_status::ready) << pause;
+    EXPECT_EQ(*run.get(), pause ? "Playlist en pause." : "Playlist annulee.");
+    definir_puits_evenements(nullptr);
+    std::lock_guard l(recus->m);
+    ASSERT_TRUE(recus->reponse);
+    EXPECT_EQ(*recus->reponse ? **recus->reponse : recus->reponse->erreur(), pause ? "Playlist en pause." : "Playlist annulee (0 fichier(s) partiel(s) supprime(s)).");
+    // Never shown as started; its one final event is a stop's.
+    ASSERT_EQ(recus->progres.size(), 1u);
+    EXPECT_EQ(ecrire_json(recus->progres[0]), R"({"url":"u1","pourcentage":null,"en_cours":false,"chemin":null,"vitesse_mo_s":null,"echec":false,"qualite_reelle":null})");
+    EXPECT_EQ(noms(sortie()), std::vector<std::string>{});
+    etat_.playlist.avec([&](PlaylistEnCours& p) {
+      EXPECT_TRUE(p.en_telechargement.empty());
+      EXPECT_EQ(indexes(p.a_traiter), (pause ? std::vector<std::uint32_t>{1, 2} : std::vector<std::uint32_t>{}));
+    });
+  }
 }
 
 // The real yt-dlp against the loopback server: every video lands in the folder.

@@ -108,6 +108,10 @@ test("nothing ticked only writes the journal; a run from the card alone uses the
   await p.horloge.avancer(0);
   assert.strictEqual(p.hote.runs[0].args.quality, "720");
   assert.deepStrictEqual(clair(p.entree("b").reglages), { quality: "720", qualityLabel: "720p ou moins", splitChapters: false });
+  // The save that marks the run started holds those settings, for a restart that comes next.
+  const sauvees = p.appels.filter((a) => a[0] === "sauvegarder_file_attente");
+  const b = JSON.parse(sauvees[sauvees.length - 1][1].contenu).find((e) => e.url.includes("list=b"));
+  assert.deepStrictEqual({ statut: b.statut, quality: b.reglages && b.reglages.quality }, { statut: "pause", quality: "720" });
 });
 
 test("opening the view with the preference best preselects 2160", async () => {

@@ -70,8 +70,9 @@ async function telechargerPlaylist(entree) {
     if (elStatutPlaylist) elStatutPlaylist.textContent = texteTraduit("telecharger.telechargement_en_cours", "Téléchargement en cours...");
     basculerControlesIndividuelsPlaylist(true);
   }
-  rendreFileAttente();
+  // Before the save: a restart restores the run with the settings it ran under.
   if (!entree.reglages) entree.reglages = reglagesPlaylistParDefaut();
+  rendreFileAttente();
   log("Telechargement de playlist demarre (qualite : " + entree.reglages.quality + ")...");
   const args = {
     videos: videos,
