@@ -184,7 +184,8 @@ std::optional<std::string> titre_force_rogne(const std::optional<std::string>& t
 }
 
 std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d, const CheminsOutils& outils,
-                                                  const std::string& impression, const std::string& noms) {
+                                                  const std::optional<std::string>& impression,
+                                                  const std::optional<std::string>& noms) {
   const std::string tag = tag_telechargement(d);
   const auto titre = titre_force_rogne(d.titre_force);
   const std::size_t octets = octets_titre(1 + tag.size());
@@ -211,8 +212,8 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   ajouter(a, outils.deno);
   ajouter(a, arguments_extracteur());
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg, "-o", base + ".%(ext)s"});
-  ajouter(a, {"--print-to-file", "after_move:filepath", impression});
-  ajouter(a, {"--print-to-file", "before_dl:filename", noms});
+  if (impression) ajouter(a, {"--print-to-file", "after_move:filepath", *impression});
+  if (noms) ajouter(a, {"--print-to-file", "before_dl:filename", *noms});
   ajouter(a, {"--no-quiet", "--newline"});
   ajouter_lien(a, d.url);
   return a;

@@ -100,9 +100,11 @@ std::optional<std::string> titre_force_rogne(const std::optional<std::string>& t
 
 // The plain download. `impression` receives the final path after the move, `noms` the
 // planned file name before the download starts: it tells the job's own files from those
-// of another download with the same tag in the same folder.
+// of another download with the same tag in the same folder. Either left out, its print
+// option is too.
 std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d, const CheminsOutils& outils,
-                                                  const std::string& impression, const std::string& noms);
+                                                  const std::optional<std::string>& impression,
+                                                  const std::optional<std::string>& noms);
 
 // The cut and target-size road.
 // The quality label extended with the cut and size choices ("1080p-30s-95s-50Mo-2passes").

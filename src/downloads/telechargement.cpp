@@ -150,12 +150,20 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelec
   const ImpressionsDeLaTache impressions{d.id};
   const fs::path impression = fichier_impression(d.id);
   // A folder that cannot be made (or is not ours) is not fatal: the run goes on without
-  // the print file's answer.
-  bool prive = preparer_dossier_prive(dossier_impressions()).ok();
+  // the print files, so without the final path and without the list of names (a cancel
+  // then goes by the tag alone). yt-dlp would fail on a file it may not write.
+  const bool prive = preparer_dossier_prive(dossier_impressions()).ok();
   if (prive) preparer_noms(d.id, "");
-  auto arguments = arguments_telechargement(d, outils(), texte_chemin(impression), texte_chemin(fichier_noms(d.id)));
+  std::optional<fs::path> lue;
+  std::optional<std::string> texte_impression, texte_noms;
+  if (prive) {
+    lue = impression;
+    texte_impression = texte_chemin(impression);
+    texte_noms = texte_chemin(fichier_noms(d.id));
+  }
+  auto arguments = arguments_telechargement(d, outils(), texte_impression, texte_noms);
   auto r = co_await executer_outil(etat, d.id, OutilTache::yt_dlp, std::move(arguments), d.dossier,
-                                   tag_telechargement(d), impression);
+                                   tag_telechargement(d), lue);
   if (!r) co_return erreur(r.erreur());
   std::optional<std::string> qualite;
   if (r->chemin) qualite = co_await qualite_reelle_fichier(*r->chemin);
@@ -200,6 +208,9 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
   const ImpressionsDeLaTache impressions{id};
   const fs::path decoupe = dossier_decoupe();
   if (auto p = preparer_dossier_prive(decoupe); !p) co_return erreur("Impossible de creer le dossier temporaire : " + p.erreur());
+  // Without its print file this road cannot find what it downloaded.
+  if (auto p = preparer_dossier_prive(dossier_impressions()); !p)
+    co_return erreur("Impossible de creer le dossier temporaire : " + p.erreur());
   const std::string texte_decoupe = texte_chemin(decoupe);
   // The default downloads folder may not exist yet on a fresh account.
   if (auto c = creer_dossier_sortie(fs::path(d.dossier)); !c) co_return erreur(c.erreur());
@@ -229,7 +240,7 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
   }
 
   const fs::path impression = fichier_impression(id);
-  if (preparer_dossier_prive(dossier_impressions())) preparer_noms(id, "");
+  preparer_noms(id, "");
   auto telechargement = co_await executer_outil(
       etat, id, OutilTache::yt_dlp,
       arguments_telechargement_temporaire(d, outils(), texte_decoupe, texte_chemin(impression),

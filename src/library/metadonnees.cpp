@@ -50,9 +50,11 @@ TagLib::Tag* tag_choisi(TagLib::File* fichier) {
     if (flac->hasID3v1Tag()) return flac->ID3v1Tag();
     return nullptr;
   }
+  // A WAV's edits go into its ID3v2 tag; the INFO list, which ffmpeg writes into every WAV
+  // it makes, is read only in a file without one.
   if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(fichier)) {
-    if (wav->hasInfoTag()) return wav->InfoTag();
     if (wav->hasID3v2Tag()) return wav->ID3v2Tag();
+    if (wav->hasInfoTag()) return wav->InfoTag();
     return nullptr;
   }
   if (auto* ape = dynamic_cast<TagLib::APE::File*>(fichier)) {

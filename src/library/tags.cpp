@@ -5,6 +5,7 @@
 #include <taglib/flacfile.h>
 #include <taglib/flacpicture.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
 #include <taglib/opusfile.h>
@@ -169,8 +170,12 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
     if (pochette.changer) pochette_xiph(*xiph, pochette);
     enregistre = fichier->save();
   } else if (auto* wav = dynamic_cast<TagLib::RIFF::WAV::File*>(fichier)) {
+    // A WAV's first ID3v2 tag starts from its INFO list, which was read until then: the
+    // fields an edit leaves out (an album's titles) keep what the file showed.
+    const bool premier = !wav->hasID3v2Tag();
     auto* tag = wav->ID3v2Tag();
     if (!tag) return erreur(PREPARATION_IMPOSSIBLE);
+    if (premier && wav->hasInfoTag()) TagLib::Tag::duplicate(wav->InfoTag(), tag, false);
     definir_textes(*tag, tags);
     if (pochette.changer) pochette_id3v2(*tag, pochette);
     enregistre = wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v4);

@@ -163,7 +163,7 @@ std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero)
 
 std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const ReglagesPlaylist& r,
                                                   const CheminsOutils& outils, std::string_view tag,
-                                                  std::string_view impression) {
+                                                  std::optional<std::string_view> impression) {
   const std::string qualite = v.quality.value_or(r.qualite);
   const bool decoupe = v.splitChapters.value_or(r.decoupe_chapitres);
   const std::string prefixe = prefixe_numerotation(v, r);
@@ -183,7 +183,8 @@ std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const 
   ajouter(a, outils.deno);
   ajouter(a, arguments_extracteur());
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg, "-o", base + ".%(ext)s"});
-  ajouter(a, {"--print-to-file", "after_move:filepath", std::string(impression), "--no-quiet", "--newline"});
+  if (impression) ajouter(a, {"--print-to-file", "after_move:filepath", std::string(*impression)});
+  ajouter(a, {"--no-quiet", "--newline"});
   ajouter_lien(a, v.url);
   return a;
 }
@@ -261,7 +262,9 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
   const std::string tag = video.tags.back();
   const std::string prefixe = prefixe_numerotation(video, r);
   const fs::path impression = fichier_impression_hote(numero);
-  (void)preparer_dossier_prive(dossier_impressions());
+  // A print folder that is not ours is not fatal: the video goes without its final path.
+  const bool prive = preparer_dossier_prive(dossier_impressions()).ok();
+  const std::string texte_impression = texte_chemin(impression);
   // A video stopped by a pause starts again under a new tag: the partial file of its old
   // one would otherwise stay behind for good.
   if (video.tags.size() > 1) (void)supprimer_parts_playlist(fs::path(r.dossier), video, r, false);
@@ -289,7 +292,8 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     // brackets included: job 4's name is inside job 41's.
     (void)co_await supprimer_fichier_casse(dossier, prefixe, tag, false);
 
-    auto arguments = arguments_video_playlist(video, r, outils, tag, texte_chemin(impression));
+    auto arguments = arguments_video_playlist(
+        video, r, outils, tag, prive ? std::optional<std::string_view>(texte_impression) : std::nullopt);
     // Taken by a command while the attempt got ready: nothing to start.
     if (!present()) {
       issue = IssueVideo::arretee;
@@ -348,7 +352,7 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
       break;
     }
     if (code && *code == 0) {
-      chemin = lire_fichier_impression(impression);
+      if (prive) chemin = lire_fichier_impression(impression);
       if (chemin) mesure = co_await qualite_reelle_fichier(*chemin);
       issue = IssueVideo::telechargee;
       break;

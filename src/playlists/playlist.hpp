@@ -18,10 +18,11 @@
 
 // "[playlist-{label}-{number}]".
 std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero);
-// The command line of one attempt; `tag` is the name tag, `impression` the print file.
+// The command line of one attempt; `tag` is the name tag, `impression` the print file
+// (without one, no print option).
 std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const ReglagesPlaylist& r,
                                                   const CheminsOutils& outils, std::string_view tag,
-                                                  std::string_view impression);
+                                                  std::optional<std::string_view> impression);
 
 // `playlist-progres` payload, keys in the interface's order.
 Json progres_playlist(const std::string& url, std::optional<double> pourcentage, bool en_cours,

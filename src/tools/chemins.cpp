@@ -36,11 +36,37 @@ fs::path dossier_temporaire() {
   fs::path t = fs::temp_directory_path(ec);
   return ec ? fs::path("/tmp") : fs::absolute(t, ec);
 }
+
+// In the shared temporary folder a name carries the account's number: each account has
+// its own folders, and one account's never stand in another's way.
+fs::path dossier_temporaire_du_compte(std::string_view nom) {
+  return dossier_temporaire() / (std::string(nom) + "-" + std::to_string(::geteuid()));
+}
+
+// $XDG_RUNTIME_DIR when it is an absolute path to a real folder of this account that it
+// alone may enter and write to; none otherwise.
+std::optional<fs::path> dossier_execution() {
+  const char* d = std::getenv("XDG_RUNTIME_DIR");
+  if (!d || *d != '/') return std::nullopt;
+  struct stat s {};
+  if (::lstat(d, &s) != 0 || !S_ISDIR(s.st_mode) || s.st_uid != ::geteuid() || (s.st_mode & 077) != 0)
+    return std::nullopt;
+  if (::access(d, W_OK | X_OK) != 0) return std::nullopt;
+  return fs::path(d);
+}
+
+// The small files' folders: the account's run-time folder when it has one, else the
+// temporary folder.
+fs::path dossier_court(std::string_view nom) {
+  if (auto d = dossier_execution()) return *d / nom;
+  return dossier_temporaire_du_compte(nom);
+}
 }  // namespace
 
-fs::path dossier_decoupe() { return dossier_temporaire() / NOM_DOSSIER_DECOUPE; }
-fs::path dossier_impressions() { return dossier_temporaire() / NOM_DOSSIER_IMPRESSIONS; }
-fs::path dossier_travail() { return dossier_temporaire() / NOM_DOSSIER_TRAVAIL; }
+// The cut folder holds whole videos: the run-time folder is a small memory-backed one.
+fs::path dossier_decoupe() { return dossier_temporaire_du_compte(NOM_DOSSIER_DECOUPE); }
+fs::path dossier_impressions() { return dossier_court(NOM_DOSSIER_IMPRESSIONS); }
+fs::path dossier_travail() { return dossier_court(NOM_DOSSIER_TRAVAIL); }
 fs::path fichier_impression(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".txt"); }
 fs::path fichier_impression_hote(std::uint64_t numero) {
   return dossier_impressions() / ("hote-" + std::to_string(numero) + ".txt");

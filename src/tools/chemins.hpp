@@ -26,7 +26,10 @@ std::vector<std::string> arguments_deno();
 // A path as UTF-8 text; bytes that are not UTF-8 become U+FFFD.
 std::string texte_chemin(const std::filesystem::path& chemin);
 
-// Under the temporary folder ($TMPDIR, else /tmp), made absolute. Only builds the paths.
+// This account's own folders; the functions only build the paths. The cut folder is
+// "<name>-<uid>" under the temporary folder ($TMPDIR, else /tmp, made absolute). The print
+// folder and the working folder are "<name>" under $XDG_RUNTIME_DIR when it is this
+// account's private folder, else "<name>-<uid>" under the temporary folder.
 std::filesystem::path dossier_decoupe();
 std::filesystem::path dossier_impressions();
 // The working folder every child starts in.

@@ -10,9 +10,13 @@ const { collerLien, dansLaPage, demarrerApplication, demarrerServeurMedia, dossi
 
 const visible = (driver, id) => driver.executeScript("const el = document.getElementById(arguments[0]); return !!el && !el.hidden", id);
 const clic = (driver, id) => driver.executeScript(`document.getElementById(arguments[0]).click()`, id);
+// The account's print folder: in its run-time folder when it has one, else in the
+// temporary folder under a name with the account's number. The jobs make it: none is null.
 const impressions = (dossiers) => {
-  const d = path.join(dossiers.tmp, "vantelor-download-impressions");
-  return fs.existsSync(d) ? fs.readdirSync(d) : [];
+  const d = process.env.XDG_RUNTIME_DIR
+    ? path.join(process.env.XDG_RUNTIME_DIR, "vantelor-download-impressions")
+    : path.join(dossiers.tmp, `vantelor-download-impressions-${process.getuid()}`);
+  return fs.existsSync(d) ? fs.readdirSync(d) : null;
 };
 
 // A fresh media server and fresh folders, both gone after the test.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -487,6 +488,40 @@ TEST_F(Traitement, aucun_fichier_d_impression_ne_reste) {
   EXPECT_EQ(aide::executer(raduveva_video(etat_, video("https://v.test/w?v=1", "1080", sortie(), 70))).erreur(),
             "Le process a quitte avec une erreur (code 2).");
   EXPECT_EQ(noms(dossier_impressions()), std::vector<std::string>{});
+}
+
+// A print folder that cannot be this account's (a link, or another account's): yt-dlp
+// would fail on print files it may not write, so a plain download goes without them and
+// answers no path; the cut road, which finds its download through them, stops first.
+TEST_F(Traitement, dossier_d_impressions_qui_n_est_pas_a_nous) {
+  const fs::path ailleurs = bac_.racine() / "ailleurs";
+  fs::create_directory(ailleurs);
+  fs::create_directory_symlink(ailleurs, dossier_impressions());
+  bac_.scenario("yt-dlp", "exit 0\n");
+  auto sans_impression = [&](const std::string& cause, std::uint64_t id) {
+    auto r = aide::executer(raduveva_video(etat_, video("https://v.test/w?v=1", "1080", sortie(), id)));
+    ASSERT_TRUE(r.ok()) << cause << ": " << r.erreur();
+    EXPECT_EQ(ecrire_json(*r), R"({"id":)" + std::to_string(id) +
+                                   R"(,"message":"Telechargement termine.","chemin":null,"qualite_reelle":null})")
+        << cause;
+    const auto args = bac_.arguments("yt-dlp");
+    EXPECT_EQ(std::count(args.begin(), args.end(), "--print-to-file"), 0) << cause;
+    DemandeTelechargement a = video("https://v.test/w?v=1", "1080", sortie(), id + 1);
+    a.debut = 1.0;
+    a.fin = 2.0;
+    EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(),
+              "Impossible de creer le dossier temporaire : " + dossier_impressions().string() + cause)
+        << cause;
+    EXPECT_EQ(bac_.arguments("yt-dlp"), args) << cause;  // no run of the cut road
+  };
+  sans_impression(" est un lien", 91);
+  EXPECT_EQ(noms(ailleurs), std::vector<std::string>{});
+  if (geteuid() == 0) {
+    fs::remove(dossier_impressions());
+    fs::create_directory(dossier_impressions());
+    ASSERT_EQ(chown(dossier_impressions().c_str(), 65534, 65534), 0);
+    sans_impression(" appartient a un autre compte", 93);
+  }
 }
 
 // Each step of a job fails with its tool's last error line, at whatever step it fails.

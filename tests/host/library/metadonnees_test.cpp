@@ -1,5 +1,8 @@
 #include "library/metadonnees.hpp"
 
+#include <taglib/id3v2tag.h>
+#include <taglib/wavfile.h>
+
 #include "library/aide_bibliotheque.hpp"
 
 namespace fs = std::filesystem;
@@ -74,7 +77,7 @@ TEST(Metadonnees, fichiers_generes_par_format) {
     const char* type;
     bool artiste_lu;  // ffprobe gives Matroska's tags upper-cased, which are not the record's keys
   } cas[] = {{"a.mp3", "audio", true}, {"a.flac", "audio", true}, {"a.m4a", "audio", true},
-             {"a.opus", "audio", true}, {"a.wav", "audio", false}, {"v.mp4", "video", true},
+             {"a.opus", "audio", true}, {"a.wav", "audio", true}, {"v.mp4", "video", true},
              {"v.mkv", "video", false}};
   for (const auto& c : cas) {
     fs::path f = bac.racine() / c.nom;
@@ -82,9 +85,7 @@ TEST(Metadonnees, fichiers_generes_par_format) {
     auto m = aide::executer(lire_metadonnees_media(f, c.type));
     ASSERT_TRUE(m.duration) << c.nom;
     EXPECT_NEAR(std::stod(*m.duration), 1.0, 0.1) << c.nom;
-    if (std::string(c.nom) != "a.wav") {
-      EXPECT_EQ(m.tags.title, " Titre ") << c.nom;
-    }
+    EXPECT_EQ(m.tags.title, " Titre ") << c.nom;
     if (c.artiste_lu) {
       EXPECT_EQ(m.tags.artist, "Artiste") << c.nom;
       EXPECT_EQ(m.tags.album, "Album") << c.nom;
@@ -96,6 +97,23 @@ TEST(Metadonnees, fichiers_generes_par_format) {
   ASSERT_TRUE(mp3.duration);
   EXPECT_EQ(mp3.duration->find('e'), std::string::npos);
   EXPECT_LE(mp3.duration->size(), 5u);  // "1.045" at most: three decimals
+}
+
+// A WAV that carries both takes its ID3v2 tag, where edits go, over the INFO list that
+// ffmpeg writes into every WAV it makes; one tag, not a mix of the two.
+TEST(Metadonnees, wav_lu_par_son_id3v2_avant_sa_liste_info) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path f = bac.racine() / "double.wav";
+  aide::generer_media(f, "-metadata title=Info -metadata artist=Info");
+  {
+    TagLib::RIFF::WAV::File wav(f.c_str());
+    ASSERT_TRUE(wav.hasInfoTag());
+    wav.ID3v2Tag()->setTitle("Id3");
+    ASSERT_TRUE(wav.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone));
+  }
+  auto m = lire_tags_audio(f);
+  EXPECT_EQ(m.tags.title, "Id3");
+  EXPECT_EQ(m.tags.artist, std::nullopt);
 }
 
 TEST(Metadonnees, echecs_sans_metadonnees_ni_repli) {

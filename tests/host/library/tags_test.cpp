@@ -101,7 +101,7 @@ TEST(Tags, textes_et_pochette_relus_par_ffprobe_et_taglib) {
   enregistrer_commandes_tags();
   fs::path image = bac.racine() / "pochette.png";
   aide::Bac::ecrire(image, PNG);
-  for (std::string ext : {".mp3", ".flac", ".m4a", ".opus"}) {
+  for (std::string ext : {".mp3", ".flac", ".m4a", ".opus", ".wav"}) {
     SCOPED_TRACE(ext);
     fs::path f = bac.racine() / ("piste" + ext);
     aide::generer_media(f, "-metadata comment=garde");
@@ -114,17 +114,19 @@ TEST(Tags, textes_et_pochette_relus_par_ffprobe_et_taglib) {
     EXPECT_EQ(lu.tags.artist, "Artiste");
     EXPECT_EQ(lu.tags.album, "Album");
     EXPECT_EQ(lu.tags.genre, "Jazz");
+    // ffmpeg reads a WAV's INFO list, not the ID3v2 tag that its edits go to.
+    const bool sonde_voit = ext != ".wav";
     Json sonde = sonder(f);
-    EXPECT_EQ(tag_ffprobe(sonde, "title"), "Titre");
+    if (sonde_voit) { EXPECT_EQ(tag_ffprobe(sonde, "title"), "Titre"); }
     EXPECT_EQ(tag_ffprobe(sonde, "comment"), "garde");
-    if (ext != ".opus") { EXPECT_EQ(images_jointes(sonde), 1); }
+    if (ext != ".opus" && sonde_voit) { EXPECT_EQ(images_jointes(sonde), 1); }
 
     // A blank title removes the item; the others stay.
     ASSERT_EQ(appeler(edition(f, "   ")), "ok:null");
     lu = lire_tags_audio(f);
     EXPECT_EQ(lu.tags.title, std::nullopt);
     EXPECT_EQ(lu.tags.album, "Album");
-    if (ext != ".opus") { EXPECT_EQ(images_jointes(sonder(f)), 1); }  // no cover asked: kept
+    if (ext != ".opus" && sonde_voit) { EXPECT_EQ(images_jointes(sonder(f)), 1); }  // no cover asked: kept
   }
 }
 
@@ -137,7 +139,8 @@ TEST(Tags, sans_titre_chaque_piste_garde_le_sien) {
     std::string nom, metadonnees;
     std::optional<std::string> titre;
   } cas[] = {{"titree.mp3", "-metadata title=Ancien", "Ancien"}, {"nue.mp3", "", std::nullopt},
-             {"nue.flac", "", std::nullopt}};
+             {"nue.flac", "", std::nullopt}, {"titree.wav", "-metadata title=Ancien", "Ancien"},
+             {"nue.wav", "", std::nullopt}};
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
     fs::path f = bac.racine() / c.nom;

@@ -678,3 +678,19 @@ echo "${@: -5:1}" > "$d/impression"; touch "$base.mp4"; echo "$base.mp4" > "${@:
     return std::any_of(l.begin(), l.end(), [&](auto& e) { return e.first == "telechargement-progres" && e.second == attendu; });
   }));
 }
+
+// A print folder that is not ours (here a link): the video is fetched without a print file,
+// which yt-dlp could not write, and ends without a final path.
+TEST_F(Playlist, dossier_d_impressions_qui_n_est_pas_a_nous) {
+  fs::create_directory(bac_.racine() / "ailleurs");
+  fs::create_directory_symlink(bac_.racine() / "ailleurs", dossier_impressions());
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4"; exit 0)");
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 1)), "Playlist terminee.");
+  const auto args = bac_.arguments("yt-dlp");
+  EXPECT_EQ(std::count(args.begin(), args.end(), "--print-to-file"), 0);
+  ASSERT_EQ(finals("u1").size(), 1u);
+  EXPECT_EQ(finals("u1")[0]["echec"], false);
+  EXPECT_EQ(finals("u1")[0]["chemin"], nullptr);
+  EXPECT_EQ(noms(sortie()).size(), 1u);
+  EXPECT_EQ(noms(bac_.racine() / "ailleurs"), std::vector<std::string>{});
+}

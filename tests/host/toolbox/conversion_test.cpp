@@ -84,7 +84,7 @@ TEST(ConversionLocale, annuler_une_conversion_laisse_l_autre) {
   EXPECT_TRUE(fs::exists(travail_b));
   aide::Bac::ecrire(bac.racine() / "fin", "");
   EXPECT_TRUE(b.get()->ok());
-  EXPECT_EQ(aide::noms_du_dossier(bac.racine()), (V{"a.mkv", "b.mkv", "b.mp4", "fin", "outils-factices", "vantelor-download-travail"}));
+  EXPECT_EQ(aide::noms_du_dossier(bac.racine()), (V{"a.mkv", "b.mkv", "b.mp4", "fin", "outils-factices", dossier_travail().filename().string()}));
 }
 
 TEST(ConversionLocale, vrai_ffmpeg_remux_et_remplacement) {
@@ -96,7 +96,7 @@ TEST(ConversionLocale, vrai_ffmpeg_remux_et_remplacement) {
   auto r = aide::executer(convertir_fichier(etat, 5, source.string(), "mp4"));
   ASSERT_TRUE(r.ok()) << r.erreur();
   EXPECT_EQ(*r, "Conversion terminee (remux rapide, sans reencodage, aucune perte de qualite).");
-  EXPECT_EQ(aide::noms_du_dossier(bac.racine()), (V{"clip.mkv", "clip.mp4", "outils-factices", "vantelor-download-travail"}));
+  EXPECT_EQ(aide::noms_du_dossier(bac.racine()), (V{"clip.mkv", "clip.mp4", "outils-factices", dossier_travail().filename().string()}));
   EXPECT_NEAR(boite::duree(bac.racine() / "clip.mp4"), 2.0, 0.2);
 
   const fs::path chanson = bac.racine() / "chanson.MP3";

@@ -172,7 +172,7 @@ TEST(Images, vrais_outils_conversion_rognage_detourage) {
             "Couleur invalide : ffffff:0.2:0.1,drawbox");
   EXPECT_EQ(aide::noms_du_dossier(bac.racine()),
             (V{"logo (2).webp", "logo (detoure).png", "logo (rogne).png", "logo.png", "logo.webp", "notes.txt",
-               "outils-factices", "vantelor-download-travail"}));
+               "outils-factices", dossier_travail().filename().string()}));
 }
 
 // A WebP photo compressed to half its size stays close to its source.

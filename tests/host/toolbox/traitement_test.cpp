@@ -182,11 +182,11 @@ TEST(TraitementLocal, annuler_deux_passes_ne_laisse_rien) {
     EXPECT_EQ(aide::executer(cancel_raduveva(etat, d.id)), "Telechargement annule (0 fichier(s) partiel(s) supprime(s)).");
     auto r = futur.get();
     EXPECT_FALSE(r->ok()) << attente;
-    EXPECT_EQ(aide::noms_du_dossier(bac.racine() / "vantelor-download-decoupe"), V{}) << attente;
+    EXPECT_EQ(aide::noms_du_dossier(dossier_decoupe()), V{}) << attente;
     // The data folder holds the job's note folder, emptied when the job ended.
     auto noms = aide::noms_du_dossier(bac.racine());
     std::erase(noms, dossier_donnees_application().filename().string());
-    EXPECT_EQ(noms, (V{"attend", "outils-factices", "vantelor-download-decoupe", "vantelor-download-travail"})) << attente;
+    EXPECT_EQ(noms, (V{"attend", "outils-factices", dossier_decoupe().filename().string(), dossier_travail().filename().string()})) << attente;
     EXPECT_EQ(aide::noms_du_dossier(dossier_notes_travail_boite()), V{}) << attente;
   }
 }
@@ -218,7 +218,7 @@ TEST(TraitementLocal, vrai_ffmpeg_coupe_rapide_et_taille_visee) {
     const fs::path sortie = bac.racine() / planifier_traitement(c)->nom_sortie;
     EXPECT_LT(static_cast<double>(fs::file_size(sortie)), moitie * 1048576) << deux;
   }
-  EXPECT_EQ(aide::noms_du_dossier(bac.racine() / "vantelor-download-decoupe"), V{});
+  EXPECT_EQ(aide::noms_du_dossier(dossier_decoupe()), V{});
 }
 
 TEST(TraitementLocal, le_fichier_de_travail_d_un_travail_tue_part_au_demarrage_suivant) {

@@ -32,8 +32,8 @@ namespace fs = std::filesystem;
 inline const fs::path FACTICES = fs::path(RADUVEVA_SOURCE) / "tests/fixtures/bin";
 inline const fs::path VRAIS = fs::path(RADUVEVA_BUILD) / "bin";
 
-// TMPDIR, HOME and XDG_DATA_HOME in a fresh folder, removed afterwards; the tool folder
-// points at `outils`.
+// TMPDIR, HOME and XDG_DATA_HOME in a fresh folder, removed afterwards, and no run-time
+// folder, so that every work folder is under TMPDIR; the tool folder points at `outils`.
 class Bac {
  public:
   explicit Bac(const fs::path& outils = FACTICES) {
@@ -42,6 +42,7 @@ class Bac {
     std::string modele = (base / "outils-test-XXXXXX").string();
     racine_ = fs::path(mkdtemp(modele.data()));
     for (const char* v : {"TMPDIR", "HOME", "XDG_DATA_HOME"}) setenv(v, racine_.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
     setenv("VANTELOR_DOSSIER_BIN", outils.c_str(), 1);
     fs::create_directories(factices());
   }

@@ -21,11 +21,48 @@ TEST(Chemins, dossier_des_outils_a_cote_de_l_executable_ou_force) {
 
 TEST(Chemins, dossiers_temporaires_et_fichier_d_impression) {
   aide::Bac bac;
-  EXPECT_EQ(dossier_decoupe(), bac.racine() / "vantelor-download-decoupe");
-  EXPECT_EQ(fichier_impression(42), bac.racine() / "vantelor-download-impressions/42.txt");
+  const std::string uid = "-" + std::to_string(geteuid());
+  EXPECT_EQ(dossier_decoupe(), bac.racine() / ("vantelor-download-decoupe" + uid));
+  EXPECT_EQ(dossier_travail(), bac.racine() / ("vantelor-download-travail" + uid));
+  EXPECT_EQ(fichier_impression(42), bac.racine() / ("vantelor-download-impressions" + uid) / "42.txt");
   EXPECT_EQ(fichier_impression(18446744073709551615u).filename(), "18446744073709551615.txt");
-  EXPECT_EQ(fichier_impression_hote(1), bac.racine() / "vantelor-download-impressions/hote-1.txt");
+  EXPECT_EQ(fichier_impression_hote(1), bac.racine() / ("vantelor-download-impressions" + uid) / "hote-1.txt");
   EXPECT_FALSE(fs::exists(dossier_impressions()));
+}
+
+// The print and working folders go into the account's run-time folder only when it is
+// its own private folder; the cut folder, which holds whole videos, never does.
+TEST(Chemins, dossier_d_execution_seulement_s_il_est_prive) {
+  aide::Bac bac;
+  const std::string uid = "-" + std::to_string(geteuid());
+  const fs::path prive = bac.racine() / "run", ouvert = bac.racine() / "ouvert", lien = bac.racine() / "lien";
+  fs::create_directory(prive);
+  fs::create_directory(ouvert);
+  chmod(prive.c_str(), 0700);
+  chmod(ouvert.c_str(), 0755);
+  fs::create_directory_symlink(prive, lien);
+  aide::Bac::ecrire(bac.racine() / "fichier", "");
+  struct Cas {
+    std::string valeur;
+    bool retenu;
+  } cas[] = {{prive.string(), true},   {ouvert.string(), false}, {lien.string(), false},
+             {"run", false},           {"", false},              {(bac.racine() / "fichier").string(), false},
+             {(bac.racine() / "absent").string(), false}};
+  for (const auto& c : cas) {
+    setenv("XDG_RUNTIME_DIR", c.valeur.c_str(), 1);
+    const fs::path base = c.retenu ? fs::path(c.valeur) : bac.racine();
+    const std::string suffixe = c.retenu ? "" : uid;
+    EXPECT_EQ(fichier_impression(7), base / ("vantelor-download-impressions" + suffixe) / "7.txt") << c.valeur;
+    EXPECT_EQ(dossier_travail(), base / ("vantelor-download-travail" + suffixe)) << c.valeur;
+    EXPECT_EQ(dossier_decoupe(), bac.racine() / ("vantelor-download-decoupe" + uid)) << c.valeur;
+  }
+  if (geteuid() == 0) {
+    // Another account's run-time folder, 0700 as its own should be.
+    ASSERT_EQ(chown(prive.c_str(), 65534, 65534), 0);
+    setenv("XDG_RUNTIME_DIR", prive.c_str(), 1);
+    EXPECT_EQ(dossier_impressions(), bac.racine() / ("vantelor-download-impressions" + uid));
+  }
+  unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(Chemins, dossier_prive_cree_0700_et_refuse_lien_ou_autre_compte) {
