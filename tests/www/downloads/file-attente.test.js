@@ -389,6 +389,35 @@ test("the same link pasted twice asks first: cancel adds nothing, re-download ad
   assert.strictEqual(p.commandes().filter((c) => c === "fetch_info").length, 2);
 });
 
+test("a link sent again while its first read runs asks too; a read that failed asks nothing", async () => {
+  const lectures = [];
+  const p = page({ reponses: { fetch_info: (a) => { const d = differe(); lectures.push({ url: a.url, ...d }); return d.promesse; } } });
+  await p.horloge.avancer(0);
+  const fond = () => p.page("elFondDoublon");
+  const envoyer = async (url) => { p.page(`traiterNouvelleUrlDepuisChamp(${JSON.stringify(url)})`); await p.horloge.avancer(20); };
+  await envoyer("http://a");
+  await envoyer("http://a");
+  assert.ok(fond().isConnected);
+  assert.strictEqual(lectures.length, 1);
+  // Confirmed, the second read runs beside the first; both entries come.
+  fond().querySelector("#btn-doublon-retelecharger").click();
+  await p.horloge.avancer(20);
+  assert.strictEqual(lectures.length, 2);
+  await envoyer("http://a");
+  fond().querySelector("#btn-doublon-annuler").click();
+  lectures[0].resoudre(infoDe("http://a"));
+  lectures[1].resoudre(infoDe("http://a"));
+  await p.horloge.avancer(20);
+  assert.deepStrictEqual(p.file().map((e) => e[0]), ["http://a", "http://a"]);
+
+  await envoyer("http://b");
+  lectures[2].rejeter("lien refuse");
+  await p.horloge.avancer(20);
+  await envoyer("http://b");
+  assert.ok(!fond().isConnected);
+  assert.strictEqual(lectures.length, 4);
+});
+
 test("links are canonicalised before the duplicate check", async () => {
   const p = page();
   await p.horloge.avancer(0);
