@@ -267,6 +267,8 @@ function construireLigneFileAttente(entree) {
 
   const texte = element("div", "texte-ligne-file-attente");
   const titre = element("div", "titre-ligne-file-attente");
+  // Its own direction: a long title is cut at its end, whichever the interface's direction.
+  titre.dir = "auto";
   titre.textContent = entree.titre;
   const infoLigne = element("div", "info-ligne-file-attente");
   const progres = element("span", "progres-video");
