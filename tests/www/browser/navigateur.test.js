@@ -185,13 +185,16 @@ test("un dialogue ouvert sur une page du navigateur en ecarte la vue, qui revien
   await p.horloge.avancer(0);
   const doublon = p.page("elFondDoublon");
   const majApp = p.page("elFondModalMajApp");
-  p.oublier();
+  const offreOuverteEtFermee = async () => {
+    p.oublier();
+    p.page("ouvrirModal(elFondModalMajApp)");
+    await p.horloge.avancer(20);
+    p.page("fermerModal(elFondModalMajApp)");
+    await p.horloge.avancer(0);
+    assert.deepStrictEqual(p.navigateur(), []);
+  };
   // Over the start page there is no view to move.
-  p.page("ouvrirModal(elFondModalMajApp)");
-  await p.horloge.avancer(20);
-  p.page("fermerModal(elFondModalMajApp)");
-  await p.horloge.avancer(0);
-  assert.deepStrictEqual(p.navigateur(), []);
+  await offreOuverteEtFermee();
 
   p.tuile("YouTube").click();
   await p.horloge.avancer(0);
@@ -220,11 +223,6 @@ test("un dialogue ouvert sur une page du navigateur en ecarte la vue, qui revien
 
   // Opened and closed on another tab, a dialog leaves the hidden view alone.
   p.page("basculerOnglet('telecharger')");
-  p.oublier();
-  p.page("ouvrirModal(elFondModalMajApp)");
-  await p.horloge.avancer(20);
-  p.page("fermerModal(elFondModalMajApp)");
-  await p.horloge.avancer(0);
-  assert.deepStrictEqual(p.navigateur(), []);
+  await offreOuverteEtFermee();
   assert.ok(!majApp.isConnected);
 });
