@@ -217,6 +217,64 @@ test("lisibilite et place dans la vraie fenetre", async (t) => {
     assert.deepStrictEqual(mesures.filter((m) => !(m.ratio >= CONTRASTE_MIN)), [], JSON.stringify(mesures));
   });
 
+  await t.test("un long titre se coupe a sa fin et un long toast reste dans la fenetre, dans les deux sens", async () => {
+    const latin = "Concert_integral_enregistre_en_direct_au_festival_" + "x".repeat(150);
+    const arabe = "أغنية طويلة جدا عن البحر والسماء والليل والنجوم والقمر والرياح الباردة في الشتاء الطويل النسخة الكاملة مع الكلمات ".repeat(2).trim();
+    await driver.executeScript(`const titres = arguments;
+      fileAttente = Array.from(titres, (titre, i) => ({ id: 900 + i, type: "video", url: "https://exemple.test/v" + i, titre: titre, vignette: null,
+        sousTitre: "3:00", info: { title: titre, duration: 180, ext: "mp4" }, statut: "pause", idTelechargement: null, jeton: 0,
+        pourcentage: 42, vitesseMoS: null, reglages: null }));
+      dessinerFileAttente();
+      historique = Array.from(titres, (titre, i) => ({ id: 50 + i, type: "video", titre: titre, vignette: null, sousTitre: "3:00 · MP4",
+        qualiteValeur: "best", dateAjout: i, chemin: "/tmp/absent" + i }));
+      rendreHistorique();`, latin, arabe);
+    // Each cell's first letter, laid out without the ellipsis, lies inside the cell, and the
+    // cell runs in its text's direction, whose end takes the ellipsis.
+    const cellules = (selecteur) => driver.executeScript(function (selecteur) {
+      return Array.from(document.querySelectorAll(selecteur)).filter((el) => el.getClientRects().length).map(function (el) {
+        el.style.textOverflow = "clip";
+        const b = el.getBoundingClientRect();
+        const r = document.createRange();
+        r.setStart(el.firstChild, 0);
+        r.setEnd(el.firstChild, 1);
+        const premier = r.getBoundingClientRect();
+        el.style.textOverflow = "";
+        return { texte: el.textContent.slice(0, 12), direction: getComputedStyle(el).direction, coupe: el.scrollWidth > el.clientWidth,
+          debutVisible: premier.left >= b.left - 1 && premier.right <= b.right + 1 };
+      });
+    }, selecteur);
+    const attendu = [latin, arabe].map((texte, i) => ({ texte: texte.slice(0, 12), direction: i ? "rtl" : "ltr", coupe: true, debutVisible: true }));
+    for (const langue of ["fr", "ar"]) {
+      await driver.executeScript(`appliquerLangue('${langue}')`);
+      await driver.executeScript("basculerOnglet('telecharger')");
+      await driver.sleep(400);
+      await cliches(driver, `titres-file-${langue}`);
+      assert.deepStrictEqual(await cellules(".titre-ligne-file-attente"), attendu, `${langue}: queue`);
+      await driver.executeScript("basculerOnglet('historique')");
+      await driver.sleep(400);
+      await cliches(driver, `titres-historique-${langue}`);
+      assert.deepStrictEqual(await cellules(".titre-carte-historique"), [...attendu].reverse(), `${langue}: history`);
+      await driver.executeScript(`basculerOnglet('lecteur'); document.querySelector('[data-lecteur-section="musiques"]').click();`);
+      await driver.sleep(400);
+      await driver.executeScript(`const titres = document.querySelectorAll(".lecteur-liste-morceaux .ligne-video-playlist-titre");
+        titres[0].textContent = arguments[0]; titres[1].textContent = arguments[1];`, latin, arabe);
+      await cliches(driver, `titres-bibliotheque-${langue}`);
+      assert.deepStrictEqual((await cellules(".lecteur-liste-morceaux .ligne-video-playlist-titre")).slice(0, 2), attendu, `${langue}: library`);
+
+      // An error naming a link, which has no space to break at.
+      const erreur = `Échec du téléchargement de "${latin}" : ERROR: https://exemple.test/${"z".repeat(200)}`;
+      await driver.executeScript("basculerOnglet('telecharger'); afficherNotificationTemporaire(arguments[0], 120000, { type: 'erreur' });", erreur);
+      await driver.sleep(500);
+      await cliches(driver, `toast-long-${langue}`);
+      const toast = await driver.executeScript(`const el = document.getElementById("notification-toast"), r = el.getBoundingClientRect();
+        const cadre = el.parentElement.getBoundingClientRect();
+        return { deborde: el.scrollWidth > el.clientWidth, dansLeCadre: r.left >= cadre.left && r.right <= cadre.right };`);
+      assert.deepStrictEqual(toast, { deborde: false, dansLeCadre: true }, `${langue}: toast`);
+      await driver.executeScript("document.getElementById('notification-toast').hidden = true");
+    }
+    await driver.executeScript("appliquerLangue('fr'); fileAttente = []; dessinerFileAttente(); historique = []; rendreHistorique();");
+  });
+
   await t.test("le badge Recommande ne couvre pas le rang et se lit, dans chaque langue essayee", async () => {
     await driver.executeScript("document.querySelector('.nav-item[data-onglet=\"theme\"]').click()");
     for (const langue of ["fr", "en", "ar", "ja", "ta"]) {

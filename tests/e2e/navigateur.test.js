@@ -193,6 +193,30 @@ test("le navigateur integre dans la vraie fenetre", async (t) => {
     await attendreEcran(driver, pageVisible, "the view back over its tab");
   });
 
+  await t.test("le meme lien redemande : la question vient au-dessus de la page, la vue revient apres", async () => {
+    const fond = () => driver.executeScript("return document.getElementById('fond-modal-doublon-file-attente') !== null");
+    // The first entry may have run already: a paused one holds the link without starting.
+    await driver.executeScript(`fileAttente.push({ id: 9999, type: "video", url: arguments[0], titre: "Deja la", vignette: null,
+      sousTitre: "", info: { title: "Deja la" }, statut: "pause", idTelechargement: null, jeton: 0, pourcentage: null, vitesseMoS: null,
+      reglages: null }); dessinerFileAttente();`, page("video.html"));
+    const lectures = () => driver.executeScript(
+      "return document.getElementById('journal').textContent.split('\\n').filter((l) => l.startsWith(\"Ajoute a la file d'attente\")).length");
+    const lecturesAvant = await lectures();
+    const r = await rect(driver);
+    clic(...fondBouton(r));
+    await driver.wait(fond, 10000);
+    await driver.wait(async () => !pageVisible(ecran(), r), 10000);
+    const panneau = await driver.executeScript(
+      "const e = document.querySelector('#fond-modal-doublon-file-attente .modal-centre').getBoundingClientRect(); return [e.left + e.width / 2, e.top + 12]");
+    assert.ok(!proche(ecran().pixel(...panneau), FOND_PAGE), "the dialog over the page's place");
+    await driver.executeScript("document.getElementById('btn-doublon-annuler').click()");
+    await attendreEcran(driver, pageVisible, "the view back once the dialog closed");
+    // Cancelled: no second entry.
+    assert.strictEqual(await driver.executeScript("return fileAttente.filter((e) => e.id === 9999).length"), 1);
+    assert.strictEqual(await lectures(), lecturesAvant);
+    await driver.executeScript("retirerDeFileAttente(9999)");
+  });
+
   await t.test("un apercu de 300 x 170 n'a pas de bouton; precedent, suivant et recharger", async () => {
     await saisir(driver, page("apercu.html"));
     await driver.wait(async () => (await barre(driver)) === page("apercu.html?chargement=1"), 20000);

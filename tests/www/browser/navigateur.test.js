@@ -179,3 +179,50 @@ test("une demande de telechargement entre dans la file avec son titre de repli e
   assert.strictEqual(p.page("fileAttente.length"), 1);
   assert.strictEqual(toast.textContent, "");
 });
+
+test("un dialogue ouvert sur une page du navigateur en ecarte la vue, qui revient quand le dernier se ferme", async () => {
+  const p = page();
+  await p.horloge.avancer(0);
+  const doublon = p.page("elFondDoublon");
+  const majApp = p.page("elFondModalMajApp");
+  const offreOuverteEtFermee = async () => {
+    p.oublier();
+    p.page("ouvrirModal(elFondModalMajApp)");
+    await p.horloge.avancer(20);
+    p.page("fermerModal(elFondModalMajApp)");
+    await p.horloge.avancer(0);
+    assert.deepStrictEqual(p.navigateur(), []);
+  };
+  // Over the start page there is no view to move.
+  await offreOuverteEtFermee();
+
+  p.tuile("YouTube").click();
+  await p.horloge.avancer(0);
+  p.emettre("navigateur-telecharger-demande", { url: "https://video.exemple/v/1", titreRepli: null });
+  await p.horloge.avancer(0);
+  p.oublier();
+  // The browser's own request for a link already queued: the question comes over the page.
+  p.emettre("navigateur-telecharger-demande", { url: "https://video.exemple/v/1", titreRepli: null });
+  await p.horloge.avancer(20);
+  assert.ok(doublon.classList.contains("ouvert"));
+  assert.deepStrictEqual(p.navigateur().map((a) => a[0]), ["navigateur_masquer_sans_pause"]);
+  // An update offer on top, then a resize or a return to the tab: the view stays away while
+  // any dialog is open.
+  p.page("ouvrirModal(elFondModalMajApp)");
+  await p.horloge.avancer(20);
+  p.page("basculerOnglet('navigateur')");
+  await p.page("reafficherNavigateurEnfant()");
+  doublon.querySelector("#btn-doublon-annuler").click();
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.navigateur().map((a) => a[0]), ["navigateur_masquer_sans_pause", "navigateur_masquer_sans_pause"]);
+  p.oublier();
+  p.page("fermerModal(elFondModalMajApp)");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.navigateur().map((a) => a[0]), ["navigateur_reafficher"]);
+  assert.strictEqual(p.page("fileAttente.length"), 1);
+
+  // Opened and closed on another tab, a dialog leaves the hidden view alone.
+  p.page("basculerOnglet('telecharger')");
+  await offreOuverteEtFermee();
+  assert.ok(!majApp.isConnected);
+});

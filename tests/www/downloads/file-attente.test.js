@@ -122,6 +122,49 @@ test("pause frees the slot without starting anything; resume takes a new job id 
   assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "actif"]]);
 });
 
+test("a pause asked as the run ends: the finished answer wins, and a failed pause revives only a run still going", async () => {
+  const pauses = [];
+  const p = page({ reponses: { pause_raduveva: () => { const d = differe(); pauses.push(d); return d.promesse; } } });
+  await p.horloge.avancer(0);
+  await p.ajouter("http://a");
+  await p.ajouter("http://b");
+  await p.ajouter("http://c");
+  const pauser = async (e) => { p.ligne(e.id).querySelector(".miniature-overlay").click(); await p.horloge.avancer(0); };
+  const a = p.page("fileAttente[2]");
+  await pauser(a);
+  // The file is complete before the host hears of the pause, which then finds no process.
+  p.hote.runs.get(a.idTelechargement).resoudre({ message: "Termine.", chemin: "/tmp/sortie/a.mp4", qualite_reelle: "720p" });
+  await p.horloge.avancer(0);
+  pauses[0].rejeter("Aucun telechargement en cours.");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://c", "actif"], ["http://b", "attente"]]);
+  assert.deepStrictEqual(JSON.parse(p.page("JSON.stringify(historique.map((h) => [h.titre, h.chemin]))")), [["Titre http://a", "/tmp/sortie/a.mp4"]]);
+  assert.ok(p.journal().includes("Erreur : Aucun telechargement en cours."));
+
+  // A run that failed on its own as it was paused stays paused, out of the parallel limit.
+  const c = p.page("fileAttente[0]");
+  await pauser(c);
+  p.hote.runs.get(c.idTelechargement).rejeter("Le process a quitte avec une erreur (code 1).");
+  await p.horloge.avancer(0);
+  pauses[1].rejeter("Aucun telechargement en cours.");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://c", "pause"], ["http://b", "attente"]]);
+  assert.strictEqual(p.page("semaphoreDisponible()"), true);
+
+  // A pause refused while the run still goes: the entry is running again.
+  const b = p.page("fileAttente[1]");
+  p.ligne(b.id).click();
+  await p.horloge.avancer(0);
+  await pauser(b);
+  pauses[2].rejeter("Aucun telechargement en cours.");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://c", "pause"], ["http://b", "actif"]]);
+  p.hote.runs.get(b.idTelechargement).resoudre({ message: "Termine.", chemin: "/tmp/sortie/b.mp4", qualite_reelle: null });
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(p.file(), [["http://c", "pause"]]);
+  assert.strictEqual(p.page("historique.length"), 2);
+});
+
 test("cancel ignores the killed attempt's late failure and removes the entry", async () => {
   const p = page();
   await p.horloge.avancer(0);
@@ -387,6 +430,35 @@ test("the same link pasted twice asks first: cancel adds nothing, re-download ad
     assert.strictEqual(p.file().length, attendu, bouton);
   }
   assert.strictEqual(p.commandes().filter((c) => c === "fetch_info").length, 2);
+});
+
+test("a link sent again while its first read runs asks too; a read that failed asks nothing", async () => {
+  const lectures = [];
+  const p = page({ reponses: { fetch_info: (a) => { const d = differe(); lectures.push({ url: a.url, ...d }); return d.promesse; } } });
+  await p.horloge.avancer(0);
+  const fond = () => p.page("elFondDoublon");
+  const envoyer = async (url) => { p.page(`traiterNouvelleUrlDepuisChamp(${JSON.stringify(url)})`); await p.horloge.avancer(20); };
+  await envoyer("http://a");
+  await envoyer("http://a");
+  assert.ok(fond().isConnected);
+  assert.strictEqual(lectures.length, 1);
+  // Confirmed, the second read runs beside the first; both entries come.
+  fond().querySelector("#btn-doublon-retelecharger").click();
+  await p.horloge.avancer(20);
+  assert.strictEqual(lectures.length, 2);
+  await envoyer("http://a");
+  fond().querySelector("#btn-doublon-annuler").click();
+  lectures[0].resoudre(infoDe("http://a"));
+  lectures[1].resoudre(infoDe("http://a"));
+  await p.horloge.avancer(20);
+  assert.deepStrictEqual(p.file().map((e) => e[0]), ["http://a", "http://a"]);
+
+  await envoyer("http://b");
+  lectures[2].rejeter("lien refuse");
+  await p.horloge.avancer(20);
+  await envoyer("http://b");
+  assert.ok(!fond().isConnected);
+  assert.strictEqual(lectures.length, 4);
 });
 
 test("links are canonicalised before the duplicate check", async () => {

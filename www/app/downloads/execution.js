@@ -48,6 +48,10 @@ function argumentsTelechargementVideo(entree) {
   return args;
 }
 
+// The token of each entry's attempt that the host is still running: a pause that fails
+// once the attempt has answered must not mark it running again.
+const tentativesChezHote = new WeakMap();
+
 async function telechargerVideo(entree) {
   if (!entree.reglages) {
     entree.reglages = reglagesParDefaut(entree);
@@ -67,11 +71,13 @@ async function telechargerVideo(entree) {
   rendreFileAttente();
   if (estAndroid) return telechargerVideoMobile(entree, jeton);
   log((jeton > 1 ? "Reprise" : "Telechargement demarre") + " (qualite : " + entree.reglages.quality + ")...");
+  tentativesChezHote.set(entree, jeton);
   try {
     const reponse = await invoke("raduveva_video", argumentsTelechargementVideo(entree));
     if (entree.jeton !== jeton) return;
     log(reponse && reponse.message !== undefined ? reponse.message : reponse);
-    if (entree.statut === "pause") return;
+    // A pause asked as the file was finishing comes too late: the file is complete, and
+    // the run ends as any other.
     const chemin = reponse && reponse.chemin ? reponse.chemin : null;
     reinitialiserControlesVideo(entree, true, chemin, reponse ? reponse.qualite_reelle || null : null);
     if (chemin && entree.info && entree.info.thumbnail && !estCheminAudio(chemin)) {
@@ -83,6 +89,8 @@ async function telechargerVideo(entree) {
     if (entree.statut === "pause") return;
     signalerEchecTelechargement(entree, e);
     reinitialiserControlesVideo(entree, false);
+  } finally {
+    if (tentativesChezHote.get(entree) === jeton) tentativesChezHote.delete(entree);
   }
 }
 
@@ -113,9 +121,11 @@ async function pauserVideo(entree) {
   try {
     log(await invoke("pause_raduveva", { id: entree.idTelechargement }));
   } catch (e) {
+    log("Erreur : " + e);
+    // Only an attempt still running goes on: one that has ended meanwhile stays paused.
+    if (entree.statut !== "pause" || tentativesChezHote.get(entree) !== entree.jeton) return;
     entree.statut = "actif";
     rendreFileAttente();
-    log("Erreur : " + e);
   }
 }
 

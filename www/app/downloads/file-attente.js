@@ -165,6 +165,16 @@ function urlDejaPresenteFileAttente(url) {
   return fileAttente.some(function (e) { return e.url === url; });
 }
 
+// Links whose information is being read, with how many reads of each are running: the
+// entry of each comes only once its read answers.
+const liensEnLecture = new Map();
+
+function changerLecturesLien(url, ecart) {
+  const n = (liensEnLecture.get(url) || 0) + ecart;
+  if (n > 0) liensEnLecture.set(url, n);
+  else liensEnLecture.delete(url);
+}
+
 const PLAYLIST_REFUSEE_MOBILE = "Les playlists ne sont pas encore prises en charge sur mobile - collez le lien d'une seule video.";
 
 async function ajouterAFileAttente(url, titreRepli) {
@@ -176,6 +186,7 @@ async function ajouterAFileAttente(url, titreRepli) {
     if (btn) btn.disabled = true;
     if (statut) statut.textContent = texteTraduit("telecharger.recherche_en_cours", "Recherche en cours...");
   }
+  changerLecturesLien(url, 1);
   try {
     // The device's engine reads one video at a time: a playlist is refused before any request.
     if (estAndroid && playlist) throw new Error(PLAYLIST_REFUSEE_MOBILE);
@@ -194,6 +205,7 @@ async function ajouterAFileAttente(url, titreRepli) {
     afficherNotificationTemporaire(texteTraduit("telecharger.lien_echec", "Ce lien n'a pas pu etre recupere. Reessayez plus tard."), 6000, { type: "erreur" });
     return null;
   } finally {
+    changerLecturesLien(url, -1);
     if (playlist) {
       if (btn) btn.disabled = false;
       if (statut) statut.textContent = "";
@@ -258,6 +270,8 @@ function construireLigneFileAttente(entree) {
 
   const texte = element("div", "texte-ligne-file-attente");
   const titre = element("div", "titre-ligne-file-attente");
+  // Its own direction: a long title is cut at its end, whichever the interface's direction.
+  titre.dir = "auto";
   titre.textContent = entree.titre;
   const infoLigne = element("div", "info-ligne-file-attente");
   const progres = element("span", "progres-video");
@@ -465,7 +479,7 @@ async function promouvoirDeFileAttente(id) {
   promouvoirElement(entree);
 }
 
-// The one entry point of a new link: a link already queued asks first.
+// The one entry point of a new link: a link already queued, or still being read, asks first.
 let urlDoublonEnAttente = null;
 const elFondDoublon = document.getElementById("fond-modal-doublon-file-attente");
 
@@ -475,7 +489,7 @@ async function traiterNouvelleUrlDepuisChamp(url, titreRepli) {
   const lien = canonicaliserUrlYoutube(brut);
   const champ = document.getElementById("url");
   if (champ) champ.value = lien;
-  if (urlDejaPresenteFileAttente(lien)) {
+  if (urlDejaPresenteFileAttente(lien) || liensEnLecture.has(lien)) {
     urlDoublonEnAttente = lien;
     ouvrirModal(elFondDoublon);
     return undefined;

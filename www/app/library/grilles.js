@@ -220,7 +220,11 @@ function modeleLignePiste(video, avecRetirer, titres) {
     li.appendChild(miniature);
   }
   const textes = nouvelElement("div", "ligne-video-playlist-textes");
-  textes.append(nouvelElement("div", "ligne-video-playlist-titre"), nouvelElement("div", "ligne-video-playlist-sous-titre"));
+  // A title takes its own direction, so that a long one is cut at its end, whichever the
+  // interface's direction.
+  const titre = nouvelElement("div", "ligne-video-playlist-titre");
+  titre.dir = "auto";
+  textes.append(titre, nouvelElement("div", "ligne-video-playlist-sous-titre"));
   const marqueur = nouvelElement("span", "ligne-video-playlist-en-cours");
   marqueur.append(nouvelElement("i"), nouvelElement("i"), nouvelElement("i"));
   li.append(textes, marqueur, boutonIcone("ligne-video-playlist-favori", titres[0], "coeur"));

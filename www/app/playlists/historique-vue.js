@@ -90,7 +90,10 @@ function construireCarteHistorique(entree) {
   }
 
   const texte = elementHistorique("div", "texte-carte-historique");
-  texte.appendChild(elementHistorique("div", "titre-carte-historique", entree.titre || ""));
+  const titre = elementHistorique("div", "titre-carte-historique", entree.titre || "");
+  // Its own direction: a long title is cut at its end, whichever the interface's direction.
+  titre.dir = "auto";
+  texte.appendChild(titre);
   texte.appendChild(elementHistorique("div", "sous-titre-carte-historique", entree.sousTitre || ""));
   li.appendChild(texte);
 
@@ -515,7 +518,9 @@ function construireLigneDetailHistorique(entree, video) {
   const image = elementHistorique("div", "miniature-historique miniature-historique-detail");
   definirFondMiniature(image, video.vignette);
   li.appendChild(image);
-  li.appendChild(elementHistorique("div", "titre-ligne-historique-detail", video.titre || video.url || ""));
+  const titre = elementHistorique("div", "titre-ligne-historique-detail", video.titre || video.url || "");
+  titre.dir = "auto";
+  li.appendChild(titre);
   if (historiqueVideosIntrouvables.has(video.url)) li.appendChild(marqueIntrouvableHistorique());
   const retirer = elementHistorique("button", "btn-icone-playlist btn-retirer-historique");
   retirer.type = "button";
