@@ -14,11 +14,7 @@ const { WWW, sourcesApp, analyserPage, accesParTexte } = require("./portees.js")
 const lignesOrdre = (ordre) => fs.readFileSync(path.join(WWW, ordre), "utf8").split("\n").filter((l) => l && !l.startsWith("#"));
 
 // Known exceptions, "file name": each is a debt with the reason it stands.
-const EXCEPTIONS = new Set([
-  // terminerInitialisation, beside the preferences' save chain, sets the floor's flag of a
-  // finished start; it moves to common/ with the save chain.
-  "app/state/preferences.js initialisationTerminee",
-]);
+const EXCEPTIONS = new Set([]);
 
 // sources: [{ nom, texte }] in join order; suite: the names of the files of app-suite.js.
 function fautesCouches(sources, suite) {

@@ -48,6 +48,7 @@ async function init() {
   try {
     const preferences = await lectureDemarrage("charger_preferences");
     await appliquerPreferencesChargees(preferences);
+    await restaurerFileAttente();
   } catch (e) {
     log("Impossible de charger les preferences : " + e);
   } finally {

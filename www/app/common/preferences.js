@@ -440,7 +440,6 @@ async function appliquerPreferencesChargees(prefs) {
   clesNonAppliquees.clear();
   for (const groupe of GROUPES_PREFERENCES) await appliquerGroupe(groupe, p);
   suivreVersionsChargees();
-  await restaurerFileAttente();
 }
 
 // The groups of the screens that come after the start's apply (shell/suite.js), applied
