@@ -50,6 +50,13 @@ test("ajouter a la file rend manuelle l'entree jouee, sans doublon ni lecture", 
   assert.deepEqual([...p.page("fileDattente.map((e) => e.manuel)")], [true]);
   p.page("ajouterALaFile([window.f])");
   assert.deepEqual([...p.page("fileDattente.map((e) => e.manuel)")], [true, true]);
+  // Each added copy takes over the next entry that a direct play put there, then is
+  // appended; an equal record that is another object is another file.
+  p.window.a = fichier("/m/a.mp3");
+  p.window.b = fichier("/m/b.mp3");
+  p.page("lireGroupeFichiers([a, b, a]); ajouterALaFile([a, a, a, b, { ...b }])");
+  assert.deepEqual([...p.page("fileDattente.map((e) => [e.fichier === a ? 'a' : e.fichier === b ? 'b' : 'b2', e.manuel].join())")],
+    ["a,true", "b,true", "a,true", "a,true", "b2,true"]);
   // Playing a list empties the queue, manual entries included.
   await jouer(p, ["/m/1.mp3"]);
   assert.deepEqual(p.file(), ["/m/1.mp3"]);
