@@ -71,6 +71,52 @@ const ETAT = `return { t: Math.round(elLecteurMedia.currentTime * 10) / 10, inde
   fenetre: document.getElementById("lecteur-barre-lecture").classList.contains("lecteur-mode-fenetre-actif"),
   plein: !!document.fullscreenElement, widget: window.__widgets.length, favoris: window.__favoris, captures: window.__captures }`;
 
+// The marquee's cycle ends with the second copy where the first began, so that the loop
+// shows no jump: leftwards from the left edge, and in a right-to-left language rightwards
+// from the right edge. The language's change redraws the bar: the check run again at once
+// must measure the plain title, not the two copies the first one put in.
+async function cycleDuTitre(driver) {
+  for (const [langue, animation] of [["fr", "defilement-titre"], ["ar", "defilement-titre-rtl"]]) {
+    await driver.executeScript(`appliquerLangue("${langue}"); verifierDefilementTexte(document.getElementById("lecteur-barre-titre"));`);
+    await attendre(driver, "return document.getElementById('lecteur-barre-titre').classList.contains('lecteur-texte-defile')");
+    const cycle = await script(driver, `const el = document.getElementById("lecteur-barre-titre");
+      const copies = [...el.querySelectorAll(".lecteur-texte-defile-copie")];
+      const animations = copies.map((c) => c.getAnimations()[0]);
+      const duree = animations[0].effect.getComputedTiming().duration;
+      const a = (fraction) => {
+        for (const x of animations) { x.pause(); x.currentTime = duree * fraction; }
+        return copies.map((c) => { const r = c.getBoundingClientRect(); return [r.left, r.right]; });
+      };
+      const b = el.getBoundingClientRect();
+      return { dir: document.documentElement.dir, boite: [b.left, b.right], animation: getComputedStyle(copies[0]).animationName,
+        debut: a(0), milieu: a(0.39), fin: a(0.78) };`);
+    const quoi = `${langue}: ${JSON.stringify(cycle)}`;
+    assert.strictEqual(cycle.animation, animation, quoi);
+    const [gauche, droite] = cycle.boite;
+    if (langue === "ar") assert.ok(Math.abs(cycle.debut[0][1] - droite) < 2, quoi);
+    else assert.ok(Math.abs(cycle.debut[0][0] - gauche) < 2, quoi);
+    assert.ok(Math.abs(cycle.fin[1][0] - cycle.debut[0][0]) < 2, quoi);
+    // Half-way, one copy or the other still covers most of the bar.
+    const couvert = Math.max(...cycle.milieu.map(([l, r]) => Math.min(r, droite) - Math.max(l, gauche)));
+    assert.ok(couvert > (droite - gauche) / 2, quoi);
+    if (langue === "ar") {
+      // Captured with an Arabic title, caught as its second copy comes in from the left.
+      await driver.executeScript(`verifierDefilementTexte(document.getElementById("lecteur-barre-titre"),
+        "أغنية طويلة جدا عن البحر والسماء والليل والنجوم والقمر والرياح الباردة - النسخة الكاملة")`);
+      await attendre(driver, "return document.getElementById('lecteur-barre-titre').classList.contains('lecteur-texte-defile')");
+      await driver.executeScript(`for (const c of document.querySelectorAll("#lecteur-barre-titre .lecteur-texte-defile-copie")) {
+        const x = c.getAnimations()[0]; x.pause(); x.currentTime = x.effect.getComputedTiming().duration * 0.7; }`);
+      const modeAvant = await script(driver, 'return document.documentElement.getAttribute("data-mode")');
+      for (const mode of ["clair", "sombre", "verre"]) {
+        await driver.executeScript(`basculerMode("${mode}")`);
+        await driver.sleep(300);
+        await capturer(driver, `lecteur-titre-rtl-${mode}`);
+      }
+      await driver.executeScript("basculerMode(arguments[0])", modeAvant);
+    }
+  }
+}
+
 test("l'ecran du lecteur dans la vraie fenetre", async (t) => {
   const dossiers = dossiersFrais();
   t.after(() => supprimerDossiers(dossiers));
@@ -180,6 +226,11 @@ test("l'ecran du lecteur dans la vraie fenetre", async (t) => {
     assert.ok(defile.largeur > defile.visible + 2);
     assert.strictEqual(defile.duree, (Math.max(6, defile.largeur / 25) + 3) + "s");
     await capturer(driver, "lecteur-musiques");
+    try {
+      await cycleDuTitre(driver);
+    } finally {
+      await driver.executeScript('appliquerLangue("fr")');
+    }
     await driver.executeScript("allerAIndex(0)");
     await attendre(driver, "return document.getElementById('lecteur-barre-titre').dataset.texteDefilement === 'Lumiere du matin'");
     await driver.sleep(100);

@@ -128,46 +128,65 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
     assert.strictEqual(apres.file.length, 3);
   });
 
-  await t.test("le fondu croise deux pistes pendant la duree choisie", async () => {
-    await jouerFile(driver, pistes.slice(0, 2));
-    const mesures = await dansLaPage(driver, function (fini) {
-      fonduEnchaineActif = true;
-      appliquerDureeFondu(3);
-      const a = elLecteurMedia;
-      const b = elLecteurMediaInactif;
-      const mesurer = function () {
-        const points = [];
-        const debut = performance.now();
-        const lire = function () {
-          points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]);
-          if (performance.now() - debut < 5000) setTimeout(lire, 50);
-          else fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom, duree: a.duration });
+  // Hidden behind the widget, the main window's page gets no animation frames; its ramp
+  // must still end on time, or every second track plays silent.
+  for (const fenetre of ["visible", "cachee"]) {
+    await t.test(`le fondu croise deux pistes pendant la duree choisie, fenetre ${fenetre}`, async () => {
+      // Started with the fade still on, the new queue would fade in from the last one. The
+      // last fade left the secondary element current: a new source on it while it plays is
+      // aborted by the web view, so it is paused first.
+      await driver.executeScript("fonduEnchaineActif = false; elLecteurMedia.pause();");
+      assert.deepStrictEqual(await jouerFile(driver, pistes.slice(0, 2)), { ok: true });
+      if (fenetre === "cachee") assert.deepStrictEqual(await invoquer(driver, "activer_widget", {}), { ok: null });
+      const mesures = await dansLaPage(driver, function (fini) {
+        fonduEnchaineActif = true;
+        appliquerDureeFondu(3);
+        const a = elLecteurMedia;
+        const b = elLecteurMediaInactif;
+        const mesurer = function () {
+          // Volume events come as the ramp writes, also to a hidden page whose timers slow down.
+          const points = [];
+          const debut = performance.now();
+          const point = function () { points.push([performance.now() - debut, a.volume, b.volume, a.paused, b.paused]); };
+          a.addEventListener("volumechange", point);
+          b.addEventListener("volumechange", point);
+          point();
+          setTimeout(function () {
+            a.removeEventListener("volumechange", point);
+            b.removeEventListener("volumechange", point);
+            point();
+            fini({ points: points, index: indexLectureActuelle, nom: fichierCourant().nom, duree: a.duration,
+              visibilite: document.visibilityState, enCours: !!fonduActuel });
+          }, 5000);
         };
-        lire();
-      };
-      // The duration of an MP3 read from a blob is known a moment after it starts: then
-      // the track jumps near its end, and the measure starts with the fade.
-      const limite = Date.now() + 60000;
-      let saute = false;
-      const preparer = function () {
-        if (!saute && Number.isFinite(a.duration) && a.currentTime < a.duration - 5) {
-          a.currentTime = a.duration - 4.5;
-          saute = true;
-        }
-        if (fonduActuel || Date.now() > limite) mesurer();
-        else setTimeout(preparer, 20);
-      };
-      preparer();
+        // The duration of an MP3 read from a blob is known a moment after it starts: then
+        // the track jumps near its end, and the measure starts with the fade.
+        const limite = Date.now() + 60000;
+        let saute = false;
+        const preparer = function () {
+          if (!saute && Number.isFinite(a.duration) && a.currentTime < a.duration - 5) {
+            a.currentTime = a.duration - 4.5;
+            saute = true;
+          }
+          if (fonduActuel || Date.now() > limite) mesurer();
+          else setTimeout(preparer, 20);
+        };
+        preparer();
+      });
+      if (fenetre === "cachee") assert.deepStrictEqual(await invoquer(driver, "quitter_widget", {}), { ok: null });
+      const resume = JSON.stringify({ ...mesures, points: mesures.points.filter((_, i) => i % 10 === 0 || i === mesures.points.length - 1) });
+      assert.strictEqual(mesures.visibilite, fenetre === "visible" ? "visible" : "hidden");
+      const croises = mesures.points.filter((p) => p[1] > 0.02 && p[1] < 0.98 && p[2] > 0.02 && p[2] < 0.98 && !p[3] && !p[4]);
+      assert.ok(croises.length > 0, resume);
+      const duree = croises.at(-1)[0] - croises[0][0];
+      assert.ok(duree > 2300 && duree < 3400, `overlap ${duree} ms ${resume}`);
+      assert.strictEqual(mesures.index, 1);
+      assert.strictEqual(mesures.nom, "Piste 2");
+      assert.strictEqual(mesures.enCours, false, resume);
+      const fin = mesures.points.at(-1);
+      assert.ok(fin[3] && fin[1] === 1 && fin[2] === 1, resume);
     });
-    const croises = mesures.points.filter((p) => p[1] > 0.02 && p[1] < 0.98 && p[2] > 0.02 && p[2] < 0.98 && !p[3] && !p[4]);
-    assert.ok(croises.length > 0, JSON.stringify(mesures.points));
-    const duree = croises.at(-1)[0] - croises[0][0];
-    assert.ok(duree > 2300 && duree < 3400, `overlap ${duree} ms`);
-    assert.strictEqual(mesures.index, 1);
-    assert.strictEqual(mesures.nom, "Piste 2");
-    const fin = mesures.points.at(-1);
-    assert.ok(fin[3] && fin[1] === 1 && fin[2] === 1, JSON.stringify(fin));
-  });
+  }
 
   await t.test("une file de 250 entrees rend 100, 200 puis 250 lignes au defilement", async () => {
     const lignes = await dansLaPage(driver, function (chemin, fini) {

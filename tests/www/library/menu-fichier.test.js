@@ -159,8 +159,10 @@ test("Lire ensuite: A, B, C checked while T plays give T, A, B, C, then the rest
   p.page("fileDattente = [{ fichier: bibliothequeReelle[3], manuel: false }, { fichier: bibliothequeReelle[4], manuel: false }]; indexLectureActuelle = 0;");
   [a, b, c].forEach(cocher);
   clicDroit(p, b);
+  const rafraichis = appelsDe(p, "rafraichirIndicateursLecture").length;
   choisir(p, "menu-fichier-lire-ensuite");
   assert.deepStrictEqual(queue(p), ["t", "a", "b", "c", "x"]);
+  assert.strictEqual(appelsDe(p, "rafraichirIndicateursLecture").length - rafraichis, 1, "one refresh for the three files");
   assert.strictEqual(p.page("indexLectureActuelle"), 0);
   assert.ok(p.page("fileDattente.slice(1, 4).every((e) => e.manuel)"));
 

@@ -45,6 +45,15 @@ test("le titre ne defile que s'il deborde de plus de 2 px, sur une duree de max(
   p.page("verifierDefilementTexte")(titre);
   await p.horloge.avancer(20);
   assert.equal(titre.textContent, "Un titre");
+  // Two checks before one frame (a language's redraw and a resize): the second one finds
+  // the two copies in place, whose width is not the title's.
+  Object.defineProperty(titre, "scrollWidth", { configurable: true,
+    get: () => (titre.classList.contains("lecteur-texte-defile") ? 2 * 480 : 400) });
+  p.page("verifierDefilementTexte")(titre, "Un titre");
+  p.page("verifierDefilementTexte")(titre);
+  await p.horloge.avancer(20);
+  assert.equal(titre.style.getPropertyValue("--largeur-texte-defile"), "400px");
+  assert.equal(titre.querySelectorAll(".lecteur-texte-defile-copie").length, 2);
 });
 
 test("la page de lecture emprunte les elements de la barre et les rend dans leur ordre apres 320 ms, dans les deux themes", async () => {

@@ -50,6 +50,13 @@ test("ajouter a la file rend manuelle l'entree jouee, sans doublon ni lecture", 
   assert.deepEqual([...p.page("fileDattente.map((e) => e.manuel)")], [true]);
   p.page("ajouterALaFile([window.f])");
   assert.deepEqual([...p.page("fileDattente.map((e) => e.manuel)")], [true, true]);
+  // Each added copy takes over the next entry that a direct play put there, then is
+  // appended; an equal record that is another object is another file.
+  p.window.a = fichier("/m/a.mp3");
+  p.window.b = fichier("/m/b.mp3");
+  p.page("lireGroupeFichiers([a, b, a]); ajouterALaFile([a, a, a, b, { ...b }])");
+  assert.deepEqual([...p.page("fileDattente.map((e) => [e.fichier === a ? 'a' : e.fichier === b ? 'b' : 'b2', e.manuel].join())")],
+    ["a,true", "b,true", "a,true", "a,true", "b2,true"]);
   // Playing a list empties the queue, manual entries included.
   await jouer(p, ["/m/1.mp3"]);
   assert.deepEqual(p.file(), ["/m/1.mp3"]);
@@ -75,32 +82,42 @@ function fonduPret(p) {
   p.page("fonduEnchaineActif = true; appliquerDureeFondu(4)");
 }
 
-test("le fondu croise deux pistes audio au volume de l'utilisateur, sur la duree choisie", async () => {
-  const p = pageLecteur();
-  await p.horloge.avancer(0);
-  fonduPret(p);
-  await jouer(p, ["/m/1.mp3", "/m/2.mp3"]);
-  p.principal.volume = 0.8;
-  p.principal.duration = 60;
-  p.principal.currentTime = 55;
-  p.principal.dispatchEvent(new p.window.Event("timeupdate"));
-  assert.equal(p.page("fonduActuel"), null, "5 s left, the fade is 4 s");
-  p.principal.currentTime = 56.5;
-  p.principal.dispatchEvent(new p.window.Event("timeupdate"));
-  await p.horloge.avancer(0);
-  assert.equal(p.index(), 1);
-  assert.equal(p.courant(), p.secondaire);
-  assert.equal(p.secondaire.getAttribute("src"), "blob:/m/2.mp3");
-  await p.horloge.avancer(2000);
-  assert.ok(Math.abs(p.principal.volume - 0.4) < 0.02 && Math.abs(p.secondaire.volume - 0.4) < 0.02);
-  // The outgoing track's own end changes nothing.
-  p.principal.dispatchEvent(new p.window.Event("ended"));
-  assert.equal(p.index(), 1);
-  await p.horloge.avancer(2100);
-  assert.equal(p.page("fonduActuel"), null);
-  assert.equal(p.principal.paused, true);
-  assert.equal(p.principal.volume, 0.8);
-  assert.equal(p.secondaire.volume, 0.8);
+test("le fondu croise deux pistes audio au volume de l'utilisateur, sur la duree choisie, avec ou sans images", async () => {
+  // A hidden window (the widget's mode) gets no animation frame at all.
+  for (const images of [true, false]) {
+    const p = pageLecteur();
+    await p.horloge.avancer(0);
+    if (!images) p.window.requestAnimationFrame = () => 0;
+    const arretes = new Set();
+    const arreter = p.window.clearInterval;
+    p.window.clearInterval = (id) => { arretes.add(id); arreter(id); };
+    fonduPret(p);
+    await jouer(p, ["/m/1.mp3", "/m/2.mp3"]);
+    p.principal.volume = 0.8;
+    p.principal.duration = 60;
+    p.principal.currentTime = 55;
+    p.principal.dispatchEvent(new p.window.Event("timeupdate"));
+    assert.equal(p.page("fonduActuel"), null, "5 s left, the fade is 4 s");
+    p.principal.currentTime = 56.5;
+    p.principal.dispatchEvent(new p.window.Event("timeupdate"));
+    await p.horloge.avancer(0);
+    assert.equal(p.index(), 1);
+    assert.equal(p.courant(), p.secondaire);
+    assert.equal(p.secondaire.getAttribute("src"), "blob:/m/2.mp3");
+    const minuterie = p.page("fonduActuel.minuterieId");
+    await p.horloge.avancer(2000);
+    assert.ok(Math.abs(p.principal.volume - 0.4) < 0.02 && Math.abs(p.secondaire.volume - 0.4) < 0.02,
+      `images ${images}: ${p.principal.volume} ${p.secondaire.volume}`);
+    // The outgoing track's own end changes nothing.
+    p.principal.dispatchEvent(new p.window.Event("ended"));
+    assert.equal(p.index(), 1);
+    await p.horloge.avancer(2100);
+    assert.equal(p.page("fonduActuel"), null, `images ${images}`);
+    assert.equal(p.principal.paused, true);
+    assert.equal(p.principal.volume, 0.8);
+    assert.equal(p.secondaire.volume, 0.8);
+    assert.ok(arretes.has(minuterie), "the ramp's timer stops with it");
+  }
 });
 
 test("pas de fondu vers une video, en repetition de piste, a l'arret ou au premier morceau", async () => {

@@ -220,10 +220,10 @@ test("select all checks the filtered entries only; deleting the selection after 
 
 test("play next and the queue take the selection in history order; emptying an empty history leaves the menu open", async () => {
   const p = await page([solo(1, "720", 1), liste(2, ["a", "b"]), solo(3, "audio", 30)]);
-  p.page("var suivants = []; lireEnsuite = function (f) { suivants.push(f.chemin); }");
   p.page("triDateHistorique = 'ancien'; historiqueSelection = new Set([1, 2, 3]); rendreHistorique()");
+  // Nothing plays: they go to the end of the queue, in their order.
   p.menu("menu-historique-lire-ensuite");
-  assert.deepStrictEqual(p.val("suivants"), ["/d/3.mp4", "/d/clip-b.mp4", "/d/clip-a.mp4", "/d/1.mp4"]);
+  assert.deepStrictEqual(p.val("fileDattente.map((e) => e.fichier.chemin)"), ["/d/1.mp4", "/d/clip-a.mp4", "/d/clip-b.mp4", "/d/3.mp4"]);
   assert.strictEqual(p.page("historiqueSelection.size"), 0);
   assert.strictEqual(p.page("elMenuHistorique.hidden"), true);
   p.cartes().find((c) => c.dataset.idHistorique === "3").click();

@@ -197,9 +197,18 @@ function decocherConteneurMenu() {
 // -- what other screens use -------------------------------------------------------------
 
 function lireEnsuite(fichier) {
-  if (!fichier) return;
+  lireEnsuiteFichiers([fichier]);
+}
+
+// The files, in their order, right after the current track, or at the end when none is
+// current: one insertion and one refresh, however many files there are.
+function lireEnsuiteFichiers(fichiers) {
+  const entrees = [];
+  for (const fichier of fichiers) if (fichier) entrees.push({ fichier: fichier, manuel: true });
+  if (entrees.length === 0) return;
   const courant = indexLectureActuelle >= 0 && indexLectureActuelle < fileDattente.length;
-  fileDattente.splice(courant ? indexLectureActuelle + 1 : fileDattente.length, 0, { fichier: fichier, manuel: true });
+  const position = courant ? indexLectureActuelle + 1 : fileDattente.length;
+  fileDattente = fileDattente.slice(0, position).concat(entrees, fileDattente.slice(position));
   rafraichirApresChangementFile();
 }
 
@@ -390,12 +399,8 @@ function basculerFavorisMenu() {
   sauvegarderPreferences();
 }
 
-// Each file goes right after the current track, so the last goes first; with nothing
-// current each goes to the end, so they go in their order.
 function lireEnsuiteMenu() {
-  const cibles = fichiersCiblesMenu().slice();
-  const courant = indexLectureActuelle >= 0 && indexLectureActuelle < fileDattente.length;
-  (courant ? cibles.reverse() : cibles).forEach(lireEnsuite);
+  lireEnsuiteFichiers(fichiersCiblesMenu());
 }
 
 function afficherAlbumMenu() {

@@ -349,7 +349,7 @@ async function ajouterPistesPlaylistDepuisDisque(playlist) {
 
 const ACTIONS_MENU_PLAYLIST_DETAIL = {
   "lire-tout": lireToutePlaylisteDetailOuverte,
-  "lire-ensuite": function (source) { source.fichiers.slice().reverse().forEach(function (f) { lireEnsuite(f); }); },
+  "lire-ensuite": function (source) { lireEnsuiteFichiers(source.fichiers); },
   "ajouter-file": function (source) { ajouterALaFile(source.fichiers); },
   "ajouter-pistes": function (source) { if (source.playlist) ajouterPistesPlaylistDepuisDisque(source.playlist); },
   "tout-cocher": function () { toutCocherVisibles(vuePlaylist.liste, true); },

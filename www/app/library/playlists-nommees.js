@@ -521,11 +521,7 @@ function fichiersDesPlaylists(playlists) {
 
 const ACTIONS_MENU_LIGNE_PLAYLIST = {
   lire: function (cibles) { lireGroupeFichiers(fichiersDesPlaylists(cibles), 0); },
-  // Each one goes right after the current track: given last to first, they keep their order.
-  "lire-ensuite": function (cibles) {
-    const fichiers = fichiersDesPlaylists(cibles);
-    for (let i = fichiers.length - 1; i >= 0; i--) lireEnsuite(fichiers[i]);
-  },
+  "lire-ensuite": function (cibles) { lireEnsuiteFichiers(fichiersDesPlaylists(cibles)); },
   "ajouter-file": function (cibles) { ajouterALaFile(fichiersDesPlaylists(cibles)); },
   ouvrir: function (_, playlist) { ouvrirPlaylistDetail(playlist.id); },
   renommer: function (_, playlist) { ouvrirModalRenommerPlaylist(playlist); },

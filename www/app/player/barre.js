@@ -119,7 +119,9 @@ function verifierDefilementTexte(el, texte) {
   el.classList.remove("lecteur-texte-defile");
   el.textContent = texte;
   requestAnimationFrame(function () {
-    if (el.dataset.texteDefilement !== texte) return;
+    // A second check before the frame finds the marquee that the first one set up: the
+    // width would then be the two copies'.
+    if (el.dataset.texteDefilement !== texte || el.classList.contains("lecteur-texte-defile")) return;
     if (el.scrollWidth - el.clientWidth <= DEBORD_MIN_DEFILEMENT_PX) return;
     const largeur = el.scrollWidth;
     const copie = function (cachee) {

@@ -48,8 +48,15 @@ function lireUnSeulFichier(fichier) {
 
 function ajouterALaFile(fichiers) {
   if (!Array.isArray(fichiers) || fichiers.length === 0) return;
+  // A file takes over the first entry that a direct play put there, if any is left.
+  const directes = new Map();
+  for (const e of fileDattente) {
+    if (e.manuel) continue;
+    if (directes.has(e.fichier)) directes.get(e.fichier).push(e);
+    else directes.set(e.fichier, [e]);
+  }
   for (const fichier of fichiers) {
-    const existante = fileDattente.find(function (e) { return e.fichier === fichier && !e.manuel; });
+    const existante = directes.has(fichier) ? directes.get(fichier).shift() : undefined;
     if (existante) existante.manuel = true;
     else fileDattente.push({ fichier: fichier, manuel: true });
   }
@@ -204,7 +211,7 @@ function jouerOuBasculerPageDetail(vue) {
 
 function fichierDepuisReferenceHistorique(ref, qualiteValeur) {
   if (!ref || !ref.chemin) return null;
-  const connu = (bibliothequeReelle || []).find(function (f) { return f.chemin === ref.chemin; });
+  const connu = bibliothequeParChemin().get(ref.chemin);
   if (connu) return connu;
   return {
     chemin: ref.chemin, nom: ref.titre, artiste: null, album: null,

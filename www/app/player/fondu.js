@@ -8,6 +8,8 @@ let dureeFonduSecondes = 5;
 let compteurJetonFondu = 0;
 let fonduActuel = null;
 let silenceVolumeApresFondu = false;
+// The ramp's step when no animation frame comes.
+const PAS_FONDU_SANS_IMAGE_MS = 100;
 
 function peutFondreVersTransition(ancienneEntree, nouveauFichier) {
   return fonduEnchaineActif
@@ -40,33 +42,44 @@ function demarrerFondu(elSortant, elEntrant, dureeMs) {
   // cause are recognised as the fade's own.
   const fondu = {
     jeton: ++compteurJetonFondu, elSortant: elSortant, elEntrant: elEntrant,
-    debutMs: performance.now(), dureeMs: dureeMs, volumeCible: elSortant.volume, rafId: null,
+    debutMs: performance.now(), dureeMs: dureeMs, volumeCible: elSortant.volume, rafId: null, minuterieId: null,
   };
   fonduActuel = fondu;
   elEntrant.volume = 0;
   elEntrant.muted = elSortant.muted;
+  // Each step reads the clock: frames make the ramp smooth while the window shows, and a
+  // hidden window (the widget's mode) gets none, so a timer and the elements' time
+  // updates keep it on schedule there.
   const pas = function () {
     if (!fonduActuel || fonduActuel.jeton !== fondu.jeton) return;
     const ratio = Math.min(1, (performance.now() - fondu.debutMs) / fondu.dureeMs);
     elSortant.volume = fondu.volumeCible * (1 - ratio);
     elEntrant.volume = fondu.volumeCible * ratio;
     if (ratio < 1) {
-      fondu.rafId = requestAnimationFrame(pas);
+      if (fondu.rafId === null) fondu.rafId = requestAnimationFrame(image);
       return;
     }
+    clearInterval(fondu.minuterieId);
     elSortant.pause();
     // The outgoing element may become current again for a video: never left at 0.
     elSortant.volume = fondu.volumeCible;
     silencerVolumeUnInstant();
     fonduActuel = null;
   };
-  fondu.rafId = requestAnimationFrame(pas);
+  const image = function () {
+    fondu.rafId = null;
+    pas();
+  };
+  fondu.pas = pas;
+  fondu.minuterieId = setInterval(pas, PAS_FONDU_SANS_IMAGE_MS);
+  fondu.rafId = requestAnimationFrame(image);
 }
 
 function annulerFonduEnCours() {
   const fondu = fonduActuel;
   if (!fondu) return;
   if (fondu.rafId !== null) cancelAnimationFrame(fondu.rafId);
+  clearInterval(fondu.minuterieId);
   fondu.elSortant.pause();
   fondu.elSortant.volume = fondu.volumeCible;
   fondu.elEntrant.volume = fondu.volumeCible;
@@ -111,7 +124,10 @@ function verifierDebutFonduAnticipe() {
 }
 
 [elLecteurMediaPrincipal, elLecteurMediaInactif].forEach(function (el) {
-  el.addEventListener("timeupdate", verifierDebutFonduAnticipe);
+  el.addEventListener("timeupdate", function () {
+    if (fonduActuel) fonduActuel.pas();
+    verifierDebutFonduAnticipe();
+  });
 });
 
 cablerChamp("chk-fondu-enchaine", "change", function (e) {

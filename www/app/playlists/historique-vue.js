@@ -303,9 +303,7 @@ function viderSelectionHistorique() {
 
 const ACTIONS_MENU_HISTORIQUE = {
   "menu-historique-lire-ensuite": function () {
-    const fichiers = fichiersSelectionHistorique();
-    // Each goes right after the current track: the last first, so that they play in order.
-    for (let i = fichiers.length - 1; i >= 0; i--) lireEnsuite(fichiers[i]);
+    lireEnsuiteFichiers(fichiersSelectionHistorique());
     viderSelectionHistorique();
   },
   "menu-historique-ajouter-file": function () {
