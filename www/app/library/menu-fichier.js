@@ -200,18 +200,6 @@ function lireEnsuite(fichier) {
   lireEnsuiteFichiers([fichier]);
 }
 
-// The files, in their order, right after the current track, or at the end when none is
-// current: one insertion and one refresh, however many files there are.
-function lireEnsuiteFichiers(fichiers) {
-  const entrees = [];
-  for (const fichier of fichiers) if (fichier) entrees.push({ fichier: fichier, manuel: true });
-  if (entrees.length === 0) return;
-  const courant = indexLectureActuelle >= 0 && indexLectureActuelle < fileDattente.length;
-  const position = courant ? indexLectureActuelle + 1 : fileDattente.length;
-  fileDattente = fileDattente.slice(0, position).concat(entrees, fileDattente.slice(position));
-  rafraichirApresChangementFile();
-}
-
 function afficherAlbumParNom(nom) {
   ouvrirPageAlbum(nom, fichiersPourAlbum(nom));
 }
