@@ -55,7 +55,7 @@ async function jouerFile(driver, chemins, depart = 0) {
 const etat = (driver) => driver.executeScript(`return {
   index: indexLectureActuelle, file: fileDattente.map(function (e) { return e.fichier.chemin; }),
   nom: fichierCourant() && fichierCourant().nom, enPause: elLecteurMedia.paused, temps: elLecteurMedia.currentTime,
-  principal: elLecteurMedia === elLecteurMediaPrincipal };`);
+  principal: elLecteurMedia === elLecteurMediaPrincipal, fondu: !!fonduActuel };`);
 
 async function attendreEtat(driver, condition, delaiMs = 30000) {
   let dernier;
@@ -133,9 +133,9 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
   for (const fenetre of ["visible", "cachee"]) {
     await t.test(`le fondu croise deux pistes pendant la duree choisie, fenetre ${fenetre}`, async () => {
       // Started with the fade still on, the new queue would fade in from the last one. The
-      // last fade left the secondary element current: a new source on it while it plays is
-      // aborted by the web view, so it is paused first.
-      await driver.executeScript("fonduEnchaineActif = false; elLecteurMedia.pause();");
+      // last fade left the secondary element current, still playing: the new queue replaces
+      // its source as it plays.
+      await driver.executeScript("fonduEnchaineActif = false;");
       assert.deepStrictEqual(await jouerFile(driver, pistes.slice(0, 2)), { ok: true });
       if (fenetre === "cachee") assert.deepStrictEqual(await invoquer(driver, "activer_widget", {}), { ok: null });
       const mesures = await dansLaPage(driver, function (fini) {
@@ -187,6 +187,25 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
       assert.ok(fin[3] && fin[1] === 1 && fin[2] === 1, resume);
     });
   }
+
+  // The web view pauses by itself an element whose source changes as it plays, now and
+  // then. Each fade swaps the elements, so that the rounds alternate between the two: the
+  // secondary element is current for every other direct play.
+  await t.test("apres un fondu, une lecture directe sur l'element qui joue lance le nouveau fichier", async () => {
+    const debutJournal = await driver.executeScript("return document.getElementById('journal').textContent.length");
+    for (let tour = 0; tour < 4; tour++) {
+      await driver.executeScript("fonduEnchaineActif = false;");
+      assert.deepStrictEqual(await jouerFile(driver, pistes.slice(0, 2)), { ok: true });
+      await attendreEtat(driver, (s) => s.nom === "Piste 1" && !s.enPause && s.temps > 0.5 && s.temps < 5);
+      await driver.executeScript("fonduEnchaineActif = true; appliquerDureeFondu(2); lirePisteSuivante();");
+      await attendreEtat(driver, (s) => !s.fondu && !s.enPause && s.nom === "Piste 2");
+      await driver.executeScript("fonduEnchaineActif = false;");
+      await jouerFile(driver, pistes.slice(2));
+      await attendreEtat(driver, (s) => s.nom === "Piste 3" && !s.enPause && s.temps > 1 && s.temps < 5);
+    }
+    const journal = await driver.executeScript("return document.getElementById('journal').textContent.slice(arguments[0])", debutJournal);
+    assert.doesNotMatch(journal, /Lecture impossible/);
+  });
 
   await t.test("une file de 250 entrees rend 100, 200 puis 250 lignes au defilement", async () => {
     const lignes = await dansLaPage(driver, function (chemin, fini) {

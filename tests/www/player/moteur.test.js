@@ -186,3 +186,42 @@ test("l'etat des controles du systeme suit la derniere piste, meme quand la poch
   const etats = p.appels.filter((a) => a[0] === "plugin:event|emit" && a[1].event === "widget-etat").map((a) => a[1].payload.titre);
   assert.equal(etats.at(-1), "b.mp3", JSON.stringify(etats));
 });
+
+// The web view pauses by itself an element whose source changed while it played, which
+// aborts the play() asked for the new source.
+test("un demarrage interrompu n'est pas un echec : relance une fois si rien ne l'a voulu, jamais apres une pause", async () => {
+  for (const [cas, entre, relances] of [
+    ["pause du moteur web", "", 1],
+    ["pause demandee par la page", "elLecteurMedia.pause()", 0],
+    ["source plus recente", "elLecteurMedia.setAttribute('src', 'blob:autre')", 0],
+  ]) {
+    const p = pageLecteur();
+    await p.horloge.avancer(0);
+    await jouer(p, ALBUM);
+    const P = p.window.HTMLMediaElement.prototype;
+    const jouerVraiment = P.play;
+    let appels = 0;
+    P.play = function () {
+      appels++;
+      if (appels > 1) return jouerVraiment.call(this);
+      p.page(entre);
+      // The element stops as the web view does, without the page's pause().
+      this.dispatchEvent(new p.window.Event("pause"));
+      return Promise.reject(new p.window.DOMException("The operation was aborted.", "AbortError"));
+    };
+    p.page("elLecteurMedia.pause()");
+    Object.defineProperty(p.principal, "paused", { get: () => appels < 2, configurable: true });
+    p.page("demarrerLecture(elLecteurMedia)");
+    await p.horloge.avancer(0);
+    assert.equal(appels - 1, relances, cas);
+    assert.deepEqual(p.journal().filter((l) => l.startsWith("Lecture impossible")), [], cas);
+  }
+  // Any other refusal is told.
+  const p = pageLecteur();
+  await p.horloge.avancer(0);
+  await jouer(p, ALBUM);
+  p.window.HTMLMediaElement.prototype.play = () => Promise.reject(new p.window.DOMException("refus", "NotAllowedError"));
+  p.page("demarrerLecture(elLecteurMedia)");
+  await p.horloge.avancer(0);
+  assert.equal(p.journal().filter((l) => l.startsWith("Lecture impossible")).length, 1);
+});

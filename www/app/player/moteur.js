@@ -145,10 +145,34 @@ function effacerStatutLecture() {
   elBarreStatut.textContent = "";
 }
 
-function demarrerLecture(el) {
+// The page's own pause() calls on each element, told apart from the web view's.
+const pausesDemandees = new Map();
+[elLecteurMediaPrincipal, elLecteurMediaInactif].forEach(function (el) {
+  const pause = el.pause;
+  pausesDemandees.set(el, 0);
+  el.pause = function () {
+    pausesDemandees.set(el, pausesDemandees.get(el) + 1);
+    return pause.call(el);
+  };
+});
+
+// A play() aborted by a pause or by a newer source is no failure. The web view also
+// pauses by itself an element whose source changed while it played, once the new one
+// starts loading, which aborts the play() asked for that source: that start is asked again
+// once.
+function demarrerLecture(el, relance = false) {
+  const source = el.getAttribute("src");
+  const pauses = pausesDemandees.get(el);
   try {
     const p = el.play();
-    if (p && typeof p.catch === "function") p.catch(function (e) { log("Lecture impossible : " + e); });
+    if (p && typeof p.catch === "function") p.catch(function (e) {
+      if (!e || e.name !== "AbortError") {
+        log("Lecture impossible : " + e);
+        return;
+      }
+      if (!relance && el === elLecteurMedia && el.paused && el.getAttribute("src") === source
+        && pausesDemandees.get(el) === pauses) demarrerLecture(el, true);
+    });
   } catch (e) {
     log("Lecture impossible : " + e);
   }
