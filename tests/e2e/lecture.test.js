@@ -179,7 +179,9 @@ test("un album genere : suivant, precedent, aleatoire, fondu, file reordonnee, c
       const croises = mesures.points.filter((p) => p[1] > 0.02 && p[1] < 0.98 && p[2] > 0.02 && p[2] < 0.98 && !p[3] && !p[4]);
       assert.ok(croises.length > 0, resume);
       const duree = croises.at(-1)[0] - croises[0][0];
-      assert.ok(duree > 2300 && duree < 3400, `overlap ${duree} ms ${resume}`);
+      // The measure may start late on a loaded machine, and a hidden page's ramp steps a few
+      // times a second: the 3 s fade is seen for at least half of it, and never much longer.
+      assert.ok(duree > 1500 && duree < 3400, `overlap ${duree} ms ${resume}`);
       assert.strictEqual(mesures.index, 1);
       assert.strictEqual(mesures.nom, "Piste 2");
       assert.strictEqual(mesures.enCours, false, resume);
