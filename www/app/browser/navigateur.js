@@ -60,15 +60,6 @@ async function appelerNavigateurEnfant(commande, args, echec) {
   }
 }
 
-// Dialogs opened since the start-up, as the body's children: a dialog opens by being
-// attached there and is marked open a frame later, so the attachment is the sign. One
-// opened before the start-up detached the closed ones only carries its mark.
-const dialoguesAttaches = new Set();
-
-function dialogueOuvert() {
-  return dialoguesAttaches.size > 0 || !!document.querySelector("body > .fond-modal.ouvert");
-}
-
 async function reafficherNavigateurEnfant() {
   if (!etatNavigateur.pageChargee || dialogueOuvert()) return;
   await appelerNavigateurEnfant("navigateur_reafficher", rectNavigateurEnfant(), "Impossible de reafficher le navigateur integre : ");
@@ -135,18 +126,11 @@ if (typeof window.ResizeObserver === "function") {
 
 // A dialog is drawn in the page, thus under the native view: the view steps aside while one
 // is open over the tab, and comes back once the last one has closed.
-new MutationObserver(function (changements) {
-  const estDialogue = function (n) { return n.nodeType === 1 && n.classList.contains("fond-modal"); };
-  let ouverture = false;
-  let fermeture = false;
-  for (const c of changements) {
-    for (const n of c.addedNodes) if (estDialogue(n)) { dialoguesAttaches.add(n); ouverture = true; }
-    for (const n of c.removedNodes) if (estDialogue(n) && dialoguesAttaches.delete(n)) fermeture = true;
-  }
-  if (!navigateurOngletActif() || !(ouverture || fermeture)) return;
+surDialogues(function (ouverture) {
+  if (!navigateurOngletActif()) return;
   if (!dialogueOuvert()) reafficherNavigateurEnfant();
   else if (ouverture) masquerNavigateurEnfantSansPause();
-}).observe(document.body, { childList: true });
+});
 
 // The system may show the native view again over another tab when the window comes back.
 window.addEventListener("focus", function () {

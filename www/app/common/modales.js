@@ -2,10 +2,41 @@
 // (it keeps its listeners and children), so it costs nothing to draw.
 "use strict";
 
+// The dialogs opened and not yet closed, and who is told when one opens or closes: told
+// once per turn, after the turn's openings and closings (one closed as the next opens).
+const dialoguesOuverts = new Set();
+const ecouteursDialogues = [];
+let ouvertureSignalee = null;
+
+function surDialogues(ecouteur) {
+  ecouteursDialogues.push(ecouteur);
+}
+
+// Also one shown before the start-up detached the closed ones, which carries only its mark.
+function dialogueOuvert() {
+  return dialoguesOuverts.size > 0 || !!document.querySelector("body > .fond-modal.ouvert");
+}
+
+function signalerDialogues(ouverture) {
+  if (ouvertureSignalee === null) {
+    ouvertureSignalee = false;
+    queueMicrotask(function () {
+      const ouverte = ouvertureSignalee;
+      ouvertureSignalee = null;
+      for (const ecouteur of ecouteursDialogues) ecouteur(ouverte);
+    });
+  }
+  if (ouverture) ouvertureSignalee = true;
+}
+
 function ouvrirModal(fond) {
   if (!fond) return;
   const etaitAttache = fond.isConnected;
-  if (!etaitAttache) document.body.appendChild(fond);
+  if (!etaitAttache) {
+    document.body.appendChild(fond);
+    dialoguesOuverts.add(fond);
+    signalerDialogues(true);
+  }
   // A freshly attached backdrop is painted closed first, so the fade-in plays.
   if (etaitAttache) fond.classList.add("ouvert");
   else requestAnimationFrame(function () { fond.classList.add("ouvert"); });
@@ -15,6 +46,7 @@ function fermerModal(fond) {
   if (!fond) return;
   fond.classList.remove("ouvert");
   fond.remove();
+  if (dialoguesOuverts.delete(fond)) signalerDialogues(false);
 }
 
 function cablerFermetureModal(fond) {

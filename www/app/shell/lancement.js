@@ -71,7 +71,7 @@ async function init() {
     await chargerSuite();
     // Every handle to the dialogs has been taken once the suite has run; one the start
     // opened (the first-launch assistant) stays.
-    elFondsModaux.forEach(function (fond) { if (!fond.classList.contains("ouvert")) fond.remove(); });
+    elFondsModaux.forEach(function (fond) { if (!fond.classList.contains("ouvert")) fermerModal(fond); });
     terminerInitialisation();
   }
 
