@@ -1,6 +1,9 @@
 #include "toolbox/images.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cmath>
@@ -58,6 +61,57 @@ std::string decimal_court(double v) {
 }
 
 bool hexadecimal(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// ffmpeg's image2 reader takes a file name holding "%d" (or "%03d", "%%") for a numbered
+// sequence: "remise 20%de.png" would open "remise 200e.png", another file, or nothing. Such
+// a source is read through a link of a plain name in the private temporary folder, gone
+// with the object; `chemin` is empty when the link cannot be made.
+class EntreeImage {
+ public:
+  explicit EntreeImage(const std::string& source) : chemin_(source) {
+    const fs::path s(source);
+    if (s.filename().native().find('%') == std::string::npos) return;
+    chemin_.clear();
+    auto dossier = preparer_dossier_prive(dossier_decoupe());
+    if (!dossier) return;
+    static std::atomic<std::uint64_t> suivant{0};
+    std::string extension = s.extension().native();
+    if (extension.find('%') != std::string::npos) extension.clear();
+    const fs::path lien = *dossier / ("image-" + std::to_string(::getpid()) + "-" + std::to_string(++suivant) + extension);
+    std::error_code ec;
+    fs::remove(lien, ec);
+    fs::create_symlink(s, lien, ec);
+    if (ec) return;
+    lien_ = lien;
+    chemin_ = lien.string();
+  }
+  ~EntreeImage() {
+    std::error_code ec;
+    if (!lien_.empty()) fs::remove(lien_, ec);
+  }
+  EntreeImage(const EntreeImage&) = delete;
+  EntreeImage& operator=(const EntreeImage&) = delete;
+  const std::string& chemin() const { return chemin_; }
+
+ private:
+  std::string chemin_;
+  fs::path lien_;
+};
+
+const char* const ENTREE_IMPOSSIBLE = "Impossible de lire ce fichier sous son nom : le lien temporaire n'a pu etre cree.";
+
+// The output, last: every still format but GIF and WebP goes through ffmpeg's image2
+// writer, which also reads "%d" in a name as a frame number and fails at the second frame
+// of an animation. One frame then, under the name as it is.
+void ajouter_sortie(std::vector<std::string>& a, const std::string& sortie) {
+  const std::string extension = minuscules(fs::path(sortie).extension().native());
+  if (extension != ".gif" && extension != ".webp") a.insert(a.end(), {"-frames:v", "1", "-update", "1"});
+  a.push_back(sortie);
+}
+
+Erreur erreur_source_remplacee(const std::string& final) {
+  return erreur("Le resultat remplacerait le fichier source : " + final);
+}
 }  // namespace
 
 std::optional<DimensionsImage> lire_dimensions(std::string_view sortie) {
@@ -72,8 +126,10 @@ std::optional<DimensionsImage> lire_dimensions(std::string_view sortie) {
 }
 
 asio::awaitable<std::optional<DimensionsImage>> dimensions_image(std::string chemin) {
+  const EntreeImage entree(chemin);
+  if (entree.chemin().empty()) co_return std::nullopt;
   std::vector<std::string> arguments{"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=width,height",
-                                     "-of", "csv=s=x:p=0", std::move(chemin)};
+                                     "-of", "csv=s=x:p=0", entree.chemin()};
   auto r = co_await executer_capture(chemin_ffprobe(), std::move(arguments), EnvironnementEnfant::herite);
   if (!r) co_return std::nullopt;
   co_return lire_dimensions(decoder_utf8_tolerant(r->sortie));
@@ -133,13 +189,17 @@ Resultat<PlanImage> planifier_image(const DemandeImage& d, bool (*existe)(const 
     p.arguments.push_back("-q:v");
     p.arguments.push_back("2");
   }
-  p.arguments.push_back(p.temporaire);
+  ajouter_sortie(p.arguments, p.temporaire);
   return p;
 }
 
 asio::awaitable<Resultat<std::string>> traiter_image(DemandeImage d) {
   auto plan = planifier_image(d, existe_sur_disque);
   if (!plan) co_return erreur(plan.erreur());
+  if (meme_fichier(plan->temporaire, d.source)) co_return erreur_source_remplacee(plan->temporaire);
+  const EntreeImage entree(d.source);
+  if (entree.chemin().empty()) co_return erreur(ENTREE_IMPOSSIBLE);
+  plan->arguments[2] = entree.chemin();  // after "-y", "-i"
   auto r = co_await ffmpeg(plan->arguments);
   if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
   if (r->code != 0) {
@@ -174,7 +234,7 @@ std::vector<std::string> arguments_encodage(const std::string& source, const std
     a.push_back("-q:v");
     a.push_back(std::to_string(*qualite));
   }
-  a.push_back(temporaire);
+  ajouter_sortie(a, temporaire);
   return a;
 }
 
@@ -191,6 +251,9 @@ asio::awaitable<Resultat<std::string>> compresser_image(std::string source, doub
 
   const std::string final = noms->dossier + "/" + noms->base + " (compresse)." + extension;
   const std::string temporaire = noms->dossier + "/~tmp-" + noms->base + " (compresse)." + extension;
+  if (meme_fichier(final, source) || meme_fichier(temporaire, source)) co_return erreur_source_remplacee(final);
+  const EntreeImage entree(source);
+  if (entree.chemin().empty()) co_return erreur(ENTREE_IMPOSSIBLE);
   auto dimensions = co_await dimensions_image(source);
   if (!dimensions) co_return erreur("Impossible de lire les dimensions de cette image.");
 
@@ -198,7 +261,7 @@ asio::awaitable<Resultat<std::string>> compresser_image(std::string source, doub
   std::uint64_t mesure = std::numeric_limits<std::uint64_t>::max();
   // One attempt: the error text when it fails, and whether the ladder stops there.
   auto essayer = [&](double echelle, std::optional<int> qualite) -> asio::awaitable<Resultat<bool>> {
-    auto arguments = arguments_encodage(source, temporaire, *dimensions, echelle, qualite);
+    auto arguments = arguments_encodage(entree.chemin(), temporaire, *dimensions, echelle, qualite);
     auto r = co_await ffmpeg(std::move(arguments));
     if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
     if (r->code != 0) {
@@ -245,8 +308,12 @@ asio::awaitable<Resultat<std::string>> detourer_image(std::string source, std::s
   if (!filtre) co_return erreur(filtre.erreur());
   const std::string final = noms->dossier + "/" + noms->base + " (detoure).png";
   const std::string temporaire = noms->dossier + "/~tmp-" + noms->base + " (detoure).png";
+  if (meme_fichier(final, source) || meme_fichier(temporaire, source)) co_return erreur_source_remplacee(final);
+  const EntreeImage entree(source);
+  if (entree.chemin().empty()) co_return erreur(ENTREE_IMPOSSIBLE);
   // Built apart: g++ 12 mishandles string literals inside a co_await expression.
-  std::vector<std::string> arguments{"-y", "-i", source, "-vf", *filtre, temporaire};
+  std::vector<std::string> arguments{"-y", "-i", entree.chemin(), "-vf", *filtre};
+  ajouter_sortie(arguments, temporaire);
   auto r = co_await ffmpeg(std::move(arguments));
   if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
   if (r->code != 0) {

@@ -1,6 +1,14 @@
 #include "toolbox/noms_fichiers.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/texte.hpp"
+
+bool meme_fichier(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec);
+}
 
 std::string minuscules(std::string_view t) {
   std::string r(t);

@@ -3,6 +3,7 @@
 #include "common/texte.hpp"
 #include "toolbox/aide_boite.hpp"
 #include "toolbox/aide_images.hpp"
+#include "dossier_temporaire.hpp"
 
 namespace fs = std::filesystem;
 using V = std::vector<std::string>;
@@ -43,12 +44,13 @@ TEST(Images, plan_de_traitement) {
   ASSERT_TRUE(p.ok()) << p.erreur();
   EXPECT_EQ(p->final, "/i/logo (rogne).png");
   EXPECT_EQ(p->temporaire, "/i/~tmp-logo (rogne).png");
-  EXPECT_EQ(p->arguments, (V{"-y", "-i", "/i/logo.PNG", "-vf", "crop=10:20:0:0", "/i/~tmp-logo (rogne).png"}));
+  EXPECT_EQ(p->arguments, (V{"-y", "-i", "/i/logo.PNG", "-vf", "crop=10:20:0:0", "-frames:v", "1", "-update", "1", "/i/~tmp-logo (rogne).png"}));
   // "jpeg" and "jpg" are two formats, both at JPEG quality 2.
   p = plan({"/i/a.jpeg", "jpg", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
-  EXPECT_EQ(p->arguments, (V{"-y", "-i", "/i/a.jpeg", "-q:v", "2", "/i/~tmp-a.jpg"}));
+  EXPECT_EQ(p->arguments, (V{"-y", "-i", "/i/a.jpeg", "-q:v", "2", "-frames:v", "1", "-update", "1", "/i/~tmp-a.jpg"}));
   p = plan({"/i/a.jpeg", std::nullopt, 5u, 6u, 1u, 2u});
-  EXPECT_EQ(p->arguments, (V{"-y", "-i", "/i/a.jpeg", "-vf", "crop=5:6:1:2", "-q:v", "2", "/i/~tmp-a (rogne).jpeg"}));
+  EXPECT_EQ(p->arguments, (V{"-y", "-i", "/i/a.jpeg", "-vf", "crop=5:6:1:2", "-q:v", "2", "-frames:v", "1", "-update", "1",
+                   "/i/~tmp-a (rogne).jpeg"}));
   // One side alone does not crop.
   EXPECT_EQ(plan({"/i/a.png", std::nullopt, 5u, std::nullopt, std::nullopt, std::nullopt}).erreur(),
             "Choisissez un rognage et/ou un format cible avant de traiter.");
@@ -92,8 +94,8 @@ TEST(Images, echelle_de_compression) {
   for (double e : ECHELLES_COMPRESSION) echelles.push_back(arguments_encodage("s", "t", {1920, 1080}, e, std::nullopt)[4]);
   EXPECT_EQ(echelles, (V{"scale=1536:864", "scale=1248:702", "scale=960:540", "scale=672:378", "scale=422:238",
                          "scale=230:130"}));
-  EXPECT_EQ(arguments_encodage("s", "t", {3, 3}, 0.35, 31), (V{"-y", "-i", "s", "-vf", "scale=1:1", "-q:v", "31", "t"}));
-  EXPECT_EQ(arguments_encodage("s", "t", {3, 3}, 1.0, 2), (V{"-y", "-i", "s", "-q:v", "2", "t"}));
+  EXPECT_EQ(arguments_encodage("s", "t.png", {3, 3}, 0.35, 31), (V{"-y", "-i", "s", "-vf", "scale=1:1", "-q:v", "31", "-frames:v", "1", "-update", "1", "t.png"}));
+  EXPECT_EQ(arguments_encodage("s", "t.webp", {3, 3}, 1.0, 2), (V{"-y", "-i", "s", "-q:v", "2", "t.webp"}));
 }
 
 // The stub ffmpeg writes as many bytes as the attempt's quality (JPEG) or width says, and
@@ -116,7 +118,7 @@ TEST(Images, echelons_de_compression) {
   EXPECT_EQ(*r, "Image compressee : " + bac.racine().string() + "/photo (compresse).jpg (~0.00 Mo obtenus)");
   auto runs = aide::Bac::lignes(bac.racine() / "runs");
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0], "-y -i " + photo.string() + " -q:v 2 " + bac.racine().string() + "/~tmp-photo (compresse).jpg");
+  EXPECT_EQ(runs[0], "-y -i " + photo.string() + " -q:v 2 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-photo (compresse).jpg");
   EXPECT_EQ(fs::file_size(bac.racine() / "photo (compresse).jpg"), 700u);
 
   // A PNG skips the quality stage; a target never reached keeps the last attempt.
@@ -127,8 +129,8 @@ TEST(Images, echelons_de_compression) {
   ASSERT_TRUE(r.ok()) << r.erreur();
   runs = aide::Bac::lignes(bac.racine() / "runs");
   ASSERT_EQ(runs.size(), 6u);
-  EXPECT_EQ(runs.front(), "-y -i " + png.string() + " -vf scale=80:40 " + bac.racine().string() + "/~tmp-a (compresse).png");
-  EXPECT_EQ(runs.back(), "-y -i " + png.string() + " -vf scale=12:6 " + bac.racine().string() + "/~tmp-a (compresse).png");
+  EXPECT_EQ(runs.front(), "-y -i " + png.string() + " -vf scale=80:40 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-a (compresse).png");
+  EXPECT_EQ(runs.back(), "-y -i " + png.string() + " -vf scale=12:6 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-a (compresse).png");
   EXPECT_EQ(fs::file_size(bac.racine() / "a (compresse).png"), 1000u);
 
   // A failed attempt leaves nothing.
@@ -194,4 +196,62 @@ TEST(Images, vrais_outils_compression_webp) {
   ASSERT_NE(pos, std::string::npos) << psnr->erreur;
   EXPECT_GT(std::stod(psnr->erreur.substr(pos + 8)), 30.0) << psnr->erreur.substr(pos);
   if (const char* garder = std::getenv("GARDER_IMAGES")) fs::copy_file(resultat, fs::path(garder) / "compresse.webp", fs::copy_options::overwrite_existing);
+}
+
+// A name holding "%d" is a frame pattern to ffmpeg's image2 reader and writer: read as it
+// was, "remise 20%de.png" would be the decoy "remise 200e.png", and the result would land
+// under a rewritten name. An animation to a still format keeps its first frame.
+TEST(Images, vrais_outils_noms_a_pourcent_et_animation) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path source = bac.racine() / "remise 20%de.png";
+  ASSERT_TRUE(images::ecrire_png(images::logo(64, 48, {{255, 255, 255}, {200, 30, 40}}), source));
+  ASSERT_TRUE(images::ecrire_png(images::logo(32, 32, {{0, 0, 0}, {30, 60, 200}}), bac.racine() / "remise 200e.png"));
+  EXPECT_EQ(aide::executer(dimensions_image(source.string())), (DimensionsImage{64, 48}));
+
+  auto r = aide::executer(traiter_image({source.string(), "jpg", std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(aide::executer(dimensions_image((bac.racine() / "remise 20%de.jpg").string())), (DimensionsImage{64, 48}));
+  r = aide::executer(detourer_image(source.string(), "#ffffff", 10));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(aide::executer(dimensions_image((bac.racine() / "remise 20%de (detoure).png").string())),
+            (DimensionsImage{64, 48}));
+  r = aide::executer(compresser_image(source.string(), static_cast<double>(fs::file_size(source)) / 2 / 1048576));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  // Scaled from 64 x 48, not from the square decoy.
+  auto cotes = aide::executer(dimensions_image((bac.racine() / "remise 20%de (compresse).png").string()));
+  ASSERT_TRUE(cotes);
+  EXPECT_NE(cotes->largeur, cotes->hauteur);
+
+  const fs::path anime = bac.racine() / "anime.gif";
+  ASSERT_EQ(boite::generer({"-f", "lavfi", "-i", "testsrc2=size=40x30:rate=5", "-frames:v", "5"}, anime), "");
+  for (const char* format : {"png", "jpg", "bmp"}) {
+    r = aide::executer(traiter_image({anime.string(), format, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+    EXPECT_TRUE(r.ok()) << format << " " << r.erreur();
+  }
+  EXPECT_TRUE(aide::executer(detourer_image(anime.string(), "#000000", 10)).ok());
+
+  EXPECT_EQ(aide::noms_du_dossier(bac.racine()),
+            (V{"anime (detoure).png", "anime.bmp", "anime.gif", "anime.jpg", "anime.png", "outils-factices",
+               "remise 20%de (compresse).png", "remise 20%de (detoure).png", "remise 20%de.jpg", "remise 20%de.png",
+               "remise 200e.png", dossier_decoupe().filename().string(), dossier_travail().filename().string()}));
+  EXPECT_EQ(aide::noms_du_dossier(dossier_decoupe()), V{}) << "the links go with their runs";
+}
+
+// A long name is cut to fit its marker: compressing or keying out a result again would
+// give the source's own name back, and the result would be moved over it.
+TEST(Images, un_resultat_ne_remplace_jamais_sa_source) {
+  aide::Bac bac;
+  aide::Bac::ecrire(bac.factices() / "ffprobe.sortie", "100x50\n");
+  bac.scenario("ffmpeg", "echo \"$*\" >> \"$TMPDIR/runs\"; head -c 10 /dev/zero > \"${@: -1}\"\n");
+  std::string long_;
+  for (int i = 0; i < 69; ++i) long_ += "写";  // 207 bytes, the most a base keeps
+  for (const std::string marque : {" (compresse).jpg", " (detoure).png"}) {
+    const fs::path source = bac.racine() / (long_ + marque);
+    aide::Bac::ecrire(source, std::string(1000, 'x'));
+    auto r = marque.starts_with(" (c") ? aide::executer(compresser_image(source.string(), 500 / 1048576.0))
+                                      : aide::executer(detourer_image(source.string(), "#ffffff", 10));
+    EXPECT_EQ(r.erreur(), "Le resultat remplacerait le fichier source : " + source.string()) << marque;
+    EXPECT_EQ(lire_fichier_test(source), std::string(1000, 'x')) << marque;
+  }
+  EXPECT_FALSE(fs::exists(bac.racine() / "runs"));
 }
