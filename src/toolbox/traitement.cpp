@@ -110,6 +110,8 @@ asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat
   auto plan = planifier_traitement(d);
   if (!plan) co_return erreur(plan.erreur());
   const PlanTraitement& p = *plan;
+  if (meme_fichier(p.final.string(), d.source) || meme_fichier(p.travail, d.source))
+    co_return erreur("Le resultat remplacerait le fichier source : " + p.nom_sortie);
   NoteTravailBoite note(p.travail);
 
   std::optional<std::uint64_t> cible;
@@ -119,6 +121,16 @@ asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat
       co_return erreur("La taille visee (" + taille_lisible(*cible) +
                        ") doit etre strictement inferieure a la taille actuelle du fichier (environ " +
                        taille_lisible(*longueur) + ").");
+  }
+
+  // A cut that starts at or past the end: ffmpeg would write a file without a frame and
+  // succeed.
+  std::optional<double> duree_sondee;
+  if (d.coupe()) {
+    duree_sondee = co_await duree_ffprobe(d.source);
+    if (duree_sondee && std::isfinite(*duree_sondee) && *d.debut >= *duree_sondee)
+      co_return erreur("La decoupe commence apres la fin du fichier (" + nombre_ffmpeg(*d.debut) + " s pour " +
+                       nombre_ffmpeg(*duree_sondee) + " s).");
   }
 
   auto lancer = [&](std::vector<std::string> arguments) {
@@ -141,7 +153,10 @@ asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat
     const fs::path source(d.source);
     std::string base = source.stem().native();
     if (base.empty() || !est_utf8_valide(base)) base = "fichier";
-    journal = texte_chemin(decoupe) + "/2pass-local-" + base + p.suffixe + "-" + std::to_string(d.id);
+    // x264's longest name from the prefix is "{prefix}-0.log.mbtree.temp".
+    const std::string fin = p.suffixe + "-" + std::to_string(d.id);
+    base = base_dans_limite(base, 12 + fin.size() + 18);
+    journal = texte_chemin(decoupe) + "/2pass-local-" + base + fin;
     double duree = d.coupe() ? *d.fin - *d.debut : d.duree_totale.value_or(0.0);
     auto debits = debits_cibles(*d.taille_mo, duree, "video");
     auto lignes = arguments_deux_passes(p.base, debits.video_kbps.value_or(0), debits.audio_kbps, *journal);
@@ -153,13 +168,9 @@ asio::awaitable<Resultat<std::string>> traiter_fichier_local(RaduvevaState& etat
     commande = std::move(lignes.seconde);
   } else {
     std::optional<std::uint64_t> longueur;
-    std::optional<double> duree;
-    if (p.precis) {
-      longueur = taille_de(d.source);
-      duree = co_await duree_ffprobe(d.source);
-    }
+    if (p.precis) longueur = taille_de(d.source);
     commande = p.base;
-    auto e = arguments_encodeur(d, p, longueur, duree);
+    auto e = arguments_encodeur(d, p, longueur, duree_sondee);
     commande.insert(commande.end(), e.begin(), e.end());
   }
   commande.insert(commande.end(), {"-f", p.muxeur, p.travail});

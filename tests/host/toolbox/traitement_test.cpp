@@ -253,3 +253,54 @@ TEST(TraitementLocal, le_fichier_de_travail_d_un_travail_tue_part_au_demarrage_s
   EXPECT_EQ(lire_fichier_test(source), "source");
   EXPECT_EQ(aide::noms_du_dossier(notes), V{});
 }
+
+// A long name is cut to leave room for the suffix: cutting a long "...-10s-20s" file at the
+// same range again would name the result as its source, moved over it at the end.
+TEST(TraitementLocal, un_resultat_ne_remplace_jamais_sa_source) {
+  aide::Bac bac;
+  RaduvevaState etat;
+  const fs::path source = bac.racine() / (std::string(238, 'a') + "-10s-20s.mp4");
+  aide::Bac::ecrire(source, "source");
+  bac.scenario("ffmpeg", "printf resultat > \"${@: -1}\"\n");
+  auto d = demande(source.string());
+  d.debut = 10;
+  d.fin = 20;
+  ASSERT_EQ(planifier_traitement(d)->final, source);
+  EXPECT_EQ(aide::executer(traiter_fichier_local(etat, d)).erreur(),
+            "Le resultat remplacerait le fichier source : " + source.filename().string());
+  EXPECT_EQ(lire_fichier_test(source), "source");
+  EXPECT_FALSE(fs::exists(bac.factices() / "ffmpeg.arguments"));
+}
+
+// Past the end ffmpeg writes a file without a frame and succeeds; a long name still fits
+// the two passes' statistics files, which carry it too.
+TEST(TraitementLocal, vrai_ffmpeg_coupe_hors_duree_et_deux_passes_au_nom_long) {
+  aide::Bac bac(aide::VRAIS);
+  RaduvevaState etat;
+  const fs::path clip = bac.racine() / "clip.mp4";
+  ASSERT_EQ(boite::video(clip, 4), "");
+  for (bool precise : {false, true}) {
+    auto d = demande(clip.string());
+    d.debut = 6;
+    d.fin = 8;
+    d.precise = precise;
+    auto r = aide::executer(traiter_fichier_local(etat, d));
+    EXPECT_TRUE(r.erreur().starts_with("La decoupe commence apres la fin du fichier (6 s pour 4")) << r.erreur();
+  }
+  EXPECT_EQ(aide::noms_du_dossier(bac.racine()),
+            (V{"clip.mp4", "outils-factices", dossier_donnees_application().filename().string(),
+               dossier_travail().filename().string()}));
+
+  std::string nom;
+  for (int i = 0; i < 77; ++i) nom += "長";  // 231 bytes
+  const fs::path long_ = bac.racine() / (nom + ".mp4");
+  ASSERT_EQ(boite::video(long_, 4, "2000k"), "");
+  auto d = demande(long_.string());
+  d.taille_mo = static_cast<double>(fs::file_size(long_)) / 2 / 1048576;
+  d.duree_totale = boite::duree(long_);
+  d.double_passage = true;
+  auto r = aide::executer(traiter_fichier_local(etat, d));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_TRUE(fs::exists(bac.racine() / planifier_traitement(d)->nom_sortie));
+  EXPECT_EQ(aide::noms_du_dossier(dossier_decoupe()), V{});
+}
