@@ -200,7 +200,7 @@ TEST(Images, vrais_outils_compression_webp) {
 
 // A name holding "%d" is a frame pattern to ffmpeg's image2 reader and writer: read as it
 // was, "remise 20%de.png" would be the decoy "remise 200e.png", and the result would land
-// under a rewritten name. An animation to a still format keeps its first frame.
+// under a rewritten name. An animated PNG made a still keeps its first frame.
 TEST(Images, vrais_outils_noms_a_pourcent_et_animation) {
   aide::Bac bac(aide::VRAIS);
   const fs::path source = bac.racine() / "remise 20%de.png";
@@ -222,16 +222,18 @@ TEST(Images, vrais_outils_noms_a_pourcent_et_animation) {
   ASSERT_TRUE(cotes);
   EXPECT_NE(cotes->largeur, cotes->hauteur);
 
-  const fs::path anime = bac.racine() / "anime.gif";
-  ASSERT_EQ(boite::generer({"-f", "lavfi", "-i", "testsrc2=size=40x30:rate=5", "-frames:v", "5"}, anime), "");
-  for (const char* format : {"png", "jpg", "bmp"}) {
+  const fs::path anime = bac.racine() / "anime.png";
+  ASSERT_EQ(boite::generer({"-f", "lavfi", "-i", "testsrc2=size=40x30:rate=5", "-frames:v", "5", "-f", "apng"}, anime), "");
+  for (const char* format : {"jpg", "bmp"}) {
     r = aide::executer(traiter_image({anime.string(), format, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
     EXPECT_TRUE(r.ok()) << format << " " << r.erreur();
   }
+  r = aide::executer(traiter_image({anime.string(), std::nullopt, 20u, 10u, std::nullopt, std::nullopt}));
+  EXPECT_TRUE(r.ok()) << r.erreur();
   EXPECT_TRUE(aide::executer(detourer_image(anime.string(), "#000000", 10)).ok());
 
   EXPECT_EQ(aide::noms_du_dossier(bac.racine()),
-            (V{"anime (detoure).png", "anime.bmp", "anime.gif", "anime.jpg", "anime.png", "outils-factices",
+            (V{"anime (detoure).png", "anime (rogne).png", "anime.bmp", "anime.jpg", "anime.png", "outils-factices",
                "remise 20%de (compresse).png", "remise 20%de (detoure).png", "remise 20%de.jpg", "remise 20%de.png",
                "remise 200e.png", dossier_decoupe().filename().string(), dossier_travail().filename().string()}));
   EXPECT_EQ(aide::noms_du_dossier(dossier_decoupe()), V{}) << "the links go with their runs";
