@@ -210,3 +210,47 @@ test("shared pieces: ffmpeg time stamps, the busy button, files sent from anothe
   assert.deepStrictEqual(p.etats("liste-convertir").map((e) => e[0]), ["x.webm", "y.ogg"]);
   assert.deepStrictEqual(p.chips(), ["MP4*", "MKV", "WebM", "MP3 (audio seul)"]);
 });
+
+test("a file chosen while a card's job runs frees no second job, so the cancel keeps following the running one", async () => {
+  const enCours = [];
+  const p = await page({
+    duree_fichier: (a) => (a.chemin === "/v/flux.ts" ? null : 30),
+    convertir_fichier: () => new Promise((ok) => enCours.push(ok)),
+    traiter_fichier_local: () => new Promise((ok) => enCours.push(ok)),
+    cancel_raduveva: "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).",
+  }, [["/v/1.mkv"], ["/v/2.mkv"], ["/v/a.mp4"], ["/v/b.mp4"], ["/v/clip.mkv"], ["/v/flux.ts"]]);
+  const saisir = (id, valeur) => {
+    const champ = p.document.getElementById(id);
+    champ.value = valeur;
+    champ.dispatchEvent(new p.window.Event("input"));
+  };
+  await p.clic("btn-parcourir");
+  await p.clic("btn-convertir");
+  await p.clic("btn-parcourir");
+  assert.strictEqual(p.document.getElementById("btn-convertir").disabled, true);
+
+  await p.clic("btn-parcourir-compresser");
+  saisir("taille-visee-compresser", "5");
+  await p.clic("btn-compresser");
+  await p.clic("btn-parcourir-compresser");
+  saisir("taille-visee-compresser", "5");
+  assert.strictEqual(p.document.getElementById("btn-compresser").disabled, true);
+
+  await p.clic("btn-parcourir-couper");
+  saisir("slider-debut-couper", "10");
+  await p.clic("btn-couper");
+  await p.clic("btn-parcourir-couper");
+  assert.strictEqual(p.document.getElementById("btn-couper").disabled, true);
+
+  const [conversion] = p.appelsDe("convertir_fichier");
+  await p.clic("btn-annuler-conversion");
+  assert.deepStrictEqual(p.appelsDe("cancel_raduveva").map((a) => ({ ...a })), [{ id: conversion.id }]);
+  for (const fin of enCours.splice(0)) fin("Traitement termine.");
+  await p.horloge.avancer(0);
+  // The new choices are free once the jobs are over; the file without a duration is not.
+  assert.strictEqual(p.document.getElementById("btn-convertir").disabled, false);
+  assert.strictEqual(p.document.getElementById("btn-compresser").disabled, false);
+  assert.strictEqual(p.document.getElementById("btn-couper").disabled, true);
+  assert.strictEqual(p.appelsDe("convertir_fichier").length, 1);
+  assert.strictEqual(p.appelsDe("traiter_fichier_local").length, 2);
+});

@@ -112,7 +112,8 @@ function majRemplissageCouper() {
     remplissage.style.width = ((fin - debut) / max) * 100 + "%";
   }
   const bouton = document.getElementById("btn-couper");
-  if (bouton) bouton.disabled = !cheminFichierCouperChoisi || (debut === 0 && fin === dureeFichierCouper);
+  // Another file chosen while a cut runs waits for its end: its cancel follows one job.
+  if (bouton) bouton.disabled = idCouperActif !== null || !cheminFichierCouperChoisi || (debut === 0 && fin === dureeFichierCouper);
 }
 
 function majValeursCouper() {
@@ -189,10 +190,12 @@ async function lancerCoupe() {
     log("Erreur : " + e);
     afficherStatutOutil(statut, String(e), "erreur");
   } finally {
-    bouton.disabled = false;
+    idCouperActif = null;
     montrer(annuler, false);
     arreterProgresLocal(barre);
-    idCouperActif = null;
+    // The file chosen meanwhile, if any, decides: one without a duration cannot be cut.
+    if (dureeFichierCouper > 0) majRemplissageCouper();
+    else bouton.disabled = true;
   }
 }
 
@@ -200,7 +203,10 @@ async function lancerCoupe() {
 function validerCompresser() {
   const champ = document.getElementById("taille-visee-compresser");
   const bouton = document.getElementById("btn-compresser");
-  if (bouton) bouton.disabled = gestionnaireCompresser.fichiers.length === 0 || !champ || champ.value.trim() === "";
+  if (bouton) {
+    bouton.disabled = gestionnaireCompresser.occupe || gestionnaireCompresser.fichiers.length === 0 || !champ ||
+      champ.value.trim() === "";
+  }
 }
 
 async function parcourirCompresser() {

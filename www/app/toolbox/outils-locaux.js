@@ -91,8 +91,11 @@ function rendreListeFichiersLot(conteneur, chemins, surRetrait) {
   }
 }
 
+// A new choice while the card's batch runs does not free its action: a second batch on the
+// same card would take over the job id that its cancel stops.
 function creerGestionnaireLot(elResume, elListe, elAction, clePluriel, avecTailles) {
   let fichiers = [];
+  let occupe = false;
   function ligneDe(chemin) {
     if (!elListe) return null;
     return Array.from(elListe.querySelectorAll(".ligne-fichier-lot")).find(function (l) { return l.dataset.chemin === chemin; }) || null;
@@ -119,10 +122,12 @@ function creerGestionnaireLot(elResume, elListe, elAction, clePluriel, avecTaill
         : texteTraduit(clePluriel, fichiers.length === 1 ? "{{count}} fichier sélectionné" : "{{count}} fichiers sélectionnés",
           { count: fichiers.length });
     }
-    if (elAction) elAction.disabled = fichiers.length === 0;
+    if (elAction) elAction.disabled = occupe || fichiers.length === 0;
   }
   return {
     get fichiers() { return fichiers.slice(); },
+    get occupe() { return occupe; },
+    set occupe(valeur) { occupe = valeur; },
     definir(chemins) { fichiers = Array.from(chemins || []); redessiner(); },
     marquerEtat(chemin, texte, classe) {
       const ligne = ligneDe(chemin);
@@ -143,6 +148,7 @@ async function traiterEnLot(gestionnaire, elAction, elAnnuler, elStatut, invoque
   if (elAction) elAction.disabled = true;
   if (elAnnuler) elAnnuler.hidden = false;
   if (elStatut) elStatut.hidden = true;
+  gestionnaire.occupe = true;
   lotAnnule = false;
   let reussis = 0;
   let echecs = 0;
@@ -168,7 +174,8 @@ async function traiterEnLot(gestionnaire, elAction, elAnnuler, elStatut, invoque
   resume += ".";
   afficherStatutOutil(elStatut, resume, echecs > 0 && reussis === 0 ? "erreur" : "succes");
   afficherNotificationTemporaire(texteTraduit("outils.traitement_termine", "Traitement terminé : {{resume}}", { resume }));
-  if (elAction) elAction.disabled = false;
+  gestionnaire.occupe = false;
+  if (elAction) elAction.disabled = gestionnaire.fichiers.length === 0;
   if (elAnnuler) elAnnuler.hidden = true;
 }
 
