@@ -62,7 +62,7 @@ std::string decimal_court(double v) {
 
 bool hexadecimal(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// ffmpeg's image2 reader takes a file name holding "%d" (or "%03d", "%%") for a numbered
+// ffmpeg's image2 reader takes a path holding "%d" (or "%03d", "%%") for a numbered
 // sequence: "remise 20%de.png" would open "remise 200e.png", another file, or nothing. Such
 // a source is read through a link of a plain name in the private temporary folder, gone
 // with the object; `chemin` is empty when the link cannot be made.
@@ -70,7 +70,7 @@ class EntreeImage {
  public:
   explicit EntreeImage(const std::string& source) : chemin_(source) {
     const fs::path s(source);
-    if (s.filename().native().find('%') == std::string::npos) return;
+    if (source.find('%') == std::string::npos) return;
     chemin_.clear();
     auto dossier = preparer_dossier_prive(dossier_decoupe());
     if (!dossier) return;

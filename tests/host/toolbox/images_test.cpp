@@ -222,6 +222,16 @@ TEST(Images, vrais_outils_noms_a_pourcent_et_animation) {
   ASSERT_TRUE(cotes);
   EXPECT_NE(cotes->largeur, cotes->hauteur);
 
+  // The folder's name counts as much.
+  const fs::path dossier = bac.racine() / "soldes 5%do";
+  fs::create_directory(dossier);
+  ASSERT_TRUE(images::ecrire_png(images::logo(20, 10, {{255, 255, 255}, {200, 30, 40}}), dossier / "photo.png"));
+  EXPECT_EQ(aide::executer(dimensions_image((dossier / "photo.png").string())), (DimensionsImage{20, 10}));
+  r = aide::executer(traiter_image({(dossier / "photo.png").string(), "bmp", std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  EXPECT_EQ(aide::noms_du_dossier(dossier), (V{"photo.bmp", "photo.png"}));
+  fs::remove_all(dossier);
+
   const fs::path anime = bac.racine() / "anime.png";
   ASSERT_EQ(boite::generer({"-f", "lavfi", "-i", "testsrc2=size=40x30:rate=5", "-frames:v", "5", "-f", "apng"}, anime), "");
   for (const char* format : {"jpg", "bmp"}) {
