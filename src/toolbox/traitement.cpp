@@ -57,6 +57,8 @@ Resultat<PlanTraitement> planifier_traitement(const DemandeLocale& d) {
   if (!d.coupe() && !d.taille_mo) return erreur("Choisissez une decoupe et/ou une taille visee.");
   const fs::path source(d.source);
   if (!source.is_absolute() || !source.has_filename()) return erreur("Chemin source invalide : " + d.source);
+  // ffmpeg would refuse it with no more than its exit code.
+  if (d.coupe() && !(*d.debut < *d.fin)) return erreur("La fin de la decoupe doit suivre son debut.");
 
   PlanTraitement p;
   p.dossier = texte_chemin(source.parent_path());

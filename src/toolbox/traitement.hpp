@@ -35,7 +35,8 @@ struct PlanTraitement {
   std::vector<std::string> base;  // "-y" [-ss a -to b] -i source
 };
 // Refused: neither a cut nor a target size (a start alone cuts nothing, and the result would
-// take the source's own name), and a source that is not absolute.
+// take the source's own name), a cut that does not end after its start, and a source that is
+// not absolute.
 Resultat<PlanTraitement> planifier_traitement(const DemandeLocale& d);
 
 // The encoder part of the main run for the one-pass cases (copy, precise cut, one-pass size).

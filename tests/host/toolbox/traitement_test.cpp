@@ -116,6 +116,13 @@ TEST(TraitementLocal, refus_avant_toute_ecriture) {
   d = demande("clip.mp4");
   d.taille_mo = 1;
   EXPECT_EQ(aide::executer(traiter_fichier_local(etat, d)).erreur(), "Chemin source invalide : clip.mp4");
+  // An empty or reversed range.
+  for (auto [debut, fin] : {std::pair{20.0, 20.0}, std::pair{30.0, 10.0}}) {
+    d = demande((bac.racine() / "clip.mp4").string());
+    d.debut = debut;
+    d.fin = fin;
+    EXPECT_EQ(aide::executer(traiter_fichier_local(etat, d)).erreur(), "La fin de la decoupe doit suivre son debut.") << debut;
+  }
 
   const fs::path quarante = bac.racine() / "gros.mp4";
   aide::Bac::ecrire(quarante, "");
