@@ -72,6 +72,7 @@ function construireCarteHistorique(entree) {
   li.classList.toggle("carte-historique-cochee", historiqueSelection.has(entree.id));
 
   if (entree.type === "playlist") {
+    li.classList.add("carte-historique-playlist");
     const pile = elementHistorique("div", "miniature-pile-playlist miniature-historique-pile");
     const vignettes = Array.isArray(entree.vignettes) ? entree.vignettes : [];
     for (let i = 1; i <= 3; i++) {
