@@ -92,6 +92,10 @@ test("removing an entry on page 3 of 10,000: its card goes, the next entry comes
   assert.strictEqual(sauvegardes(), dejaSauvees + 1, "both removals go in one save");
   const attendu = Array.from({ length: 10000 }, (_, i) => i + 1).filter((id) => id !== 9750 && id !== 9990);
   assert.deepStrictEqual(stocke.map((h) => h.id), attendu, "the record keeps its own order");
+  // The save names the entries the host keeps: no entry's text crosses.
+  const envoi = p.appels.filter((a) => a[0] === "sauvegarder_preferences").pop()[1];
+  assert.deepStrictEqual(envoi.morceauxHistorique, [{ gardees: [0, 9749] }, { gardees: [9750, 9989] }, { gardees: [9990, 10000] }]);
+  assert.ok(!("historique" in envoi.changements));
 });
 
 test("a hidden history tab is drawn after the start's frame; opened before, or after a change, it shows the history as it is then", async () => {
