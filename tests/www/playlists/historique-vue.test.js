@@ -282,6 +282,28 @@ test("a playlist link downloaded twice keeps one card, dated by its first video;
   assert.strictEqual(p.cartes()[0].querySelector(".sous-titre-carte-historique").textContent, "3 videos terminees");
 });
 
+test("a local thumbnail that comes for a drawn card redraws that card alone; one for an entry not drawn redraws nothing", async () => {
+  const reponses = [];
+  const p = await page(Array.from({ length: 150 }, (_, i) => solo(i + 1, "720", i, { vignette: `https://i.example/${i + 1}.jpg` })), {
+    generer_miniature: (a) => new Promise((r) => reponses.push([a.chemin, () => r(`/cache/${a.chemin.slice(3)}.jpg`)])),
+  });
+  await p.horloge.avancer(20);
+  const avant = p.cartes();
+  const repondre = async (chemin) => {
+    reponses.find((x) => x[0] === chemin)[1]();
+    await p.horloge.avancer(20);
+  };
+  // Newest first: the third card is entry 148's; entry 3 is not drawn.
+  await repondre("/d/148.mp4");
+  await repondre("/d/3.mp4");
+  const apres = p.cartes();
+  assert.strictEqual(apres.length, 100);
+  assert.deepStrictEqual(apres.map((c, i) => c === avant[i]), avant.map((_, i) => i !== 2));
+  assert.strictEqual(apres[2].dataset.idHistorique, "148");
+  assert.match(apres[2].querySelector(".miniature-historique").style.backgroundImage, /asset\.localhost.*148\.mp4\.jpg/);
+  assert.deepStrictEqual((await p.stocke()).filter((h) => h.vignette.startsWith("asset:")).map((h) => h.id), [3, 148]);
+});
+
 test("the entry's menu is the shared file menu, on the entry's files, with the history's own items", async () => {
   const p = await page([solo(1, "audio", 1), liste(2, ["a", "b"]), solo(3, "720", 3, { chemin: null })]);
   p.page(`var ouvertures = [];

@@ -226,6 +226,18 @@ function retirerDeLaVueHistorique(ids) {
   mettreAJourSelectionHistorique();
 }
 
+// An entry changed in place in what neither the filters nor the sorts read (its pictures,
+// its subtitle): its card alone is drawn again, if it is drawn. A list marked stale is
+// drawn whole anyway.
+function redessinerCarteHistorique(entree) {
+  if (!elHistoriqueListe || historiquePerime) return;
+  for (const carte of elHistoriqueListe.children) {
+    if (Number(carte.dataset.idHistorique) !== entree.id) continue;
+    carte.replaceWith(construireCarteHistorique(entree));
+    return;
+  }
+}
+
 if (elVueHistorique) {
   elVueHistorique.addEventListener("scroll", function () {
     if (elHistoriqueVueListe && elHistoriqueVueListe.hidden) return;

@@ -91,7 +91,7 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
     if (!entree || entree.type === "playlist") return;
     entree.vignette = window.__CADRE__.core.convertFileSrc(miniature);
     historiqueModifie(entree);
-    ecransSuite.rendreHistorique();
+    ecransSuite.redessinerCarteHistorique(entree);
     sauvegarderPreferences();
   }, echec);
 }
@@ -127,6 +127,7 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   const videos = (entree.info && entree.info.entries) || [];
   const video = videos.find(function (v) { return v.url === p.url; });
   let h = historique.find(function (x) { return x.type === "playlist" && x.urlOrigine === entree.url; });
+  const nouvelle = !h;
   if (!h) {
     h = {
       id: prochainIdHistorique++,
@@ -149,7 +150,8 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   }
   h.sousTitre = texteVideosTermineesHistorique(h.videosTerminees.length);
   historiqueModifie(h);
-  ecransSuite.rendreHistorique();
+  if (nouvelle) ecransSuite.rendreHistorique();
+  else ecransSuite.redessinerCarteHistorique(h);
   sauvegarderPreferences();
   ecransSuite.signalerTelechargementReussi();
 }
