@@ -1,5 +1,7 @@
 #include "state/commandes_etat.hpp"
 
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,11 +37,51 @@ Resultat<Json> reponse(std::optional<std::string> e) {
   return Json(nullptr);
 }
 
+// The history's pieces (commandes_etat.hpp) onto the copy's list, whose entries they move:
+// the copy is the kept record's own. A new entry is read as in a whole record and a bad one
+// fails with a whole record's text.
+Resultat<Rien> appliquer_morceaux_historique(std::vector<EntreeHistorique>& liste, const Json& morceaux) {
+  using commandes::texte_argument_invalide;
+  using Commande = commandes::cmd::sauvegarder_preferences;
+  auto invalide = [](const Json& v, std::string_view attendu) {
+    return erreur(texte_argument_invalide(Commande::nom, "morceauxHistorique", type_invalide(v, attendu)));
+  };
+  if (!morceaux.is_array()) return invalide(morceaux, "a sequence");
+  std::vector<EntreeHistorique> nouvelle;
+  nouvelle.reserve(liste.size());
+  std::size_t suivant = 0;
+  std::string e;
+  for (const auto& m : morceaux) {
+    const auto gardees = m.is_object() && m.size() == 1 ? m.find("gardees") : m.end();
+    const auto nouvelles = m.is_object() && m.size() == 1 ? m.find("nouvelles") : m.end();
+    if (gardees != m.end()) {
+      std::uint64_t debut = 0, fin = 0;
+      if (!gardees->is_array() || gardees->size() != 2 || !lire_valeur((*gardees)[0], debut, e) ||
+          !lire_valeur((*gardees)[1], fin, e))
+        return invalide(*gardees, "a range of the kept history");
+      if (debut < suivant || fin < debut || fin > liste.size()) return erreur(std::string(Commande::HISTORIQUE_GARDE_DIFFERENT));
+      nouvelle.insert(nouvelle.end(), std::make_move_iterator(liste.begin() + static_cast<std::ptrdiff_t>(debut)),
+                      std::make_move_iterator(liste.begin() + static_cast<std::ptrdiff_t>(fin)));
+      suivant = fin;
+    } else if (nouvelles != m.end()) {
+      std::vector<EntreeHistorique> lues;
+      if (!lire_valeur(*nouvelles, lues, e)) return erreur(texte_argument_invalide(Commande::nom, "preferences", e));
+      nouvelle.insert(nouvelle.end(), std::make_move_iterator(lues.begin()), std::make_move_iterator(lues.end()));
+    } else {
+      return invalide(m, "a piece of the history");
+    }
+  }
+  liste = std::move(nouvelle);
+  return Rien{};
+}
+
 // The changed keys onto the kept record's copy, each by its field's reader, as a whole record
 // reads them: a bad value fails with the text a whole record's would (the first bad key in
-// byte order, the order the argument's keys come in), an unknown key is skipped. A key left
-// out takes its default, as in a whole record.
-Resultat<Rien> appliquer_changements(Preferences& p, const Json& changements, const std::vector<std::string>& retirees) {
+// byte order, the order the argument's keys come in; the history's pieces stand where its
+// key would), an unknown key is skipped. A key left out takes its default, as in a whole
+// record.
+Resultat<Rien> appliquer_changements(Preferences& p, const Json& changements, const std::vector<std::string>& retirees,
+                                     const Json* morceaux_historique) {
   using Champs = LectureJson<Preferences>;
   using commandes::texte_argument_invalide;
   const auto nom = commandes::cmd::sauvegarder_preferences::nom;
@@ -50,11 +92,21 @@ Resultat<Rien> appliquer_changements(Preferences& p, const Json& changements, co
       if (c.cle == cle) return &c;
     return static_cast<decltype(&Champs::champs[0])>(nullptr);
   };
+  constexpr std::string_view cle_historique = "historique";
+  auto historique = [&]() -> Resultat<Rien> {
+    if (!morceaux_historique) return Rien{};
+    auto r = appliquer_morceaux_historique(p.historique, *morceaux_historique);
+    morceaux_historique = nullptr;
+    return r;
+  };
   std::string e;
   for (const auto& [cle, valeur] : changements.items()) {
+    if (std::string_view(cle) > cle_historique)
+      if (auto r = historique(); !r) return r;
     const auto* c = champ(cle);
     if (c && !c->lire(valeur, p, e)) return erreur(texte_argument_invalide(nom, "preferences", e));
   }
+  if (auto r = historique(); !r) return r;
   static const Preferences defaut;
   for (const auto& cle : retirees) {
     const auto* c = champ(cle);
@@ -87,8 +139,9 @@ void enregistrer_commandes_etat() {
       co_return reponse(co_await sur_fil_etat(std::move(ecrire)));
     }
     if (!a.changements) co_return erreur(texte_cle_manquante(cmd::sauvegarder_preferences::nom, "preferences"));
-    auto modifier = [gardees, c = std::move(*a.changements), r = a.retirees.value_or(std::vector<std::string>{})] {
-      return echec(gardees->modifier([&](Preferences& p) { return appliquer_changements(p, c, r); }));
+    auto modifier = [gardees, c = std::move(*a.changements), r = a.retirees.value_or(std::vector<std::string>{}),
+                     h = std::move(a.morceauxHistorique)] {
+      return echec(gardees->modifier([&](Preferences& p) { return appliquer_changements(p, c, r, h ? &*h : nullptr); }));
     };
     co_return reponse(co_await sur_fil_etat(std::move(modifier)));
   });

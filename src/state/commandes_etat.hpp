@@ -19,12 +19,20 @@ struct sauvegarder_preferences {
   // `changements`, the keys whose value changed, each read as in a whole record, and
   // `retirees`, the keys now left out, which take their default. Without a kept record the
   // second form fails (PreferencesGardees::SANS_RECORD_GARDE) and the whole one is needed.
+  // In the second form the history may come as `morceauxHistorique` instead of in
+  // `changements`: the new list as pieces, in order, each `{"gardees":[debut,fin]}` (the
+  // kept list's entries debut to fin excluded, the pieces' ranges ascending and apart) or
+  // `{"nouvelles":[entry, ...]}` (entries read as in a whole record). Pieces that don't fit
+  // the kept list fail (HISTORIQUE_GARDE_DIFFERENT) and the whole record is needed.
   struct Args {
     std::optional<Preferences> preferences;
     std::optional<Json> changements;
     std::optional<std::vector<std::string>> retirees;
+    std::optional<Json> morceauxHistorique;
   };
-  ARGUMENTS(ARGUMENT(preferences), ARGUMENT(changements), ARGUMENT(retirees));
+  ARGUMENTS(ARGUMENT(preferences), ARGUMENT(changements), ARGUMENT(retirees), ARGUMENT(morceauxHistorique));
+  static constexpr std::string_view HISTORIQUE_GARDE_DIFFERENT =
+      "Enregistrement partiel impossible : l'historique garde ne correspond pas";
 };
 struct charger_file_attente { COMMANDE(charger_file_attente, principal); SANS_ARGUMENTS; };
 struct sauvegarder_file_attente {

@@ -106,6 +106,13 @@ test("un profil d'un an d'usage", async (t) => {
 
   await t.test("une entree retiree en page 3 de l'Historique quitte ses cartes et le record, seule", async () => {
     const r = await dansLaPage(app.driver, function (fini) {
+      const envois = [];
+      const texteOriginal = texteChangements;
+      texteChangements = function (changements) {
+        const texte = texteOriginal(changements);
+        envois.push({ taille: texte.length, morceaux: texte.includes('"morceauxHistorique":[{"gardees":[0,250]},{"gardees":[251,10000]}]') });
+        return texte;
+      };
       document.querySelector('.nav-item[data-onglet="historique"]').click();
       const vue = document.querySelector('.view-pane[data-vue="historique"]');
       const cartes = () => [...document.querySelectorAll("#historique-liste .carte-historique")];
@@ -121,7 +128,10 @@ test("un profil d'un an d'usage", async (t) => {
       const apres = ids();
       // The save leaves once the frame is drawn: waited for after it.
       setTimeout(function () {
-        chaineSauvegardePreferences.then(function () { fini({ premier: premier, avant: avant, apres: apres }); });
+        chaineSauvegardePreferences.then(function () {
+          texteChangements = texteOriginal;
+          fini({ premier: premier, avant: avant, apres: apres, envois: envois });
+        });
       }, 300);
     });
     assert.strictEqual(r.premier, 100);
@@ -129,8 +139,18 @@ test("un profil d'un an d'usage", async (t) => {
     // Newest first: the 251st card is the entry of id 9750; the 301st comes in last.
     assert.strictEqual(r.avant[250], 9750);
     assert.deepStrictEqual(r.apres, [...r.avant.filter((id) => id !== 9750), 9700]);
-    const ecrit = JSON.parse(fs.readFileSync(fichier, "utf8"));
+    // The removal sent the host the places of the entries it keeps, not their texts (the
+    // record is stored oldest first).
+    assert.strictEqual(r.envois.length, 1);
+    assert.ok(r.envois[0].morceaux && r.envois[0].taille < 10000, JSON.stringify(r.envois));
+    const octets = fs.readFileSync(fichier);
+    const ecrit = JSON.parse(octets.toString("utf8"));
     assert.strictEqual(empreinte(ecrit.historique), empreinte(genere.historique.filter((h) => h.id !== 9750)));
+    // The file is byte for byte what a whole save of the same state writes.
+    await dansLaPage(app.driver, function (fini) {
+      invoke("sauvegarder_preferences", null, { texteJson: textePreferences('{"preferences":', "}") }).then(function () { fini(); });
+    });
+    assert.ok(fs.readFileSync(fichier).equals(octets));
   });
 
   await t.test("un dossier qui refuse les sauvegardes le dit une fois", async () => {

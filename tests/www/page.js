@@ -125,7 +125,7 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
   };
   // The preferences record the host keeps, as the real one does: the last loaded, or the last
   // saved once its answer is a success. A save of the changed keys alone shows the whole
-  // record it leads to in `preferences`, beside its `changements` and `retirees` (left out),
+  // record it leads to in `preferences`, beside its `changements`, `retirees` and `morceauxHistorique` (left out),
   // to the answers and in `appels`.
   let recordHote = null;
   const copie = (v) => JSON.parse(JSON.stringify(v));
@@ -138,13 +138,28 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
           if (recordHote) {
             const record = { ...copie(recordHote), ...args.changements };
             for (const cle of args.retirees || []) delete record[cle];
+            // The history by pieces: ranges of the kept list, and new entries.
+            if (args.morceauxHistorique) {
+              const gardee = record.historique || [];
+              let suivant = 0;
+              record.historique = args.morceauxHistorique.flatMap((m) => {
+                if (!m.gardees) return m.nouvelles;
+                const [debut, fin] = m.gardees;
+                if (debut < suivant || fin < debut || fin > gardee.length) partielSansRecord = "l'historique garde ne correspond pas";
+                suivant = fin;
+                return gardee.slice(debut, fin);
+              });
+            }
             args = { ...args, preferences: record };
           } else {
             partielSansRecord = true;
           }
         }
         appels.push([cmd, args === undefined ? {} : args]);
-        if (partielSansRecord) return Promise.reject("Enregistrement partiel impossible : aucun record des preferences charge");
+        if (partielSansRecord) {
+          return Promise.reject("Enregistrement partiel impossible : "
+            + (typeof partielSansRecord === "string" ? partielSansRecord : "aucun record des preferences charge"));
+        }
         if (!Object.prototype.hasOwnProperty.call(reponses, cmd)) return Promise.reject(`Command ${cmd} not found`);
         const r = reponses[cmd];
         let reponse;

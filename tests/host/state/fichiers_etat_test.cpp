@@ -468,3 +468,78 @@ TEST_F(FichiersEtat, sauvegarde_des_seuls_changements_sur_le_record_garde) {
   EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre"}})"), sans_record);
   retirer_commandes_etat();
 }
+
+TEST_F(FichiersEtat, historique_par_morceaux_sur_le_record_garde) {
+  enregistrer_commandes_etat();
+  auto entree = [](int id, std::string_view titre) {
+    return R"({"id":)" + std::to_string(id) + R"(,"type":"video","titre":")" + std::string(titre) +
+           R"(","sousTitre":"","qualiteValeur":"720","dateAjout":)" + std::to_string(id) + "}";
+  };
+  std::string liste = "[";
+  for (int i = 1; i <= 5; ++i) liste += (i > 1 ? "," : "") + entree(i, "T" + std::to_string(i));
+  ecrire(prefs, R"({"langue":"en","historique":)" + liste + "]}");
+  const std::string sans_record = "err:" + std::string(PreferencesGardees::SANS_RECORD_GARDE);
+  const std::string morceaux_seuls = R"({"changements":{},"morceauxHistorique":[{"gardees":[0,1]}]})";
+  EXPECT_EQ(appeler("sauvegarder_preferences", morceaux_seuls), sans_record);
+  ASSERT_TRUE(appeler("charger_preferences", "{}").starts_with("ok:"));
+
+  // The file is what a whole save of the list the pieces make writes: a new entry first, the
+  // second one gone, the fourth changed, the others kept; another key changed beside.
+  const std::string modifiee = entree(4, "Quatre");
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre"},"morceauxHistorique":[)"
+                                                   R"({"nouvelles":[)" + entree(6, "T6") + R"(]},{"gardees":[0,1]},)"
+                                                   R"({"gardees":[2,3]},{"nouvelles":[)" + modifiee + R"(]},{"gardees":[4,5]}]})"),
+            "ok:null");
+  Preferences attendu = charger_preferences();
+  ASSERT_EQ(attendu.historique.size(), 5u);
+  std::vector<std::string> titres;
+  for (const auto& h : attendu.historique) titres.push_back(h.titre);
+  EXPECT_EQ(titres, (std::vector<std::string>{"T6", "T1", "T3", "Quatre", "T5"}));
+  EXPECT_EQ(attendu.themeMode, "sombre");
+  EXPECT_EQ(attendu.langue, "en");
+  const std::string ecrit = lire(prefs);
+  EXPECT_EQ(ecrit, texte_joli(attendu));
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":)" + texte_compact(attendu) + "}"), "ok:null");
+  EXPECT_EQ(lire(prefs), ecrit);
+  // No piece: an empty history.
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{},"morceauxHistorique":[]})"), "ok:null");
+  EXPECT_TRUE(charger_preferences().historique.empty());
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":)" + texte_compact(attendu) + "}"), "ok:null");
+
+  // Pieces that don't fit the kept list, or of no known form, change neither the file nor the
+  // kept record; a bad new entry is refused with a whole record's text, and the first bad
+  // key in byte order is the one told, the pieces standing where the history's key would.
+  const std::string different = "err:" + std::string(commandes::cmd::sauvegarder_preferences::HISTORIQUE_GARDE_DIFFERENT);
+  const std::string debut = R"({"changements":{},"morceauxHistorique":)";
+  const std::string mauvaise = R"({"id":"x"})";
+  const std::string entier_mauvais = appeler("sauvegarder_preferences", R"({"preferences":{"historique":[)" + mauvaise + "]}}");
+  ASSERT_TRUE(entier_mauvais.starts_with("err:invalid args `preferences`")) << entier_mauvais;
+  const std::string favoris_mauvais = appeler("sauvegarder_preferences", R"({"preferences":{"favoris":[3]}})");
+  const std::string langue_mauvaise = appeler("sauvegarder_preferences", R"({"preferences":{"langue":5}})");
+  ASSERT_NE(favoris_mauvais, langue_mauvaise);
+  const std::pair<std::string, std::string> cas[] = {
+      {debut + R"([{"gardees":[0,6]}]})", different},
+      {debut + R"([{"gardees":[2,3]},{"gardees":[1,2]}]})", different},
+      {debut + R"([{"gardees":[0,3]},{"gardees":[2,4]}]})", different},
+      {debut + R"([{"gardees":[3,2]}]})", different},
+      {debut + R"([{"gardees":[0,1]},{"nouvelles":[)" + mauvaise + "]}]}", entier_mauvais},
+      {R"({"changements":{"favoris":[3],"langue":5},"morceauxHistorique":[{"nouvelles":[)" + mauvaise + "]}]}",
+       favoris_mauvais},
+      {R"({"changements":{"langue":5},"morceauxHistorique":[{"nouvelles":[)" + mauvaise + "]}]}", entier_mauvais},
+      {R"({"changements":{"langue":5},"morceauxHistorique":[{"gardees":[0,1]}]})", langue_mauvaise},
+      {debut + "5}",
+       "err:invalid args `morceauxHistorique` for command `sauvegarder_preferences`: invalid type: integer `5`, expected a "
+       "sequence"},
+      {debut + R"([{"gardees":[0,1],"nouvelles":[]}]})",
+       "err:invalid args `morceauxHistorique` for command `sauvegarder_preferences`: invalid type: map, expected a piece "
+       "of the history"},
+      {debut + R"([{"gardees":[-1,1]}]})",
+       "err:invalid args `morceauxHistorique` for command `sauvegarder_preferences`: invalid type: sequence, expected a "
+       "range of the kept history"},
+  };
+  for (const auto& [args, attendu_texte] : cas) EXPECT_EQ(appeler("sauvegarder_preferences", args), attendu_texte) << args;
+  EXPECT_EQ(lire(prefs), ecrit);
+  EXPECT_EQ(appeler("sauvegarder_preferences", debut + R"([{"gardees":[1,5]}]})"), "ok:null");
+  EXPECT_EQ(charger_preferences().historique.front().titre, "T1");
+  retirer_commandes_etat();
+}

@@ -92,6 +92,10 @@ test("removing an entry on page 3 of 10,000: its card goes, the next entry comes
   assert.strictEqual(sauvegardes(), dejaSauvees + 1, "both removals go in one save");
   const attendu = Array.from({ length: 10000 }, (_, i) => i + 1).filter((id) => id !== 9750 && id !== 9990);
   assert.deepStrictEqual(stocke.map((h) => h.id), attendu, "the record keeps its own order");
+  // The save names the entries the host keeps: no entry's text crosses.
+  const envoi = p.appels.filter((a) => a[0] === "sauvegarder_preferences").pop()[1];
+  assert.deepStrictEqual(envoi.morceauxHistorique, [{ gardees: [0, 9749] }, { gardees: [9750, 9989] }, { gardees: [9990, 10000] }]);
+  assert.ok(!("historique" in envoi.changements));
 });
 
 test("a hidden history tab is drawn after the start's frame; opened before, or after a change, it shows the history as it is then", async () => {
@@ -276,6 +280,28 @@ test("a playlist link downloaded twice keeps one card, dated by its first video;
   const pile = [...p.cartes()[0].querySelectorAll(".miniature-historique-pile > div")].map((d) => d.style.backgroundImage);
   assert.deepStrictEqual(pile, Array(3).fill('url("https://i.example/2.jpg")'));
   assert.strictEqual(p.cartes()[0].querySelector(".sous-titre-carte-historique").textContent, "3 videos terminees");
+});
+
+test("a local thumbnail that comes for a drawn card redraws that card alone; one for an entry not drawn redraws nothing", async () => {
+  const reponses = [];
+  const p = await page(Array.from({ length: 150 }, (_, i) => solo(i + 1, "720", i, { vignette: `https://i.example/${i + 1}.jpg` })), {
+    generer_miniature: (a) => new Promise((r) => reponses.push([a.chemin, () => r(`/cache/${a.chemin.slice(3)}.jpg`)])),
+  });
+  await p.horloge.avancer(20);
+  const avant = p.cartes();
+  const repondre = async (chemin) => {
+    reponses.find((x) => x[0] === chemin)[1]();
+    await p.horloge.avancer(20);
+  };
+  // Newest first: the third card is entry 148's; entry 3 is not drawn.
+  await repondre("/d/148.mp4");
+  await repondre("/d/3.mp4");
+  const apres = p.cartes();
+  assert.strictEqual(apres.length, 100);
+  assert.deepStrictEqual(apres.map((c, i) => c === avant[i]), avant.map((_, i) => i !== 2));
+  assert.strictEqual(apres[2].dataset.idHistorique, "148");
+  assert.match(apres[2].querySelector(".miniature-historique").style.backgroundImage, /asset\.localhost.*148\.mp4\.jpg/);
+  assert.deepStrictEqual((await p.stocke()).filter((h) => h.vignette.startsWith("asset:")).map((h) => h.id), [3, 148]);
 });
 
 test("the entry's menu is the shared file menu, on the entry's files, with the history's own items", async () => {

@@ -137,10 +137,11 @@ test("une sauvegarde refusee: une ligne du journal a chaque fois, une notificati
   assert.strictEqual(notifications[3][0], "Enregistrement impossible : Impossible d'ecrire la file d'attente : Disk full");
 });
 
-// The keys each save sent, its keys left out, and the record the host keeps.
+// The keys each save sent (the history last when it went by pieces), its keys left out, and
+// the record the host keeps.
 const instantane = (p) => JSON.parse(JSON.stringify(p.page("instantanePreferences()")));
 const envoisPartiels = (p) => p.appels.filter((a) => a[0] === "sauvegarder_preferences")
-  .map((a) => [Object.keys(a[1].changements || {}), a[1].retirees || []]);
+  .map((a) => [[...Object.keys(a[1].changements || {}), ...(a[1].morceauxHistorique ? ["historique"] : [])], a[1].retirees || []]);
 
 test("une sauvegarde n'envoie que les cles changees depuis ce que l'hote garde, et rien quand rien n'a change", async () => {
   const h = (id) => ({ id, type: "video", titre: `V${id}`, vignette: null, sousTitre: "", qualiteValeur: "720", dateAjout: id,
@@ -171,6 +172,48 @@ test("une sauvegarde n'envoie que les cles changees depuis ce que l'hote garde, 
   assert.deepStrictEqual(garde.historique.map((e) => e.id), [3, 1, 2]);
   assert.ok(!("cookiesNavigateur" in garde));
   assert.deepStrictEqual(garde, instantane(p));
+});
+
+// What each save sent of the history: its pieces, the new entries by their ids.
+const morceauxEnvoyes = (p) => p.appels.filter((a) => a[0] === "sauvegarder_preferences").map((a) => a[1].morceauxHistorique &&
+  a[1].morceauxHistorique.map((m) => (m.gardees ? m.gardees : m.nouvelles.map((e) => "+" + e.id))));
+
+test("l'historique part par morceaux de la liste que l'hote garde; s'il ne la reconnait pas, le record part entier", async () => {
+  const h = (id) => ({ id, type: "video", titre: `V${id}`, sousTitre: "", qualiteValeur: "720", dateAjout: id });
+  let refus = null;
+  const p = await pageSauvegardes({ historique: [1, 2, 3, 4, 5, 6].map(h) }, {
+    sauvegarder_preferences: (a) => (refus && a.morceauxHistorique ? Promise.reject(refus) : null),
+  });
+  const etapes = [
+    // Removed in the middle, at both ends, two apart; added first; changed in place; moved.
+    ["historique = historique.filter((e) => e.id !== 3)", [[0, 2], [3, 6]]],
+    ["historique = historique.filter((e) => e.id !== 1 && e.id !== 6)", [[1, 4]]],
+    [`historique.unshift(${JSON.stringify(h(7))})`, [["+7"], [0, 3]]],
+    ["historique[2].titre = 'Autre'; historiqueModifie(historique[2])", [[0, 2], ["+4"], [3, 4]]],
+    ["historique.push(historique.shift()); historiqueModifie()", [[1, 4], ["+7"]]],
+    ["historique = historique.filter((e) => e.id !== 2 && e.id !== 5)", [[1, 2], [3, 4]]],
+    ["historique = []", []],
+  ];
+  for (const [changer, attendu] of etapes) {
+    p.page(changer + "; sauvegarderPreferences()");
+    await p.horloge.avancer(0);
+    assert.deepStrictEqual(morceauxEnvoyes(p).at(-1), attendu, changer);
+    assert.deepStrictEqual(p.recordHote(), instantane(p), changer);
+  }
+  // A host whose list differs from the one the pieces were cut from: the whole record.
+  refus = "Enregistrement partiel impossible : l'historique garde ne correspond pas";
+  p.page(`historique.push(${JSON.stringify(h(8))}); sauvegarderPreferences()`);
+  await p.horloge.avancer(0);
+  const derniers = p.appels.filter((a) => a[0] === "sauvegarder_preferences").slice(-2).map((a) => a[1]);
+  assert.ok(derniers[0].morceauxHistorique);
+  assert.deepStrictEqual(derniers[1], { preferences: instantane(p) });
+  assert.deepStrictEqual(p.journal().filter((l) => l.includes("enregistrer")), []);
+  // Pieces again from the record then written.
+  refus = null;
+  p.page(`historique.unshift(${JSON.stringify(h(9))}); sauvegarderPreferences()`);
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(morceauxEnvoyes(p).at(-1), [["+9"], [0, 1]]);
+  assert.deepStrictEqual(p.recordHote(), instantane(p));
 });
 
 // With the texts of the values as loaded built after the start, and without (a save that

@@ -23,10 +23,14 @@ function enregistrerClePreference(cle) {
   }
 }
 
-// groupe: { nom, cles: { cle: { defaut, min?, max?, lire, version?, texte? } }, appliquer(valeurs, stocke)? }
+// groupe: { nom, cles: { cle: { defaut, min?, max?, lire, version?, texte?, elements?, retenirElements? } }, appliquer(valeurs, stocke)? }
 // `version()`, for a large value: anything that changes whenever the value does, so that a
 // save writes the value again only then; `texte()`: the value's JSON text, when its owner
-// keeps parts of it written.
+// keeps parts of it written. `elements()`, for a large array whose owner keeps each
+// element's text: those texts, as JSON.stringify writes them in the array; a save then
+// sends the host what changed in it element by element (texteChangements), and
+// `retenirElements(valeur, textes)` is handed the texts of the elements of the value as
+// loaded, built after the start, for the owner to keep while they are its own.
 // `valeurs` holds each key's stored value made sound: of the default's kind, within its
 // bounds, else the default (see valeurPreference).
 function declarerPreferences(groupe) {
@@ -124,6 +128,12 @@ function texteClePreferences(cle) {
     const version = declaration.version();
     const connu = textesPreferences.get(cle);
     if (connu && "version" in connu && connu.version === version) return connu.texte;
+    if (declaration.elements) {
+      const elements = declaration.elements();
+      const texte = "[" + elements.join(",") + "]";
+      textesPreferences.set(cle, { version: version, texte: texte, elements: elements });
+      return texte;
+    }
     const texte = declaration.texte ? declaration.texte() : JSON.stringify(declaration.lire());
     textesPreferences.set(cle, { version: version, texte: texte });
     return texte;
@@ -237,13 +247,19 @@ function sauvegarderPreferences() {
 // objects with the live state, changed in place since); once the version moved the key
 // counts as changed.
 const textesAcquittes = new Map();
+// Key -> the texts of the elements of the array the host holds for it, for a key whose
+// declaration has `elements`, when they are known: the text acknowledged was their join.
+const elementsAcquittes = new Map();
 // Never a key's text: a key whose loaded value changed since.
 const TEXTE_CHANGE = Symbol("change");
-// The host's answer to a partial save when it keeps no record: the page sends it whole.
-const SANS_RECORD_GARDE = "Enregistrement partiel impossible : aucun record des preferences charge";
+// The start of the host's answer to a partial save it can't apply to the record it keeps
+// (it keeps none, or its history is not the one the pieces were cut from): the page then
+// sends the whole record.
+const PARTIEL_IMPOSSIBLE = "Enregistrement partiel impossible : ";
 
 function acquitterChargement(p) {
   textesAcquittes.clear();
+  elementsAcquittes.clear();
   for (const [cle, valeur] of Object.entries(p)) {
     const declaration = DECLARATIONS_PREFERENCES.get(cle);
     const grande = valeur !== null && typeof valeur === "object";
@@ -284,28 +300,89 @@ function changementsPreferences(textes) {
     if (texte !== texteAcquis(cle)) changements.set(cle, texte);
     // The same text, kept as the one the next saves compare: a string compared with itself
     // costs nothing, one of megabytes with its copy a pass over both.
-    else if (texte !== undefined) textesAcquittes.set(cle, texte);
+    else if (texte !== undefined) {
+      textesAcquittes.set(cle, texte);
+      const elements = elementsAcquittes.has(cle) && elementsEcrits(cle, texte);
+      if (elements) elementsAcquittes.set(cle, elements);
+    }
   }
   for (const cle of textesAcquittes.keys()) if (!textes.has(cle)) changements.set(cle, undefined);
   return changements;
 }
 
+// The elements of the key's array the save writes, when they are known (texteClePreferences).
+function elementsEcrits(cle, texte) {
+  const connu = textesPreferences.get(cle);
+  return connu && connu.elements && connu.texte === texte ? connu.elements : null;
+}
+
+// The new list as pieces of the one the host holds (both as their elements' texts): runs
+// of the held elements by their places, ascending, and the texts of the others between them.
+// An element changed in place has a new text: it is sent again.
+function morceauxElements(anciens, nouveaux) {
+  const na = anciens.length, nb = nouveaux.length;
+  let debut = 0;
+  while (debut < na && debut < nb && anciens[debut] === nouveaux[debut]) debut++;
+  let fin = 0;
+  while (fin < na - debut && fin < nb - debut && anciens[na - 1 - fin] === nouveaux[nb - 1 - fin]) fin++;
+  const morceaux = [];
+  let garde = null;
+  let nouvelles = null;
+  const garder = function (i) {
+    nouvelles = null;
+    if (garde && garde[1] === i) garde[1] = i + 1;
+    else morceaux.push({ gardees: garde = [i, i + 1] });
+  };
+  if (debut > 0) morceaux.push({ gardees: garde = [0, debut] });
+  // Between the two ends, each text is looked for among the held ones not yet passed.
+  const places = new Map();
+  for (let i = na - fin - 1; i >= debut; i--) places.set(anciens[i], i);
+  let suivant = debut;
+  for (let j = debut; j < nb - fin; j++) {
+    const i = places.get(nouveaux[j]);
+    if (i !== undefined && i >= suivant) {
+      garder(i);
+      suivant = i + 1;
+      continue;
+    }
+    garde = null;
+    if (!nouvelles) morceaux.push({ nouvelles: nouvelles = [] });
+    nouvelles.push(nouveaux[j]);
+  }
+  for (let i = na - fin; i < na; i++) garder(i);
+  return morceaux;
+}
+
+function texteMorceaux(morceaux) {
+  return "[" + morceaux.map(function (m) {
+    return m.gardees ? '{"gardees":[' + m.gardees[0] + "," + m.gardees[1] + "]}" : '{"nouvelles":[' + m.nouvelles.join(",") + "]}";
+  }).join(",") + "]";
+}
+
+// The history, whose host reads its change by pieces (morceauxHistorique): a key of
+// another owner with `elements` is sent whole.
+const CLES_PAR_MORCEAUX = { historique: "morceauxHistorique" };
+
 function texteChangements(changements) {
   const morceaux = ['{"changements":{'];
   const retirees = [];
+  const parMorceaux = [];
   for (const [cle, texte] of changements) {
+    const anciens = texte !== undefined && Object.prototype.hasOwnProperty.call(CLES_PAR_MORCEAUX, cle) ? elementsAcquittes.get(cle) : undefined;
+    const nouveaux = anciens ? elementsEcrits(cle, texte) : null;
     if (texte === undefined) retirees.push(cle);
+    else if (nouveaux) parMorceaux.push("," + JSON.stringify(CLES_PAR_MORCEAUX[cle]) + ":", texteMorceaux(morceauxElements(anciens, nouveaux)));
     else morceaux.push((morceaux.length > 1 ? "," : "") + JSON.stringify(cle) + ":", texte);
   }
-  morceaux.push("}" + (retirees.length ? ',"retirees":' + JSON.stringify(retirees) : "") + "}");
+  morceaux.push("}" + (retirees.length ? ',"retirees":' + JSON.stringify(retirees) : ""), ...parMorceaux, "}");
   return morceaux.join("");
 }
 
 // -- the large values' texts, before the first save --------------------------------------
 
 // JSON.stringify's text of an array or of a plain object, built a slice of members at each
-// step of the generator.
-function* texteParTranches(valeur, tranche) {
+// step of the generator; `recu.elements`, when `recu` is given, takes an array's elements' texts.
+function* texteParTranches(valeur, tranche, recu) {
   const tableau = Array.isArray(valeur);
   const cles = tableau ? null : Object.keys(valeur);
   const n = tableau ? valeur.length : cles.length;
@@ -319,6 +396,7 @@ function* texteParTranches(valeur, tranche) {
     }
     yield;
   }
+  if (tableau && recu) recu.elements = parties;
   return tableau ? "[" + parties.join(",") + "]" : "{" + parties.join(",") + "}";
 }
 
@@ -342,7 +420,9 @@ function preparerTextesCharges() {
       const vivant = declaration.lire();
       if (vivant === null || typeof vivant !== "object") continue;
       const stocke = acquis.stocke;
-      return { cle, acquis, declaration, vivant, stocke, textes: [stocke, vivant].map(function (v) { return texteParTranches(v, TRANCHE_TEXTES_CHARGES); }), finis: [] };
+      const recus = [{}, {}];
+      const textes = [stocke, vivant].map(function (v, i) { return texteParTranches(v, TRANCHE_TEXTES_CHARGES, declaration.elements ? recus[i] : null); });
+      return { cle, acquis, declaration, vivant, stocke, textes, recus, finis: [] };
     }
     return null;
   }
@@ -350,7 +430,15 @@ function preparerTextesCharges() {
     if (textesAcquittes.get(t.cle) !== t.acquis || t.declaration.version() !== t.acquis.version) return;
     const [texteStocke, texteVivant] = t.finis;
     textesAcquittes.set(t.cle, texteStocke);
-    textesPreferences.set(t.cle, { version: t.acquis.version, texte: texteVivant === texteStocke ? texteStocke : texteVivant });
+    const connu = { version: t.acquis.version, texte: texteVivant === texteStocke ? texteStocke : texteVivant };
+    const elementsStocke = t.recus[0].elements;
+    const elementsVivant = t.vivant === t.stocke ? elementsStocke : t.recus[1].elements;
+    if (elementsStocke) elementsAcquittes.set(t.cle, elementsStocke);
+    if (elementsVivant) {
+      connu.elements = elementsVivant;
+      if (t.declaration.retenirElements) t.declaration.retenirElements(t.vivant, elementsVivant);
+    }
+    textesPreferences.set(t.cle, connu);
   }
   function etape() {
     const debut = performance.now();
@@ -372,8 +460,11 @@ function preparerTextesCharges() {
 
 function acquitter(changements) {
   for (const [cle, texte] of changements) {
+    const elements = texte === undefined ? null : elementsEcrits(cle, texte);
     if (texte === undefined) textesAcquittes.delete(cle);
     else textesAcquittes.set(cle, texte);
+    if (elements) elementsAcquittes.set(cle, elements);
+    else elementsAcquittes.delete(cle);
   }
 }
 
@@ -384,6 +475,7 @@ function sauvegarderPreferencesEntieres() {
   return invoke("sauvegarder_preferences", null, { texteJson: textePreferences('{"preferences":', "}", textes) })
     .then(function () {
       textesAcquittes.clear();
+      elementsAcquittes.clear();
       acquitter(textes);
     });
 }
@@ -403,7 +495,7 @@ function lancerSauvegardePreferences() {
   return invoke("sauvegarder_preferences", null, { texteJson: texte })
     .then(function () { acquitter(changements); },
       function (e) {
-        if (texteErreur(e) === SANS_RECORD_GARDE) return sauvegarderPreferencesEntieres();
+        if (texteErreur(e).startsWith(PARTIEL_IMPOSSIBLE)) return sauvegarderPreferencesEntieres();
         throw e;
       })
     .then(function () { signalerSauvegardeReussie("preferences"); },

@@ -72,6 +72,7 @@ function construireCarteHistorique(entree) {
   li.classList.toggle("carte-historique-cochee", historiqueSelection.has(entree.id));
 
   if (entree.type === "playlist") {
+    li.classList.add("carte-historique-playlist");
     const pile = elementHistorique("div", "miniature-pile-playlist miniature-historique-pile");
     const vignettes = Array.isArray(entree.vignettes) ? entree.vignettes : [];
     for (let i = 1; i <= 3; i++) {
@@ -223,6 +224,18 @@ function retirerDeLaVueHistorique(ids) {
   elHistoriqueListe.appendChild(fragment);
   rendreCompteursHistorique();
   mettreAJourSelectionHistorique();
+}
+
+// An entry changed in place in what neither the filters nor the sorts read (its pictures,
+// its subtitle): its card alone is drawn again, if it is drawn. A list marked stale is
+// drawn whole anyway.
+function redessinerCarteHistorique(entree) {
+  if (!elHistoriqueListe || historiquePerime) return;
+  for (const carte of elHistoriqueListe.children) {
+    if (Number(carte.dataset.idHistorique) !== entree.id) continue;
+    carte.replaceWith(construireCarteHistorique(entree));
+    return;
+  }
 }
 
 if (elVueHistorique) {

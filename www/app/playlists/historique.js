@@ -16,14 +16,14 @@ let filtreFormatHistorique = null;
 
 // Each entry's JSON text while it stays unchanged, so that a save writes again only the
 // entries that changed; whatever changes an entry in place says so (historiqueModifie).
-let textesEntreesHistorique = new WeakMap();
+let texteParEntreeHistorique = new WeakMap();
 // Changed with the list: a new array, a new length or a change said.
 let versionHistorique = 0;
 let historiqueVersionne = null;
 let longueurHistoriqueVersionnee = -1;
 
 function historiqueModifie(entree) {
-  if (entree && typeof entree === "object") textesEntreesHistorique.delete(entree);
+  if (entree && typeof entree === "object") texteParEntreeHistorique.delete(entree);
   versionHistorique++;
 }
 
@@ -36,21 +36,31 @@ function versionListeHistorique() {
   return versionHistorique;
 }
 
-function texteHistorique() {
+// Each entry's text, as JSON.stringify writes it in an array.
+function textesEntreesHistorique() {
   const parties = new Array(historique.length);
   for (let i = 0; i < historique.length; i++) {
     const h = historique[i];
     const objet = h !== null && typeof h === "object";
-    let texte = objet ? textesEntreesHistorique.get(h) : undefined;
+    let texte = objet ? texteParEntreeHistorique.get(h) : undefined;
     if (texte === undefined) {
       texte = JSON.stringify(h);
       // As in an array: what JSON can't write is null.
       if (texte === undefined) texte = "null";
-      if (objet) textesEntreesHistorique.set(h, texte);
+      if (objet) texteParEntreeHistorique.set(h, texte);
     }
     parties[i] = texte;
   }
-  return "[" + parties.join(",") + "]";
+  return parties;
+}
+
+// The texts of the entries as loaded, written at the start while the list is still that one.
+function retenirTextesEntreesHistorique(liste, textes) {
+  if (liste !== historique) return;
+  for (let i = 0; i < liste.length; i++) {
+    const h = liste[i];
+    if (h !== null && typeof h === "object" && !texteParEntreeHistorique.has(h)) texteParEntreeHistorique.set(h, textes[i]);
+  }
 }
 
 function texteVideosTermineesHistorique(n) {
@@ -81,14 +91,19 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
     if (!entree || entree.type === "playlist") return;
     entree.vignette = window.__CADRE__.core.convertFileSrc(miniature);
     historiqueModifie(entree);
-    ecransSuite.rendreHistorique();
+    ecransSuite.redessinerCarteHistorique(entree);
     sauvegarderPreferences();
   }, echec);
 }
 
 declarerPreferences({
   nom: "historique",
-  cles: { historique: { defaut: [], lire: function () { return historique; }, version: versionListeHistorique, texte: texteHistorique } },
+  cles: {
+    historique: {
+      defaut: [], lire: function () { return historique; }, version: versionListeHistorique,
+      elements: textesEntreesHistorique, retenirElements: retenirTextesEntreesHistorique,
+    },
+  },
   appliquer(v, stocke) {
     historique = Array.isArray(stocke.historique) ? stocke.historique : [];
     prochainIdHistorique = historique.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0) + 1;
@@ -112,6 +127,7 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   const videos = (entree.info && entree.info.entries) || [];
   const video = videos.find(function (v) { return v.url === p.url; });
   let h = historique.find(function (x) { return x.type === "playlist" && x.urlOrigine === entree.url; });
+  const nouvelle = !h;
   if (!h) {
     h = {
       id: prochainIdHistorique++,
@@ -134,7 +150,8 @@ function ajouterVideoTermineeAHistorique(entree, p) {
   }
   h.sousTitre = texteVideosTermineesHistorique(h.videosTerminees.length);
   historiqueModifie(h);
-  ecransSuite.rendreHistorique();
+  if (nouvelle) ecransSuite.rendreHistorique();
+  else ecransSuite.redessinerCarteHistorique(h);
   sauvegarderPreferences();
   ecransSuite.signalerTelechargementReussi();
 }

@@ -60,6 +60,7 @@ const ecransSuite = {
   montrerHistorique() { if (suiteChargee) montrerHistorique(); },
   rendreHistorique() { if (suiteChargee) rendreHistorique(); },
   retirerDeLaVueHistorique(ids) { if (suiteChargee) retirerDeLaVueHistorique(ids); },
+  redessinerCarteHistorique(entree) { if (suiteChargee) redessinerCarteHistorique(entree); },
   rafraichirDetailPlaylistHistorique() { if (suiteChargee) rafraichirDetailPlaylistHistorique(); },
   emettreEtatWidget() { if (suiteChargee) emettreEtatWidget(); },
   rendreBarreLecture() { if (suiteChargee) rendreBarreLecture(); },
