@@ -41,6 +41,8 @@ function basculerOnglet(nom) {
   document.querySelectorAll(".view-pane[data-vue]").forEach(function (el) {
     el.classList.toggle("active", el.dataset.vue === nom);
   });
+  const elCadre = document.getElementById("fenetre-principale");
+  if (elCadre) elCadre.dataset.onglet = nom;
 
   // The in-app browser is a native view drawn above the whole page: it must be hidden
   // explicitly when its tab is left.
