@@ -319,6 +319,22 @@ test("le navigateur integre dans la vraie fenetre", async (t) => {
     assert.strictEqual(await barre(driver), page("telechargements-forces.html?data-essaye"));
   });
 
+  await t.test("une page a l'adresse trop longue ne telecharge pas la page d'avant", async () => {
+    await saisir(driver, page("video.html?par=avant"));
+    await driver.wait(async () => (await barre(driver)) === page("video.html?par=avant"), 20000);
+    const avant = (await demandes()).length, fileAvant = await ajoutsFile();
+    const longue = page("video.html?par=longue&" + "x".repeat(9000));
+    await saisir(driver, longue);
+    await driver.wait(() => page.requetes.some((u) => u.includes("par=longue")), 20000);
+    // A few ticks on the page, whose button shows over its video.
+    await pause(2500);
+    await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the long page's button");
+    clic(...fondBouton(await rect(driver)));
+    await pause(3000);
+    assert.deepStrictEqual((await demandes()).slice(avant), []);
+    assert.strictEqual(await ajoutsFile(), fileAvant);
+  });
+
   await t.test("les liens vers une nouvelle fenetre s'ouvrent dans la vue", async () => {
     await saisir(driver, page("liens.html"));
     await driver.wait(async () => (await barre(driver)) === page("video.html?par=lien"), 20000);
