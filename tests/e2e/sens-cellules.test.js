@@ -100,9 +100,18 @@ test("les cellules d'une ligne prennent le sens de leur texte dans la vraie fene
     ["recherche", `appliquerSectionLecteur('recherche'); choisirFiltreRecherche('tout');
       elChampRecherche.value = document.documentElement.dir === "rtl" ? "a" : "ل"; lancerRecherche();`, ["ligne-video-playlist-titre"]],
     ["recherche-playlists", "voirPlusRecherche('playlists')", ["ligne-video-playlist-titre"]],
+    // The detail pages of the other script's album and named playlist.
+    ["album-detail", `appliquerSectionLecteur('musiques'); const rtl = document.documentElement.dir === "rtl";
+      const f = fichiersAudio().filter((x) => /[A-Za-z]/.test(x.album[0]) === rtl); ouvrirPageAlbum(f[0].album, f);`, ["lecteur-detail-titre"]],
+    ["playlist-detail", `fermerToutesLesPagesDetail(); appliquerSectionLecteur('playlist');
+      ouvrirPlaylistDetail(playlistsNommees.find((p) => /[A-Za-z]/.test(p.nom[0]) === (document.documentElement.dir === "rtl")).id);`,
+    ["lecteur-detail-titre"]],
+    // The toolbox's list of chosen files.
+    ["boite", `fermerToutesLesPagesDetail(); basculerOnglet('fichiers-locaux'); afficherCategorieLocale('fichiers');
+      gestionnaireConvertir.definir(fichiersAudio().map((x) => x.chemin));`, ["nom-fichier-lot"]],
   ];
   for (const langue of ["fr", "ar"]) {
-    await driver.executeScript(`appliquerLangue('${langue}')`);
+    await driver.executeScript(`appliquerLangue('${langue}'); basculerOnglet('lecteur'); gestionnaireConvertir.definir([]);`);
     for (const [nom, montrer, attendues] of ecrans) {
       await driver.executeScript(montrer);
       await driver.sleep(700);
@@ -129,7 +138,7 @@ test("les cellules d'une ligne prennent le sens de leur texte dans la vraie fene
         await driver.executeScript("basculerOnglet('lecteur')");
         assert.deepStrictEqual(barreAdresse, ["ltr", langue === "ar" ? "rtl" : "ltr"], `${langue}: address bar`);
       }
-      const modes = ["musiques", "album", "playlist", "recherche"].includes(nom) ? MODES : [];
+      const modes = ["musiques", "album", "playlist", "recherche-playlists", "album-detail", "boite"].includes(nom) ? MODES : [];
       for (const m of modes) {
         await driver.executeScript(`basculerMode('${m}')`);
         await driver.sleep(400);
