@@ -342,6 +342,18 @@ test("le navigateur integre dans la vraie fenetre", async (t) => {
     await driver.wait(async () => (await barre(driver)) === page("video.html?par=open"), 20000);
   });
 
+  await t.test("une page figee n'arrete ni le bouton des pages suivantes ni son site", async () => {
+    await saisir(driver, page("figee.html"));
+    await driver.wait(async () => (await barre(driver)) === page("figee.html"), 20000);
+    await pause(4000);
+    // Another site, then the frozen page's own site again.
+    for (const adresse of [page("video.html?par=apres-figee").replace("127.0.0.1", "localhost"), page("video.html?par=retour")]) {
+      await saisir(driver, adresse);
+      await driver.wait(async () => (await barre(driver)) === adresse, 30000, adresse);
+      await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), `the button of ${adresse}`);
+    }
+  });
+
   await t.test("l'accueil cache la vue et remet les tuiles", async () => {
     await driver.executeScript("document.getElementById('navigateur-btn-accueil').click()");
     const r = await driver.executeScript("const e = document.querySelector('.carte-page-depart').getBoundingClientRect(); return [e.left, e.top, e.width]");
