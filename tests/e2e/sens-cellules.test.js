@@ -11,7 +11,8 @@ const { spawnSync } = require("node:child_process");
 const { demarrerApplication, dossiersFrais, serveurSonMuet, jouerPistes, RACINE, supprimerDossiers } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
-const CAPTURES = path.join(RACINE, "docs/captures/audit-navigateur");
+// Screenshots of each screen in the three modes, when a folder is named for them.
+const CLICHES = process.env.VANTELOR_CLICHES;
 const MODES = ["clair", "sombre", "verre"];
 
 serveurSonMuet();
@@ -72,7 +73,6 @@ test("les cellules d'une ligne prennent le sens de leur texte dans la vraie fene
   t.after(() => supprimerDossiers(dossiers));
   const source = path.join(dossiers.base, "medias");
   genererBibliotheque(source);
-  fs.mkdirSync(CAPTURES, { recursive: true });
   const app = await demarrerApplication({ dossiers });
   t.after(() => app.fermer());
   const { driver } = app;
@@ -138,11 +138,12 @@ test("les cellules d'une ligne prennent le sens de leur texte dans la vraie fene
         await driver.executeScript("basculerOnglet('lecteur')");
         assert.deepStrictEqual(barreAdresse, ["ltr", langue === "ar" ? "rtl" : "ltr"], `${langue}: address bar`);
       }
-      const modes = ["musiques", "album", "playlist", "recherche-playlists", "album-detail", "boite"].includes(nom) ? MODES : [];
+      const modes = !CLICHES ? [] : ["musiques", "album", "playlist", "recherche-playlists", "album-detail", "boite"].includes(nom) ? MODES : [];
       for (const m of modes) {
         await driver.executeScript(`basculerMode('${m}')`);
         await driver.sleep(400);
-        fs.writeFileSync(path.join(CAPTURES, `sens-${nom}-${langue}-${m}.png`), await driver.takeScreenshot(), "base64");
+        fs.mkdirSync(CLICHES, { recursive: true });
+        fs.writeFileSync(path.join(CLICHES, `sens-${nom}-${langue}-${m}.png`), await driver.takeScreenshot(), "base64");
       }
     }
   }
