@@ -31,10 +31,12 @@ LectureSondage SuiviSondage::lire(std::string_view adresse_vue, std::string_view
     return it == o.end() ? nullptr : &*it;
   };
 
-  // The address to download, which the page may choose (its video's); else the page's own.
+  // The address to download, which the page may choose (its video's); else the page's own,
+  // never an earlier page's: a view whose address cannot go on has none.
   auto* u = cle("url");
   if (u && u->is_string() && adresse_transmissible(u->get_ref<const std::string&>())) adresse_telechargement_ = u->get<std::string>();
-  else adresse_telechargement_ = derniere_url_;
+  else if (adresse_transmissible(adresse_vue)) adresse_telechargement_ = derniere_url_;
+  else adresse_telechargement_.clear();
   auto* t = cle("titreRepli");
   titre_repli_ = t && t->is_string() && t->get_ref<const std::string&>().size() <= LONGUEUR_MAX_TITRE
                      ? std::optional(t->get<std::string>())
@@ -46,11 +48,12 @@ LectureSondage SuiviSondage::lire(std::string_view adresse_vue, std::string_view
   en_lecture_ = en_lecture;
 
   if (auto* c = cle("clique"); c && c->is_boolean() && c->get<bool>()) {
+    l.reinitialiser_clic = true;
+    if (adresse_telechargement_.empty()) return l;
     Json charge = Json::object();
     charge["url"] = adresse_telechargement_;
     charge["titreRepli"] = titre_repli_ ? Json(*titre_repli_) : Json(nullptr);
     l.evenements.push_back({"navigateur-telecharger-demande", std::move(charge)});
-    l.reinitialiser_clic = true;
   }
   return l;
 }

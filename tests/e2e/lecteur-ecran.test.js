@@ -72,12 +72,15 @@ const ETAT = `return { t: Math.round(elLecteurMedia.currentTime * 10) / 10, inde
   plein: !!document.fullscreenElement, widget: window.__widgets.length, favoris: window.__favoris, captures: window.__captures }`;
 
 // The marquee's cycle ends with the second copy where the first began, so that the loop
-// shows no jump: leftwards from the left edge, and in a right-to-left language rightwards
-// from the right edge. The language's change redraws the bar: the check run again at once
-// must measure the plain title, not the two copies the first one put in.
+// shows no jump: a left-to-right title leftwards from the left edge, a right-to-left one
+// rightwards from the right edge, whichever the interface's direction. The language's change
+// redraws the bar: the check run again at once must measure the plain title, not the two
+// copies the first one put in.
+const TITRE_ARABE = "أغنية طويلة جدا عن البحر والسماء والليل والنجوم والقمر والرياح الباردة - النسخة الكاملة";
 async function cycleDuTitre(driver) {
-  for (const [langue, animation] of [["fr", "defilement-titre"], ["ar", "defilement-titre-rtl"]]) {
-    await driver.executeScript(`appliquerLangue("${langue}"); verifierDefilementTexte(document.getElementById("lecteur-barre-titre"));`);
+  for (const [langue, titre, animation] of [["fr", null, "defilement-titre"], ["ar", null, "defilement-titre"],
+    ["ar", TITRE_ARABE, "defilement-titre-rtl"], ["fr", TITRE_ARABE, "defilement-titre-rtl"]]) {
+    await driver.executeScript(`appliquerLangue("${langue}"); verifierDefilementTexte(document.getElementById("lecteur-barre-titre"), arguments[0] || undefined);`, titre);
     await attendre(driver, "return document.getElementById('lecteur-barre-titre').classList.contains('lecteur-texte-defile')");
     const cycle = await script(driver, `const el = document.getElementById("lecteur-barre-titre");
       const copies = [...el.querySelectorAll(".lecteur-texte-defile-copie")];
@@ -90,20 +93,17 @@ async function cycleDuTitre(driver) {
       const b = el.getBoundingClientRect();
       return { dir: document.documentElement.dir, boite: [b.left, b.right], animation: getComputedStyle(copies[0]).animationName,
         debut: a(0), milieu: a(0.39), fin: a(0.78) };`);
-    const quoi = `${langue}: ${JSON.stringify(cycle)}`;
+    const quoi = `${langue} ${titre ? "arabic" : "latin"}: ${JSON.stringify(cycle)}`;
     assert.strictEqual(cycle.animation, animation, quoi);
     const [gauche, droite] = cycle.boite;
-    if (langue === "ar") assert.ok(Math.abs(cycle.debut[0][1] - droite) < 2, quoi);
+    if (titre) assert.ok(Math.abs(cycle.debut[0][1] - droite) < 2, quoi);
     else assert.ok(Math.abs(cycle.debut[0][0] - gauche) < 2, quoi);
     assert.ok(Math.abs(cycle.fin[1][0] - cycle.debut[0][0]) < 2, quoi);
     // Half-way, one copy or the other still covers most of the bar.
     const couvert = Math.max(...cycle.milieu.map(([l, r]) => Math.min(r, droite) - Math.max(l, gauche)));
     assert.ok(couvert > (droite - gauche) / 2, quoi);
-    if (langue === "ar") {
-      // Captured with an Arabic title, caught as its second copy comes in from the left.
-      await driver.executeScript(`verifierDefilementTexte(document.getElementById("lecteur-barre-titre"),
-        "أغنية طويلة جدا عن البحر والسماء والليل والنجوم والقمر والرياح الباردة - النسخة الكاملة")`);
-      await attendre(driver, "return document.getElementById('lecteur-barre-titre').classList.contains('lecteur-texte-defile')");
+    if (langue === "ar" && titre) {
+      // Captured with the Arabic title, caught as its second copy comes in from the left.
       await driver.executeScript(`for (const c of document.querySelectorAll("#lecteur-barre-titre .lecteur-texte-defile-copie")) {
         const x = c.getAnimations()[0]; x.pause(); x.currentTime = x.effect.getComputedTiming().duration * 0.7; }`);
       const modeAvant = await script(driver, 'return document.documentElement.getAttribute("data-mode")');

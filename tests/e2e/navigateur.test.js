@@ -319,11 +319,39 @@ test("le navigateur integre dans la vraie fenetre", async (t) => {
     assert.strictEqual(await barre(driver), page("telechargements-forces.html?data-essaye"));
   });
 
+  await t.test("une page a l'adresse trop longue ne telecharge pas la page d'avant", async () => {
+    await saisir(driver, page("video.html?par=avant"));
+    await driver.wait(async () => (await barre(driver)) === page("video.html?par=avant"), 20000);
+    const avant = (await demandes()).length, fileAvant = await ajoutsFile();
+    const longue = page("video.html?par=longue&" + "x".repeat(9000));
+    await saisir(driver, longue);
+    await driver.wait(() => page.requetes.some((u) => u.includes("par=longue")), 20000);
+    // A few ticks on the page, whose button shows over its video.
+    await pause(2500);
+    await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), "the long page's button");
+    clic(...fondBouton(await rect(driver)));
+    await pause(3000);
+    assert.deepStrictEqual((await demandes()).slice(avant), []);
+    assert.strictEqual(await ajoutsFile(), fileAvant);
+  });
+
   await t.test("les liens vers une nouvelle fenetre s'ouvrent dans la vue", async () => {
     await saisir(driver, page("liens.html"));
     await driver.wait(async () => (await barre(driver)) === page("video.html?par=lien"), 20000);
     await saisir(driver, page("liens.html#ouvrir"));
     await driver.wait(async () => (await barre(driver)) === page("video.html?par=open"), 20000);
+  });
+
+  await t.test("une page figee n'arrete ni le bouton des pages suivantes ni son site", async () => {
+    await saisir(driver, page("figee.html"));
+    await driver.wait(async () => (await barre(driver)) === page("figee.html"), 20000);
+    await pause(4000);
+    // Another site, then the frozen page's own site again.
+    for (const adresse of [page("video.html?par=apres-figee").replace("127.0.0.1", "localhost"), page("video.html?par=retour")]) {
+      await saisir(driver, adresse);
+      await driver.wait(async () => (await barre(driver)) === adresse, 30000, adresse);
+      await attendreEcran(driver, (e, r) => pageVisible(e, r) && boutonVisible(e, r), `the button of ${adresse}`);
+    }
   });
 
   await t.test("l'accueil cache la vue et remet les tuiles", async () => {

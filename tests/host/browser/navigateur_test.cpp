@@ -119,6 +119,13 @@ TEST(SuiviSondage, clic_avec_l_adresse_a_telecharger_et_le_titre_de_repli) {
        {DEMANDE + R"({"url":"https://a/p","titreRepli":"T"})"}, true},
       {"https://a/p", R"({"url":")" + grande + R"(","clique":true,"titreRepli":")" + grand_titre + R"("})",
        {DEMANDE + R"({"url":"https://a/p","titreRepli":null})"}, true},
+      // A page whose own address is too long to go on: the click downloads its video's
+      // address, else nothing, never the page shown before it.
+      {"https://a/?" + grande, R"({"url":null,"clique":true,"titreRepli":"Longue"})", {}, true},
+      {"https://a/?" + grande, R"({"url":"https://cdn/w.mp4","clique":true,"titreRepli":"Longue"})",
+       {DEMANDE + R"({"url":"https://cdn/w.mp4","titreRepli":"Longue"})"}, true},
+      {"https://a/?" + grande, R"({"url":null,"clique":true})", {}, true},
+      {"https://a/p", R"({"url":null,"clique":true})", {DEMANDE + R"({"url":"https://a/p","titreRepli":null})"}, true},
   });
 }
 

@@ -103,7 +103,7 @@ function tuileSelection(fichier, classe) {
   const image = nouvelElement("div", "lecteur-selection-tuile-image");
   fondTeinte(image, fichier);
   tuile.appendChild(image);
-  tuile.appendChild(nouvelElement("span", "lecteur-selection-tuile-nom", fichier.nom || ""));
+  tuile.appendChild(Object.assign(nouvelElement("span", "lecteur-selection-tuile-nom", fichier.nom || ""), { dir: "auto" }));
   tuile.title = fichier.nom || "";
   const boutons = boutonsSurvol(tuile);
   tuile.addEventListener("click", function () { lireUnSeulFichier(fichier); });
@@ -164,9 +164,9 @@ function rendreCarteRapide(cle) {
     const miniature = nouvelElement("div", "lecteur-carte-rapide-miniature");
     fondTeinte(miniature, fichier);
     const textes = nouvelElement("div", "lecteur-carte-rapide-textes");
-    textes.appendChild(nouvelElement("div", "lecteur-carte-rapide-nom", fichier.nom || ""));
-    textes.appendChild(nouvelElement("div", "lecteur-carte-rapide-info",
-      (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " + formaterDuree(fichier.duree)));
+    textes.appendChild(Object.assign(nouvelElement("div", "lecteur-carte-rapide-nom", fichier.nom || ""), { dir: "auto" }));
+    textes.appendChild(Object.assign(nouvelElement("div", "lecteur-carte-rapide-info",
+      (aUnTexte(fichier.artiste) ? fichier.artiste : texteArtisteInconnu()) + " · " + formaterDuree(fichier.duree)), { dir: "auto" }));
     li.append(miniature, textes);
     li.addEventListener("click", function () { lireUnSeulFichier(fichier); });
     li.addEventListener("contextmenu", function (e) { ouvrirMenuFichierAccueil(e, fichier); });

@@ -224,7 +224,7 @@ function modeleLignePiste(video, avecRetirer, titres) {
   // interface's direction.
   const titre = nouvelElement("div", "ligne-video-playlist-titre");
   titre.dir = "auto";
-  textes.append(titre, nouvelElement("div", "ligne-video-playlist-sous-titre"));
+  textes.append(titre, Object.assign(nouvelElement("div", "ligne-video-playlist-sous-titre"), { dir: "auto" }));
   const marqueur = nouvelElement("span", "ligne-video-playlist-en-cours");
   marqueur.append(nouvelElement("i"), nouvelElement("i"), nouvelElement("i"));
   li.append(textes, marqueur, boutonIcone("ligne-video-playlist-favori", titres[0], "coeur"));
@@ -457,7 +457,7 @@ function modeleCarteGroupe(look, titres) {
   }
   image.append(boutonIcone("lecteur-survol-play", titres[0], "lecture"), boutonIcone("lecteur-survol-menu", titres[1], "menu"));
   const textes = nouvelElement("div", "lecteur-carte-album-textes");
-  textes.append(nouvelElement("div", "lecteur-carte-album-titre"), nouvelElement("div", "lecteur-carte-album-sous-titre"));
+  textes.append(Object.assign(nouvelElement("div", "lecteur-carte-album-titre"), { dir: "auto" }), Object.assign(nouvelElement("div", "lecteur-carte-album-sous-titre"), { dir: "auto" }));
   carte.append(caseACocherSansCablage("lecteur-album-case-position"), image, textes);
   return carte;
 }

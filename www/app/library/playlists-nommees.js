@@ -442,7 +442,7 @@ function rendreLignePlaylist(playlist) {
   const coche = caseACocher("ligne-case");
   coche.input.playlistAssociee = playlist;
   const textes = nouvelElement("div", "ligne-video-playlist-textes");
-  textes.appendChild(nouvelElement("div", "ligne-video-playlist-titre", playlist.nom));
+  textes.appendChild(Object.assign(nouvelElement("div", "ligne-video-playlist-titre", playlist.nom), { dir: "auto" }));
   const n = playlist.fichiers.length;
   textes.appendChild(nouvelElement("div", "ligne-video-playlist-sous-titre", texteTraduit("commun.n_pistes", n < 2 ? "{{count}} piste" : "{{count}} pistes", { count: n })));
   const marqueur = nouvelElement("span", "ligne-video-playlist-en-cours");

@@ -268,7 +268,7 @@ function rendreLigneResultatPlaylist(playlist) {
   habillerIconePlaylist(icone, playlist, 20);
   const textes = nouvelElement("div", "ligne-video-playlist-textes");
   const n = Array.isArray(playlist.fichiers) ? playlist.fichiers.length : 0;
-  textes.appendChild(nouvelElement("div", "ligne-video-playlist-titre", playlist.nom || ""));
+  textes.appendChild(Object.assign(nouvelElement("div", "ligne-video-playlist-titre", playlist.nom || ""), { dir: "auto" }));
   textes.appendChild(nouvelElement("div", "ligne-video-playlist-sous-titre",
     texteTraduit("lecteur.playliste_pistes", n < 2 ? "Playliste · {{count}} piste" : "Playliste · {{count}} pistes", { count: n })));
   li.append(coche.label, icone, textes);
@@ -453,7 +453,7 @@ function remplirSousMenuPlaylists(sousMenu, fichiers, noteVide, fermer) {
     bouton.type = "button";
     const pastille = nouvelElement("span", "lecteur-menu-playlist-pastille");
     habillerIconePlaylist(pastille, playlist, 13);
-    bouton.append(pastille, nouvelElement("span", "lecteur-menu-playlist-nom", playlist.nom || ""));
+    bouton.append(pastille, Object.assign(nouvelElement("span", "lecteur-menu-playlist-nom", playlist.nom || ""), { dir: "auto" }));
     bouton.addEventListener("click", function (e) {
       e.stopPropagation();
       const ajoutes = ajouterFichiersAPlaylist(playlist, fichiers());

@@ -49,7 +49,7 @@ function construireCarteVideo(fichier, indexVideo, videos) {
   const photo = nouvelElement("div", "lecteur-carte-video-photo");
   image.appendChild(photo);
   boutonsSurvol(photo);
-  carte.append(label, image, nouvelElement("div", "lecteur-carte-album-titre", fichier.nom || ""));
+  carte.append(label, image, Object.assign(nouvelElement("div", "lecteur-carte-album-titre", fichier.nom || ""), { dir: "auto" }));
   carte.carteVideo = { fichier: fichier, index: indexVideo, videos: videos };
   demanderMiniatureApresAffichage(photo, fichier);
   return carte;

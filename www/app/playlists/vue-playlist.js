@@ -270,6 +270,7 @@ function construireLigneVideoPlaylist(video) {
   texte.className = "texte-video-playlist";
   const titre = document.createElement("div");
   titre.className = "titre-video-playlist";
+  titre.dir = "auto";
   titre.textContent = (video && video.title) || url;
   const info = document.createElement("div");
   info.className = "info-video-playlist";

@@ -69,6 +69,7 @@ function rendreListeFichiersLot(conteneur, chemins, surRetrait) {
     ligne.dataset.chemin = chemin;
     const nom = document.createElement("span");
     nom.className = "nom-fichier-lot";
+    nom.dir = "auto";
     nom.textContent = nomFichierDeChemin(chemin);
     nom.title = chemin;
     const taille = document.createElement("span");
