@@ -166,18 +166,13 @@ TEST(InfosPlaylist, lecture) {
     EXPECT_EQ(ecrire_json(infos_playlist(Json::parse(c.json))), c.attendu) << c.json;
 }
 
-TEST_F(Playlist, information_trois_essais_et_remise_a_zero) {
-  etat_.playlist.avec([](PlaylistEnCours& p) {
-    p.etat = 1;
-    p.a_traiter.push_back(video(1, "x"));
-  });
+TEST_F(Playlist, information_trois_essais) {
   aide::Bac::ecrire(bac_.factices() / "yt-dlp.sortie", "{}");
   aide::Bac::ecrire(bac_.factices() / "yt-dlp.erreur", "boom\xff\n");
   aide::Bac::ecrire(bac_.factices() / "yt-dlp.code", "1");
   auto r = aide::executer(fetch_playlist_info(etat_, "-lien", "fichier:/c.txt"));
   EXPECT_EQ(r.erreur(), "yt-dlp a echoue : boom\xEF\xBF\xBD\n");
   EXPECT_EQ(attentes(), (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 0; }));
   std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir", "--cookies", "/c.txt"};
   for (auto& x : arguments_deno()) a.push_back(x);
   for (auto& x : arguments_extracteur()) a.push_back(x);
@@ -193,6 +188,43 @@ TEST_F(Playlist, information_trois_essais_et_remise_a_zero) {
 
   setenv("VANTELOR_DOSSIER_BIN", (bac_.racine() / "absent").c_str(), 1);
   EXPECT_TRUE(aide::executer(fetch_playlist_info(etat_, "l", "")).erreur().starts_with("Impossible de lancer yt-dlp : "));
+}
+
+// Another playlist's link read while a run is paused or running leaves the run alone: the
+// paused one resumes its own videos (the stopped one's partial file goes), the running one
+// goes on to its end and its failures can still be retried.
+TEST_F(Playlist, l_information_d_une_autre_playlist_laisse_le_run) {
+  const std::string infos = R"(case " $* " in *" -J "*) echo '{"title":"B","entries":[]}'; exit 0;; esac
+)";
+  bac_.scenario("yt-dlp", infos + ENTETE + R"(printf x > "$base.mp4.part"; [ "$url" = u2 ] && [ -f "$d/echec-u2" ] && exit 1
+[ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+  aide::Bac::ecrire(bac_.factices() / "echec-u2", "");
+  auto run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 1));
+  auto u1_lance = [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1 && p.en_telechargement[0].pid.has_value(); };
+  ASSERT_TRUE(attendre_record(etat_, u1_lance));
+  for (int i = 0; i < 3000 && noms(sortie()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+  ASSERT_TRUE(aide::executer(fetch_playlist_info(etat_, "autre", "")));
+  EXPECT_EQ(etat_.playlist.avec([](PlaylistEnCours& p) { return std::pair(indexes(p.a_traiter), p.etat); }),
+            std::pair(std::vector<std::uint32_t>{1, 2, 3, 4}, std::uint8_t{1}));
+
+  fs::remove(bac_.factices() / "debuts");
+  run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 1));
+  ASSERT_TRUE(attendre_record(etat_, u1_lance));
+  ASSERT_TRUE(aide::executer(fetch_playlist_info(etat_, "autre", "")));
+  aide::Bac::ecrire(bac_.factices() / "libre", "");
+  EXPECT_EQ(*run.get(), "Playlist terminee.");
+  EXPECT_EQ(debuts(), (std::vector<std::string>{"u1", "u2", "u2", "u2", "u3", "u4"}));
+  fs::remove(bac_.factices() / "echec-u2");
+  EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u2")), "Video relancee.");
+  // Every video in its final file, none of the stopped one's partial files left.
+  auto fini = [&] {
+    auto n = noms(sortie());
+    return n.size() == 4 && std::all_of(n.begin(), n.end(), [](const std::string& x) { return x.ends_with(".mp4"); });
+  };
+  for (int i = 0; i < 3000 && !fini(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fini()) << ::testing::PrintToString(noms(sortie()));
 }
 
 TEST_F(Playlist, quatre_videos_deux_travailleurs) {

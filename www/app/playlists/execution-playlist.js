@@ -264,6 +264,12 @@ function surPlaylistProgres(p) {
   }
 
   if (entree && termine) ajouterVideoTermineeAHistorique(entree, p);
+  // The last failure of an ended run retried with success: nothing is left to retry, and
+  // the entry goes as a run that ends without failures does.
+  if (entree && termine && entree.statut === "echecs" && entree.echecsUrls.size === 0) {
+    reinitialiserControlesPlaylist(entree, false);
+    return;
+  }
 
   // An ended run has no percentage to show.
   if (entree && entree.statut !== "echecs" && typeof p.pourcentage === "number" && entree.nbVideosTotal > 0) {
