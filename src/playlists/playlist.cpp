@@ -109,8 +109,9 @@ std::optional<Relance> relance_depuis(PlaylistState& etat, std::vector<VideoATra
   return etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<Relance> {
     auto v = prendre_dans(p.*liste, url);
     if (!v) return std::nullopt;
-    VideoEnCours prise = inscrire_en_cours(p, *v, p.reglages);
-    return Relance{std::move(*v), std::move(prise), p.reglages};
+    VideoEnCours prise = inscrire_en_cours(p, std::move(*v), p.reglages);
+    // With the new tag: a later start takes away this one's partial files too.
+    return Relance{prise.video, std::move(prise), p.reglages};
   });
 }
 
@@ -128,9 +129,11 @@ asio::awaitable<void> travailleur_playlist(PlaylistState& etat, ReglagesPlaylist
     std::optional<VideoEnCours> prise;
     etat.playlist.avec([&](PlaylistEnCours& p) {
       if (p.etat != 0 || p.a_traiter.empty()) return;
-      suivante = std::move(p.a_traiter.front());
+      prise = inscrire_en_cours(p, std::move(p.a_traiter.front()), r);
       p.a_traiter.pop_front();
-      prise = inscrire_en_cours(p, *suivante, r);
+      // A failure is listed with the tags of its attempts, whose partial files its retry
+      // takes away.
+      suivante = prise->video;
     });
     if (!suivante) co_return;
     IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(*prise), r, 3);
@@ -501,8 +504,10 @@ Json infos_playlist(const Json& d) {
   return r;
 }
 
-asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::string url, std::string cookies) {
-  etat.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
+// Reading a link leaves the run record alone: a run paused or running meanwhile is another
+// playlist's, which still resumes, ends and retries its own videos; a start decides
+// whether it resumes the record or replaces it.
+asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState&, std::string url, std::string cookies) {
   std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir"};
   for (auto& x : arguments_cookies(cookies)) a.push_back(std::move(x));
   for (auto& x : arguments_deno()) a.push_back(std::move(x));

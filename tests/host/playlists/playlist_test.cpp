@@ -191,13 +191,13 @@ TEST_F(Playlist, information_trois_essais) {
 }
 
 // Another playlist's link read while a run is paused or running leaves the run alone: the
-// paused one resumes its own videos (the stopped one's partial file goes), the running one
-// goes on to its end and its failures can still be retried.
+// paused one resumes its own videos, the running one goes on to its end and its failures
+// can still be retried. No partial file of a stopped or failed attempt stays behind.
 TEST_F(Playlist, l_information_d_une_autre_playlist_laisse_le_run) {
   const std::string infos = R"(case " $* " in *" -J "*) echo '{"title":"B","entries":[]}'; exit 0;; esac
 )";
   bac_.scenario("yt-dlp", infos + ENTETE + R"(printf x > "$base.mp4.part"; [ "$url" = u2 ] && [ -f "$d/echec-u2" ] && exit 1
-[ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+while [ ! -f "$d/libre" ]; do sleep 0.05; done; rm -f "$base.mp4.part"; touch "$base.mp4")");
   aide::Bac::ecrire(bac_.factices() / "echec-u2", "");
   auto run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 1));
   auto u1_lance = [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1 && p.en_telechargement[0].pid.has_value(); };
@@ -218,7 +218,8 @@ TEST_F(Playlist, l_information_d_une_autre_playlist_laisse_le_run) {
   EXPECT_EQ(debuts(), (std::vector<std::string>{"u1", "u2", "u2", "u2", "u3", "u4"}));
   fs::remove(bac_.factices() / "echec-u2");
   EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u2")), "Video relancee.");
-  // Every video in its final file, none of the stopped one's partial files left.
+  // Every video in its final file: the retry takes away the partial file of the failed
+  // attempts, as the resume took that of the stopped video.
   auto fini = [&] {
     auto n = noms(sortie());
     return n.size() == 4 && std::all_of(n.begin(), n.end(), [](const std::string& x) { return x.ends_with(".mp4"); });
