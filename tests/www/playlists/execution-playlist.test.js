@@ -392,3 +392,25 @@ test("a failed playlist leaves the queue once its last failure is retried with s
   assert.strictEqual(p.document.getElementById("carte-playlist-resume").hidden, false);
   assert.strictEqual(p.document.getElementById("titre-playlist-resume").textContent, c.titre);
 });
+
+test("a restart in the middle of a run resumes with the videos that were not finished", async () => {
+  const p = await page();
+  await p.coller("a", 5);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=a")))`);
+  await p.horloge.avancer(0);
+  await p.progres("a", 1, { pourcentage: 100 });
+  await p.progres("a", 2, { echec: true });
+  await p.progres("a", 3, { pourcentage: 100 });
+  await p.progres("a", 4, { pourcentage: 30, en_cours: true });
+  await p.horloge.avancer(0);
+  // The window closes here: what the application finds on its next start is the last save.
+  const sauvees = p.appels.filter((x) => x[0] === "sauvegarder_file_attente");
+  const texte = sauvees[sauvees.length - 1][1].contenu;
+
+  const q = await page({ reponses: { charger_file_attente: texte } });
+  const a = q.entree("a");
+  assert.strictEqual(a.statut, "pause");
+  q.page(`telechargerPlaylist(fileAttente[0])`);
+  await q.horloge.avancer(0);
+  assert.deepStrictEqual(clair(q.hote.runs[0].args.videos.map((v) => v.index)), [2, 4, 5]);
+});

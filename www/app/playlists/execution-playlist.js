@@ -289,6 +289,9 @@ function surPlaylistProgres(p) {
       if (progres && entree.statut === "actif") progres.textContent = entree.pourcentageGlobal + "%";
     }
   }
+  // A video's end is stored at once: after a restart in the middle of a long run, the
+  // resume leaves out what is done and still lists what failed.
+  if (entree && (termine || echec)) sauvegarderFileAttentePersistante();
 }
 
 abonnerAuDemarrage("playlist-progres", surPlaylistProgres);
