@@ -117,7 +117,8 @@ std::optional<Relance> relance_depuis(PlaylistState& etat, std::vector<VideoATra
 
 void lancer_video_seule(PlaylistState& etat, Relance relance, std::uint32_t essais) {
   lancer_tache([&etat, relance = std::move(relance), essais]() mutable -> asio::awaitable<void> {
-    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(relance.prise), std::move(relance.r), essais);
+    IssueVideo issue =
+        co_await telecharger_video_playlist(etat, std::move(relance.prise), std::move(relance.r), essais, true);
     // A restarted video that fails again stays retryable.
     if (issue == IssueVideo::echouee) etat.playlist.avec([&](PlaylistEnCours& p) { p.echecs.push_back(relance.video); });
   });
@@ -258,7 +259,7 @@ VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const Re
 }
 
 asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoEnCours prise, ReglagesPlaylist r,
-                                                       std::uint32_t essais) {
+                                                       std::uint32_t essais, bool seule) {
   if (essais == 0) essais = 1;
   const std::uint64_t numero = prise.numero;
   VideoATraiter video = std::move(prise.video);
@@ -361,10 +362,11 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
       break;
     }
     const bool dernier = k >= essais;
-    // Stopped by a command, or the run is no longer running. Otherwise, before another
-    // attempt, the video stays listed without a process so that a command still reaches it.
+    // Stopped by a command, or the run of a worker's video is no longer running. Otherwise,
+    // before another attempt, the video stays listed without a process so that a command
+    // still reaches it. A video started on its own fails as such whatever the run's state.
     const bool arretee = etat.playlist.avec([&](PlaylistEnCours& p) {
-      if (!retrouve || p.etat != 0) return true;
+      if (!retrouve || (p.etat != 0 && !seule)) return true;
       if (!dernier) p.en_telechargement.push_back(VideoEnCours{std::nullopt, video, numero});
       return false;
     });

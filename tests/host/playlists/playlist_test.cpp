@@ -402,6 +402,30 @@ TEST_F(Playlist, trois_essais_puis_relance_repetable) {
   EXPECT_EQ(attentes().size(), 2u);
 }
 
+// A video started on its own while its run is paused or after it was cancelled: a failure
+// is a failure, retryable again, never a silent stop that drops it from every list.
+TEST_F(Playlist, une_video_seule_qui_echoue_hors_d_un_run_reste_a_relancer) {
+  bac_.scenario("yt-dlp", ENTETE + "exit 1");
+  for (std::uint8_t etat : {1, 2}) {
+    const auto avant = finals("u1").size();
+    etat_.playlist.avec([&](PlaylistEnCours& p) {
+      p = PlaylistEnCours{};
+      p.reglages = reglages();
+      p.etat = etat;
+      (etat == 1 ? p.en_pause : p.echecs).push_back(video(1, "u1"));
+    });
+    EXPECT_TRUE(etat == 1 ? aide::executer(continuer_video_playlist(etat_, "u1")).ok()
+                          : aide::executer(relancer_video_playlist_echouee(etat_, "u1")).ok());
+    for (int i = 0; i < 3000 && finals("u1").size() == avant; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto f = finals("u1");
+    ASSERT_EQ(f.size(), avant + 1);
+    EXPECT_EQ(f.back()["echec"], true) << int(etat);
+    ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.empty(); }));
+    EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u1")), "Video relancee.") << int(etat);
+    ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.echecs.size() == 1 && p.en_telechargement.empty(); }));
+  }
+}
+
 // The failed video's cause: the last "ERROR:" line of its last attempt, bounded on a
 // character; a last attempt that names none gives the runner's text.
 TEST_F(Playlist, la_cause_d_un_echec_vient_du_dernier_essai) {
