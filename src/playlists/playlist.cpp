@@ -96,6 +96,18 @@ asio::awaitable<void> retirer_travail_vide_des(const fs::path& dossier, const st
 
 bool finit_par_part(std::string_view nom) { return nom.ends_with(".part"); }
 
+// What follows a video's tag in the name of a file of an unfinished download: a partial
+// file, a stream before its merge (".f137.mp4", ".fhls-480.mp4") or the merge in progress
+// (".temp.mp4"). A finished file has its extension alone, a chapter file its number.
+bool reste_inacheve(std::string_view reste) {
+  if (finit_par_part(reste)) return true;
+  if (!reste.starts_with('.')) return false;
+  reste.remove_prefix(1);
+  const auto point = reste.find('.');
+  if (point == std::string_view::npos || reste.find('.', point + 1) != std::string_view::npos) return false;
+  return reste.starts_with("temp.") || (reste.starts_with('f') && point > 1);
+}
+
 // A video taken from the individual pauses or the failures to start again, as it was taken,
 // with its entry in progress and the run's settings.
 struct Relance {
@@ -238,9 +250,12 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
     std::string nom = texte_chemin(it->path().filename());
     // The numbers restart at each start: a tag of this run may be on another video's old file.
-    if (!nom.starts_with(prefixe) || (!finit_par_part(nom) && !nom.ends_with(".ytdl"))) continue;
-    bool sienne = std::any_of(video.tags.begin(), video.tags.end(),
-                              [&](const std::string& tag) { return finit_par_part(nom) && nom.find(tag) != std::string::npos; });
+    if (!nom.starts_with(prefixe)) continue;
+    bool sienne = std::any_of(video.tags.begin(), video.tags.end(), [&](const std::string& tag) {
+      const auto p = nom.find(tag);
+      return p != std::string::npos && reste_inacheve(std::string_view(nom).substr(p + tag.size()));
+    });
+    if (!sienne && !finit_par_part(nom) && !nom.ends_with(".ytdl")) continue;
     // Files of earlier starts: plain files only, a link is never followed out of the folder.
     std::error_code e;
     if (!sienne && par_motif && est_partiel_playlist(nom, prefixe, etiquette))

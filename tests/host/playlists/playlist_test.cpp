@@ -376,6 +376,25 @@ TEST_F(Playlist, annulation_ne_supprime_que_les_fichiers_de_la_video) {
   EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 2; }));
 }
 
+// A video cancelled or removed between its two streams: the finished stream and the merge
+// in progress go with the partial file; the neighbour's and a chapter file stay.
+TEST_F(Playlist, annulation_emporte_les_flux_avant_leur_fusion) {
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.f137.mp4" "$base.temp.mp4" "$base.f140.m4a.part"; exec sleep 60)");
+  const std::vector<std::string> gardes{"1 - Autre [playlist-1080p-chapitres-999999].f137.mp4",
+                                        "1 - Clip [playlist-1080p-chapitres-999998] - 001 - Intro.mp4"};
+  for (auto& n : gardes) aide::Bac::ecrire(sortie() / n, "");
+  for (bool annulation : {true, false}) {
+    auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 1));
+    ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours&) { return noms(sortie()).size() == gardes.size() + 3; }));
+    if (annulation)
+      EXPECT_EQ(*aide::executer(annuler_playlist(etat_)), "Playlist annulee (3 fichier(s) partiel(s) supprime(s)).");
+    else
+      (void)aide::executer(retirer_video_playlist(etat_, "u1"));
+    (void)run.get();
+    EXPECT_EQ(noms(sortie()), gardes) << annulation;
+  }
+}
+
 TEST_F(Playlist, trois_essais_puis_relance_repetable) {
   // The first run leaves a broken file of its own and one of a job whose number extends
   // this one's: only its own is deleted before the next attempt.
