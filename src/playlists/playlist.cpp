@@ -432,7 +432,7 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
   // A paused run is resumed only by a call for it: every video it still holds is among
   // those sent. Another playlist's start replaces the paused record instead.
   const bool reprise = etat.playlist.avec([&](PlaylistEnCours& p) {
-    if (p.etat != 1 || p.a_traiter.empty()) return false;
+    if (p.etat != 1 || (p.a_traiter.empty() && p.en_pause.empty())) return false;
     std::unordered_set<std::string_view> envoyees;
     for (const auto& v : videos) envoyees.insert(v.url);
     auto envoyee = [&](const VideoATraiter& v) { return envoyees.contains(v.url); };
@@ -478,7 +478,12 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
     };
     co_await sur_pool_bloquant(attendre);
   }
-  const std::uint8_t fin = etat.playlist.avec([](PlaylistEnCours& p) { return p.etat; });
+  // Videos paused one by one outlive the workers: the run waits paused for them, and a
+  // resume or their own continuation downloads them.
+  const std::uint8_t fin = etat.playlist.avec([](PlaylistEnCours& p) {
+    if (p.etat == 0 && !p.en_pause.empty()) p.etat = 1;
+    return p.etat;
+  });
   co_return fin == 2 ? "Playlist annulee." : fin == 1 ? "Playlist en pause." : "Playlist terminee.";
 }
 

@@ -361,6 +361,29 @@ TEST_F(Playlist, pause_individuelle_continuer_retirer) {
   EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
 }
 
+// The last running video paused on its own: the run waits paused for it rather than end
+// without it, and its resume downloads it.
+TEST_F(Playlist, une_pause_individuelle_en_fin_de_run_garde_le_run_en_pause) {
+  bac_.scenario("yt-dlp", ENTETE + R"(printf x > "$base.mp4.part"; [ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 2));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) {
+    return p.en_telechargement.size() == 2 && p.en_telechargement[0].pid && p.en_telechargement[1].pid;
+  }));
+  EXPECT_EQ(*aide::executer(pauser_video_playlist(etat_, "u1")), "Video mise en pause.");
+  aide::Bac::ecrire(bac_.factices() / "libre", "");
+  (void)aide::executer(retirer_video_playlist(etat_, "u2"));
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.etat == 1 && p.en_pause.size() == 1 && p.a_traiter.empty(); }));
+
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 2)), "Playlist terminee.");
+  auto d = debuts();
+  std::sort(d.begin(), d.end());
+  EXPECT_EQ(d, (std::vector<std::string>{"u1", "u1", "u2"}));
+  auto fichiers = noms(sortie());
+  ASSERT_EQ(fichiers.size(), 1u) << ::testing::PrintToString(fichiers);
+  EXPECT_TRUE(fichiers[0].starts_with("1 - ") && fichiers[0].ends_with(".mp4")) << fichiers[0];
+}
+
 TEST_F(Playlist, annulation_ne_supprime_que_les_fichiers_de_la_video) {
   // Video 3 blocks; the others end at once. A neighbour's partial file stays.
   bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ "$url" = u3 ] && exec sleep 60; rm -f "$base.mp4.part"; exit 0)");
@@ -634,13 +657,11 @@ TEST(PlaylistReelle, la_pause_retire_le_travail_vide_et_garde_le_partiel) {
     const std::string autre = "2 - Autre " + base.substr(base.rfind('['), base.size() - base.rfind('[') - 1) + "0].mp4.part";
     aide::Bac::ecrire(sortie / autre, "");
 
-    if (toute_la_playlist) {
+    if (toute_la_playlist)
       EXPECT_EQ(*aide::executer(pauser_playlist(etat)), "Playlist en pause.");
-      EXPECT_EQ(*run.get(), "Playlist en pause.");
-    } else {
+    else
       EXPECT_EQ(*aide::executer(pauser_video_playlist(etat, lien)), "Video mise en pause.");
-      EXPECT_EQ(*run.get(), "Playlist terminee.");
-    }
+    EXPECT_EQ(*run.get(), "Playlist en pause.");
     EXPECT_EQ(noms(sortie), (std::vector<std::string>{partiel, autre})) << toute_la_playlist;
     EXPECT_GT(fs::file_size(sortie / partiel), 0u);
   }

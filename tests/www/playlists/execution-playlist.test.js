@@ -414,3 +414,33 @@ test("a restart in the middle of a run resumes with the videos that were not fin
   await q.horloge.avancer(0);
   assert.deepStrictEqual(clair(q.hote.runs[0].args.videos.map((v) => v.index)), [2, 4, 5]);
 });
+
+test("a run whose last videos are paused one by one stays paused; a resume with nothing left to do ends it", async () => {
+  const p = await page({ reponses: { pauser_video_playlist: "Video mise en pause." } });
+  const a = await p.coller("a", 2);
+  await p.clic("#carte-playlist-resume");
+  await p.clic("#btn-telecharger-tout-playlist");
+  await p.progres("a", 1, { pourcentage: 100 });
+  await p.progres("a", 2, { pourcentage: 20, en_cours: true });
+  await p.clic("#playlist-liste .ligne-video-playlist:nth-child(2) .miniature-overlay");
+  await p.progres("a", 2, {});
+  p.hote.runs[0].resoudre("Playlist en pause.");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual([a.statut, p.page("fileAttente.length")], ["pause", 1]);
+  assert.deepStrictEqual([p.document.getElementById("btn-pause-playlist").hidden, p.document.getElementById("btn-cancel-playlist").hidden], [true, false]);
+
+  // Resumed from the card: the paused video goes out again.
+  await p.clic("#miniature-overlay-playlist");
+  assert.deepStrictEqual(clair(p.hote.runs[1].args.videos.map((v) => v.index)), [2]);
+  await p.progres("a", 2, { pourcentage: 100 });
+  p.page(`pauserPlaylist(fileAttente[0])`);
+  await p.horloge.avancer(0);
+  p.hote.runs[1].resoudre("Playlist en pause.");
+  await p.horloge.avancer(0);
+  // Every video done: the resume sends none, and the run's end removes the entry.
+  await p.clic("#miniature-overlay-playlist");
+  assert.deepStrictEqual(clair(p.hote.runs[2].args.videos), []);
+  p.hote.runs[2].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("fileAttente.length"), 0);
+});

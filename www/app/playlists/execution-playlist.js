@@ -36,12 +36,12 @@ function videosPlaylistCochees(entree) {
 
 // A resume leaves out the videos the run already finished: when the host's record is no
 // longer this run's (another playlist ran meanwhile, or the application restarted), the
-// host starts afresh from the videos sent.
+// host starts afresh from the videos sent. With every video done, none goes and the run
+// ends at once.
 function videosRestantesPlaylist(entree, videos) {
   const progression = entree.progressionParVideo instanceof Map ? entree.progressionParVideo : new Map();
   const echecs = entree.echecsUrls instanceof Set ? entree.echecsUrls : new Set();
-  const restantes = videos.filter(function (v) { return progression.get(v.url) !== 100 || echecs.has(v.url); });
-  return restantes.length > 0 ? restantes : videos;
+  return videos.filter(function (v) { return progression.get(v.url) !== 100 || echecs.has(v.url); });
 }
 
 function reglagesPlaylistParDefaut() {
@@ -104,6 +104,12 @@ async function telechargerPlaylist(entree) {
     log(reponse);
     // A paused run's answer leaves the screen as the pause set it.
     if (entree.statut === "pause") return;
+    // Videos paused one by one outlived the run's other videos: it waits paused for them.
+    if (reponse === "Playlist en pause.") {
+      entree.statut = "pause";
+      afficherPlaylistEnPause(entree);
+      return;
+    }
     reinitialiserControlesPlaylist(entree, true);
     if (estPlaylistAffichee(entree)) basculerControlesIndividuelsPlaylist(false);
   } catch (e) {
@@ -127,6 +133,10 @@ async function pauserPlaylist(entree) {
     log("Erreur : " + e);
     return;
   }
+  afficherPlaylistEnPause(entree);
+}
+
+function afficherPlaylistEnPause(entree) {
   if (estPlaylistAffichee(entree)) {
     montrer(elBtnPausePlaylist, false);
     montrer(elBtnCancelPlaylist, true);
