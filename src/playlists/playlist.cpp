@@ -96,6 +96,18 @@ asio::awaitable<void> retirer_travail_vide_des(const fs::path& dossier, const st
 
 bool finit_par_part(std::string_view nom) { return nom.ends_with(".part"); }
 
+// What follows a video's tag in the name of a file of an unfinished download: a partial
+// file, a stream before its merge (".f137.mp4", ".fhls-480.mp4") or the merge in progress
+// (".temp.mp4"). A finished file has its extension alone, a chapter file its number.
+bool reste_inacheve(std::string_view reste) {
+  if (finit_par_part(reste)) return true;
+  if (!reste.starts_with('.')) return false;
+  reste.remove_prefix(1);
+  const auto point = reste.find('.');
+  if (point == std::string_view::npos || reste.find('.', point + 1) != std::string_view::npos) return false;
+  return reste.starts_with("temp.") || (reste.starts_with('f') && point > 1);
+}
+
 // A video taken from the individual pauses or the failures to start again, as it was taken,
 // with its entry in progress and the run's settings.
 struct Relance {
@@ -109,14 +121,16 @@ std::optional<Relance> relance_depuis(PlaylistState& etat, std::vector<VideoATra
   return etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<Relance> {
     auto v = prendre_dans(p.*liste, url);
     if (!v) return std::nullopt;
-    VideoEnCours prise = inscrire_en_cours(p, *v, p.reglages);
-    return Relance{std::move(*v), std::move(prise), p.reglages};
+    VideoEnCours prise = inscrire_en_cours(p, std::move(*v), p.reglages);
+    // With the new tag: a later start takes away this one's partial files too.
+    return Relance{prise.video, std::move(prise), p.reglages};
   });
 }
 
 void lancer_video_seule(PlaylistState& etat, Relance relance, std::uint32_t essais) {
   lancer_tache([&etat, relance = std::move(relance), essais]() mutable -> asio::awaitable<void> {
-    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(relance.prise), std::move(relance.r), essais);
+    IssueVideo issue =
+        co_await telecharger_video_playlist(etat, std::move(relance.prise), std::move(relance.r), essais, true);
     // A restarted video that fails again stays retryable.
     if (issue == IssueVideo::echouee) etat.playlist.avec([&](PlaylistEnCours& p) { p.echecs.push_back(relance.video); });
   });
@@ -128,9 +142,11 @@ asio::awaitable<void> travailleur_playlist(PlaylistState& etat, ReglagesPlaylist
     std::optional<VideoEnCours> prise;
     etat.playlist.avec([&](PlaylistEnCours& p) {
       if (p.etat != 0 || p.a_traiter.empty()) return;
-      suivante = std::move(p.a_traiter.front());
+      prise = inscrire_en_cours(p, std::move(p.a_traiter.front()), r);
       p.a_traiter.pop_front();
-      prise = inscrire_en_cours(p, *suivante, r);
+      // A failure is listed with the tags of its attempts, whose partial files its retry
+      // takes away.
+      suivante = prise->video;
     });
     if (!suivante) co_return;
     IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(*prise), r, 3);
@@ -234,9 +250,12 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
     std::string nom = texte_chemin(it->path().filename());
     // The numbers restart at each start: a tag of this run may be on another video's old file.
-    if (!nom.starts_with(prefixe) || (!finit_par_part(nom) && !nom.ends_with(".ytdl"))) continue;
-    bool sienne = std::any_of(video.tags.begin(), video.tags.end(),
-                              [&](const std::string& tag) { return finit_par_part(nom) && nom.find(tag) != std::string::npos; });
+    if (!nom.starts_with(prefixe)) continue;
+    bool sienne = std::any_of(video.tags.begin(), video.tags.end(), [&](const std::string& tag) {
+      const auto p = nom.find(tag);
+      return p != std::string::npos && reste_inacheve(std::string_view(nom).substr(p + tag.size()));
+    });
+    if (!sienne && !finit_par_part(nom) && !nom.ends_with(".ytdl")) continue;
     // Files of earlier starts: plain files only, a link is never followed out of the folder.
     std::error_code e;
     if (!sienne && par_motif && est_partiel_playlist(nom, prefixe, etiquette))
@@ -255,7 +274,7 @@ VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const Re
 }
 
 asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoEnCours prise, ReglagesPlaylist r,
-                                                       std::uint32_t essais) {
+                                                       std::uint32_t essais, bool seule) {
   if (essais == 0) essais = 1;
   const std::uint64_t numero = prise.numero;
   VideoATraiter video = std::move(prise.video);
@@ -358,10 +377,11 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
       break;
     }
     const bool dernier = k >= essais;
-    // Stopped by a command, or the run is no longer running. Otherwise, before another
-    // attempt, the video stays listed without a process so that a command still reaches it.
+    // Stopped by a command, or the run of a worker's video is no longer running. Otherwise,
+    // before another attempt, the video stays listed without a process so that a command
+    // still reaches it. A video started on its own fails as such whatever the run's state.
     const bool arretee = etat.playlist.avec([&](PlaylistEnCours& p) {
-      if (!retrouve || p.etat != 0) return true;
+      if (!retrouve || (p.etat != 0 && !seule)) return true;
       if (!dernier) p.en_telechargement.push_back(VideoEnCours{std::nullopt, video, numero});
       return false;
     });
@@ -412,7 +432,7 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
   // A paused run is resumed only by a call for it: every video it still holds is among
   // those sent. Another playlist's start replaces the paused record instead.
   const bool reprise = etat.playlist.avec([&](PlaylistEnCours& p) {
-    if (p.etat != 1 || p.a_traiter.empty()) return false;
+    if (p.etat != 1 || (p.a_traiter.empty() && p.en_pause.empty())) return false;
     std::unordered_set<std::string_view> envoyees;
     for (const auto& v : videos) envoyees.insert(v.url);
     auto envoyee = [&](const VideoATraiter& v) { return envoyees.contains(v.url); };
@@ -458,7 +478,12 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
     };
     co_await sur_pool_bloquant(attendre);
   }
-  const std::uint8_t fin = etat.playlist.avec([](PlaylistEnCours& p) { return p.etat; });
+  // Videos paused one by one outlive the workers: the run waits paused for them, and a
+  // resume or their own continuation downloads them.
+  const std::uint8_t fin = etat.playlist.avec([](PlaylistEnCours& p) {
+    if (p.etat == 0 && !p.en_pause.empty()) p.etat = 1;
+    return p.etat;
+  });
   co_return fin == 2 ? "Playlist annulee." : fin == 1 ? "Playlist en pause." : "Playlist terminee.";
 }
 
@@ -501,8 +526,10 @@ Json infos_playlist(const Json& d) {
   return r;
 }
 
-asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState& etat, std::string url, std::string cookies) {
-  etat.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
+// Reading a link leaves the run record alone: a run paused or running meanwhile is another
+// playlist's, which still resumes, ends and retries its own videos; a start decides
+// whether it resumes the record or replaces it.
+asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState&, std::string url, std::string cookies) {
   std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir"};
   for (auto& x : arguments_cookies(cookies)) a.push_back(std::move(x));
   for (auto& x : arguments_deno()) a.push_back(std::move(x));

@@ -42,10 +42,12 @@ VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const Re
 
 // The one-video routine for an entry of inscrire_en_cours. A command that takes the entry
 // stops the video: before the start of an attempt nothing is started, at the start the
-// child is killed at once. The entry is gone when the routine ends.
+// child is killed at once. The entry is gone when the routine ends. A worker's video
+// (`seule` false) also stops when its run is paused or cancelled as an attempt fails.
 enum class IssueVideo { telechargee, echouee, arretee };
 boost::asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, VideoEnCours prise,
-                                                              ReglagesPlaylist reglages, std::uint32_t essais);
+                                                              ReglagesPlaylist reglages, std::uint32_t essais,
+                                                              bool seule = false);
 
 boost::asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,
                                                       ReglagesPlaylist reglages, std::uint32_t simultanees);

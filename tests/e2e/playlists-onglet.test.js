@@ -53,7 +53,7 @@ test("a pasted playlist: compact card, detail view, one video unticked, the tick
     "Premier clip, Troisieme clip");
 });
 
-test("a playlist paused while its videos download resumes from the card and finishes", async (t) => {
+test("a playlist paused while its videos download resumes from the card and finishes, another link read meanwhile", async (t) => {
   const { serveur, driver, sortie } = await ouvrir(t, { debit: 40000 });
   await collerLien(driver, serveur.adresse("/lent/flux.xml?list=essai"));
   await driver.wait(() => visible(driver, "carte-playlist-resume"), 90000);
@@ -65,10 +65,14 @@ test("a playlist paused while its videos download resumes from the card and fini
   await driver.wait(() => driver.executeScript(`return fileAttente[0].statut === "pause"
     && document.getElementById("journal").textContent.includes("Playlist en pause.")`), 60000);
   assert.ok(fs.readdirSync(sortie).some((f) => f.endsWith(".part")), fs.readdirSync(sortie).join(", "));
+  // Another playlist's link read meanwhile waits in the queue and leaves the paused run alone.
+  await collerLien(driver, serveur.adresse("/flux.xml?list=autre"));
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 2"), 90000);
+  assert.strictEqual(await driver.executeScript(`return entreePlaylistAffichee.url.includes("/lent/")`), true);
 
   // The card's icon resumes it: the host continues its paused run.
   await driver.executeScript(`document.getElementById("miniature-overlay-playlist").click()`);
-  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 240000);
+  await driver.wait(() => driver.executeScript(`return fileAttente.length === 1 && !fileAttente[0].url.includes("/lent/")`), 240000);
   const fichiers = fs.readdirSync(sortie);
   assert.deepStrictEqual(fichiers.filter((f) => f.endsWith(".mp4")).map((f) => f.slice(0, 4)).sort(), ["1 - ", "2 - ", "3 - "], fichiers.join(", "));
   // The stopped videos started again under new tags: their old partial files went.
@@ -77,7 +81,6 @@ test("a playlist paused while its videos download resumes from the card and fini
 
 test("a second playlist started while the first is paused downloads its own videos; the first then finishes its own", async (t) => {
   const { serveur, driver, sortie } = await ouvrir(t, { debit: 40000 });
-  // Both fetched first: a fetch empties the host's run record.
   await collerLien(driver, serveur.adresse("/lent/flux.xml?list=essai"));
   await driver.wait(() => driver.executeScript("return fileAttente.length === 1"), 90000);
   await collerLien(driver, serveur.adresse("/flux.xml?list=autre"));

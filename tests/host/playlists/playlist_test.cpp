@@ -166,18 +166,13 @@ TEST(InfosPlaylist, lecture) {
     EXPECT_EQ(ecrire_json(infos_playlist(Json::parse(c.json))), c.attendu) << c.json;
 }
 
-TEST_F(Playlist, information_trois_essais_et_remise_a_zero) {
-  etat_.playlist.avec([](PlaylistEnCours& p) {
-    p.etat = 1;
-    p.a_traiter.push_back(video(1, "x"));
-  });
+TEST_F(Playlist, information_trois_essais) {
   aide::Bac::ecrire(bac_.factices() / "yt-dlp.sortie", "{}");
   aide::Bac::ecrire(bac_.factices() / "yt-dlp.erreur", "boom\xff\n");
   aide::Bac::ecrire(bac_.factices() / "yt-dlp.code", "1");
   auto r = aide::executer(fetch_playlist_info(etat_, "-lien", "fichier:/c.txt"));
   EXPECT_EQ(r.erreur(), "yt-dlp a echoue : boom\xEF\xBF\xBD\n");
   EXPECT_EQ(attentes(), (std::vector<std::uint32_t>{1, 2}));
-  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 0; }));
   std::vector<std::string> a{"-J", "--flat-playlist", "--no-warnings", "--no-cache-dir", "--cookies", "/c.txt"};
   for (auto& x : arguments_deno()) a.push_back(x);
   for (auto& x : arguments_extracteur()) a.push_back(x);
@@ -193,6 +188,44 @@ TEST_F(Playlist, information_trois_essais_et_remise_a_zero) {
 
   setenv("VANTELOR_DOSSIER_BIN", (bac_.racine() / "absent").c_str(), 1);
   EXPECT_TRUE(aide::executer(fetch_playlist_info(etat_, "l", "")).erreur().starts_with("Impossible de lancer yt-dlp : "));
+}
+
+// Another playlist's link read while a run is paused or running leaves the run alone: the
+// paused one resumes its own videos, the running one goes on to its end and its failures
+// can still be retried. No partial file of a stopped or failed attempt stays behind.
+TEST_F(Playlist, l_information_d_une_autre_playlist_laisse_le_run) {
+  const std::string infos = R"(case " $* " in *" -J "*) echo '{"title":"B","entries":[]}'; exit 0;; esac
+)";
+  bac_.scenario("yt-dlp", infos + ENTETE + R"(printf x > "$base.mp4.part"; [ "$url" = u2 ] && [ -f "$d/echec-u2" ] && exit 1
+while [ ! -f "$d/libre" ]; do sleep 0.05; done; rm -f "$base.mp4.part"; touch "$base.mp4")");
+  aide::Bac::ecrire(bac_.factices() / "echec-u2", "");
+  auto run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 1));
+  auto u1_lance = [](PlaylistEnCours& p) { return p.en_telechargement.size() == 1 && p.en_telechargement[0].pid.has_value(); };
+  ASSERT_TRUE(attendre_record(etat_, u1_lance));
+  for (int i = 0; i < 3000 && noms(sortie()).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+  ASSERT_TRUE(aide::executer(fetch_playlist_info(etat_, "autre", "")));
+  EXPECT_EQ(etat_.playlist.avec([](PlaylistEnCours& p) { return std::pair(indexes(p.a_traiter), p.etat); }),
+            std::pair(std::vector<std::uint32_t>{1, 2, 3, 4}, std::uint8_t{1}));
+
+  fs::remove(bac_.factices() / "debuts");
+  run = aide::lancer(raduveva_playlist(etat_, quatre(), reglages(), 1));
+  ASSERT_TRUE(attendre_record(etat_, u1_lance));
+  ASSERT_TRUE(aide::executer(fetch_playlist_info(etat_, "autre", "")));
+  aide::Bac::ecrire(bac_.factices() / "libre", "");
+  EXPECT_EQ(*run.get(), "Playlist terminee.");
+  EXPECT_EQ(debuts(), (std::vector<std::string>{"u1", "u2", "u2", "u2", "u3", "u4"}));
+  fs::remove(bac_.factices() / "echec-u2");
+  EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u2")), "Video relancee.");
+  // Every video in its final file: the retry takes away the partial file of the failed
+  // attempts, as the resume took that of the stopped video.
+  auto fini = [&] {
+    auto n = noms(sortie());
+    return n.size() == 4 && std::all_of(n.begin(), n.end(), [](const std::string& x) { return x.ends_with(".mp4"); });
+  };
+  for (int i = 0; i < 3000 && !fini(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(fini()) << ::testing::PrintToString(noms(sortie()));
 }
 
 TEST_F(Playlist, quatre_videos_deux_travailleurs) {
@@ -328,6 +361,29 @@ TEST_F(Playlist, pause_individuelle_continuer_retirer) {
   EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
 }
 
+// The last running video paused on its own: the run waits paused for it rather than end
+// without it, and its resume downloads it.
+TEST_F(Playlist, une_pause_individuelle_en_fin_de_run_garde_le_run_en_pause) {
+  bac_.scenario("yt-dlp", ENTETE + R"(printf x > "$base.mp4.part"; [ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 2));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) {
+    return p.en_telechargement.size() == 2 && p.en_telechargement[0].pid && p.en_telechargement[1].pid;
+  }));
+  EXPECT_EQ(*aide::executer(pauser_video_playlist(etat_, "u1")), "Video mise en pause.");
+  aide::Bac::ecrire(bac_.factices() / "libre", "");
+  (void)aide::executer(retirer_video_playlist(etat_, "u2"));
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.etat == 1 && p.en_pause.size() == 1 && p.a_traiter.empty(); }));
+
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 2)), "Playlist terminee.");
+  auto d = debuts();
+  std::sort(d.begin(), d.end());
+  EXPECT_EQ(d, (std::vector<std::string>{"u1", "u1", "u2"}));
+  auto fichiers = noms(sortie());
+  ASSERT_EQ(fichiers.size(), 1u) << ::testing::PrintToString(fichiers);
+  EXPECT_TRUE(fichiers[0].starts_with("1 - ") && fichiers[0].ends_with(".mp4")) << fichiers[0];
+}
+
 TEST_F(Playlist, annulation_ne_supprime_que_les_fichiers_de_la_video) {
   // Video 3 blocks; the others end at once. A neighbour's partial file stays.
   bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ "$url" = u3 ] && exec sleep 60; rm -f "$base.mp4.part"; exit 0)");
@@ -341,6 +397,25 @@ TEST_F(Playlist, annulation_ne_supprime_que_les_fichiers_de_la_video) {
   EXPECT_EQ(noms(sortie()), std::vector<std::string>{"3 - Autre [playlist-1080p-chapitres].mp4.part"});
   EXPECT_EQ(debuts(), (std::vector<std::string>{"u1", "u2", "u3"}));
   EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.a_traiter.empty() && p.etat == 2; }));
+}
+
+// A video cancelled or removed between its two streams: the finished stream and the merge
+// in progress go with the partial file; the neighbour's and a chapter file stay.
+TEST_F(Playlist, annulation_emporte_les_flux_avant_leur_fusion) {
+  bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.f137.mp4" "$base.temp.mp4" "$base.f140.m4a.part"; exec sleep 60)");
+  const std::vector<std::string> gardes{"1 - Autre [playlist-1080p-chapitres-999999].f137.mp4",
+                                        "1 - Clip [playlist-1080p-chapitres-999998] - 001 - Intro.mp4"};
+  for (auto& n : gardes) aide::Bac::ecrire(sortie() / n, "");
+  for (bool annulation : {true, false}) {
+    auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1")}, reglages(), 1));
+    ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours&) { return noms(sortie()).size() == gardes.size() + 3; }));
+    if (annulation)
+      EXPECT_EQ(*aide::executer(annuler_playlist(etat_)), "Playlist annulee (3 fichier(s) partiel(s) supprime(s)).");
+    else
+      (void)aide::executer(retirer_video_playlist(etat_, "u1"));
+    (void)run.get();
+    EXPECT_EQ(noms(sortie()), gardes) << annulation;
+  }
 }
 
 TEST_F(Playlist, trois_essais_puis_relance_repetable) {
@@ -367,6 +442,30 @@ TEST_F(Playlist, trois_essais_puis_relance_repetable) {
   }
   EXPECT_EQ(debuts().size(), 5u);
   EXPECT_EQ(attentes().size(), 2u);
+}
+
+// A video started on its own while its run is paused or after it was cancelled: a failure
+// is a failure, retryable again, never a silent stop that drops it from every list.
+TEST_F(Playlist, une_video_seule_qui_echoue_hors_d_un_run_reste_a_relancer) {
+  bac_.scenario("yt-dlp", ENTETE + "exit 1");
+  for (std::uint8_t etat : {1, 2}) {
+    const auto avant = finals("u1").size();
+    etat_.playlist.avec([&](PlaylistEnCours& p) {
+      p = PlaylistEnCours{};
+      p.reglages = reglages();
+      p.etat = etat;
+      (etat == 1 ? p.en_pause : p.echecs).push_back(video(1, "u1"));
+    });
+    EXPECT_TRUE(etat == 1 ? aide::executer(continuer_video_playlist(etat_, "u1")).ok()
+                          : aide::executer(relancer_video_playlist_echouee(etat_, "u1")).ok());
+    for (int i = 0; i < 3000 && finals("u1").size() == avant; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto f = finals("u1");
+    ASSERT_EQ(f.size(), avant + 1);
+    EXPECT_EQ(f.back()["echec"], true) << int(etat);
+    ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.empty(); }));
+    EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u1")), "Video relancee.") << int(etat);
+    ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.echecs.size() == 1 && p.en_telechargement.empty(); }));
+  }
 }
 
 // The failed video's cause: the last "ERROR:" line of its last attempt, bounded on a
@@ -558,13 +657,11 @@ TEST(PlaylistReelle, la_pause_retire_le_travail_vide_et_garde_le_partiel) {
     const std::string autre = "2 - Autre " + base.substr(base.rfind('['), base.size() - base.rfind('[') - 1) + "0].mp4.part";
     aide::Bac::ecrire(sortie / autre, "");
 
-    if (toute_la_playlist) {
+    if (toute_la_playlist)
       EXPECT_EQ(*aide::executer(pauser_playlist(etat)), "Playlist en pause.");
-      EXPECT_EQ(*run.get(), "Playlist en pause.");
-    } else {
+    else
       EXPECT_EQ(*aide::executer(pauser_video_playlist(etat, lien)), "Video mise en pause.");
-      EXPECT_EQ(*run.get(), "Playlist terminee.");
-    }
+    EXPECT_EQ(*run.get(), "Playlist en pause.");
     EXPECT_EQ(noms(sortie), (std::vector<std::string>{partiel, autre})) << toute_la_playlist;
     EXPECT_GT(fs::file_size(sortie / partiel), 0u);
   }

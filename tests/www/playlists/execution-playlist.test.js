@@ -340,3 +340,107 @@ test("a video retried after its run ended, or continued while its playlist is pa
   await p.horloge.avancer(0);
   assert.deepStrictEqual(clair(p.hote.runs[3].args.videos.map((v) => v.index)), [1, 3]);
 });
+
+test("a failed playlist leaves the queue once its last failure is retried with success", async () => {
+  const p = await page({ reponses: { relancer_video_playlist_echouee: "Video relancee." } });
+  const a = await p.coller("a", 3);
+  await p.clic("#carte-playlist-resume");
+  await p.clic("#btn-telecharger-tout-playlist");
+  await p.progres("a", 1, { pourcentage: 100 });
+  for (const i of [2, 3]) await p.progres("a", i, { echec: true, erreur: "ERROR: HTTP Error 503" });
+  p.hote.runs[0].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(a.statut, "echecs");
+  const reessayer = async (i) => {
+    const ligne = [...p.document.querySelectorAll("#playlist-liste .ligne-video-playlist")]
+      .find((l) => l.querySelector(".carte-fermer").dataset.url === lien("a", i));
+    await p.clic(`#playlist-liste .ligne-video-playlist:nth-child(${[...ligne.parentNode.children].indexOf(ligne) + 1}) .btn-reessayer-video`);
+  };
+
+  // One failure left, or a retry that fails again: the entry stays with its retry rows.
+  await reessayer(2);
+  await p.progres("a", 2, { pourcentage: 100 });
+  await reessayer(3);
+  await p.progres("a", 3, { pourcentage: 40, en_cours: true });
+  await p.progres("a", 3, { echec: true, erreur: "ERROR: HTTP Error 503" });
+  assert.deepStrictEqual([p.page("fileAttente.length"), a.statut, clair([...a.echecsUrls])], [1, "echecs", [lien("a", 3)]]);
+
+  await reessayer(3);
+  await p.progres("a", 3, { pourcentage: 100, chemin: "/tmp/sortie/3 - Video 3.mp4" });
+  assert.strictEqual(p.page("fileAttente.length"), 0);
+  assert.strictEqual(p.page("entreePlaylistAffichee"), null);
+  assert.strictEqual(p.document.getElementById("ligne-entete-playlist-detail").hidden, true);
+  assert.strictEqual(p.document.getElementById("zone-recherche-video").hidden, false);
+  assert.strictEqual(p.page(`historique.find((h) => h.urlOrigine.includes("list=a")).videosTerminees.length`), 3);
+  const sauvees = p.appels.filter((x) => x[0] === "sauvegarder_file_attente");
+  assert.strictEqual(sauvees[sauvees.length - 1][1].contenu, "[]");
+
+  // Not shown: the same, and the shown playlist keeps its view.
+  const b = await p.coller("b", 1);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=b")))`);
+  await p.horloge.avancer(0);
+  await p.progres("b", 1, { echec: true });
+  p.hote.runs[1].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  const c = await p.coller("c", 1);
+  assert.deepStrictEqual([b.statut, p.page("entreePlaylistAffichee") === p.page("fileAttente[1]")], ["echecs", true]);
+  p.page(`afficherApercuPlaylist(fileAttente.find((e) => e.url.includes("list=c")))`);
+  p.page(`invoke("relancer_video_playlist_echouee", { url: "${lien("b", 1)}" })`);
+  await p.progres("b", 1, { pourcentage: 100 });
+  assert.deepStrictEqual(clair(p.page("fileAttente.map((e) => e.titre)")), ["Liste c"]);
+  assert.strictEqual(p.page("entreePlaylistAffichee") === p.page("fileAttente[0]"), true);
+  assert.strictEqual(p.document.getElementById("carte-playlist-resume").hidden, false);
+  assert.strictEqual(p.document.getElementById("titre-playlist-resume").textContent, c.titre);
+});
+
+test("a restart in the middle of a run resumes with the videos that were not finished", async () => {
+  const p = await page();
+  await p.coller("a", 5);
+  p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=a")))`);
+  await p.horloge.avancer(0);
+  await p.progres("a", 1, { pourcentage: 100 });
+  await p.progres("a", 2, { echec: true });
+  await p.progres("a", 3, { pourcentage: 100 });
+  await p.progres("a", 4, { pourcentage: 30, en_cours: true });
+  await p.horloge.avancer(0);
+  // The window closes here: what the application finds on its next start is the last save.
+  const sauvees = p.appels.filter((x) => x[0] === "sauvegarder_file_attente");
+  const texte = sauvees[sauvees.length - 1][1].contenu;
+
+  const q = await page({ reponses: { charger_file_attente: texte } });
+  const a = q.entree("a");
+  assert.strictEqual(a.statut, "pause");
+  q.page(`telechargerPlaylist(fileAttente[0])`);
+  await q.horloge.avancer(0);
+  assert.deepStrictEqual(clair(q.hote.runs[0].args.videos.map((v) => v.index)), [2, 4, 5]);
+});
+
+test("a run whose last videos are paused one by one stays paused; a resume with nothing left to do ends it", async () => {
+  const p = await page({ reponses: { pauser_video_playlist: "Video mise en pause." } });
+  const a = await p.coller("a", 2);
+  await p.clic("#carte-playlist-resume");
+  await p.clic("#btn-telecharger-tout-playlist");
+  await p.progres("a", 1, { pourcentage: 100 });
+  await p.progres("a", 2, { pourcentage: 20, en_cours: true });
+  await p.clic("#playlist-liste .ligne-video-playlist:nth-child(2) .miniature-overlay");
+  await p.progres("a", 2, {});
+  p.hote.runs[0].resoudre("Playlist en pause.");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual([a.statut, p.page("fileAttente.length")], ["pause", 1]);
+  assert.deepStrictEqual([p.document.getElementById("btn-pause-playlist").hidden, p.document.getElementById("btn-cancel-playlist").hidden], [true, false]);
+
+  // Resumed from the card: the paused video goes out again.
+  await p.clic("#miniature-overlay-playlist");
+  assert.deepStrictEqual(clair(p.hote.runs[1].args.videos.map((v) => v.index)), [2]);
+  await p.progres("a", 2, { pourcentage: 100 });
+  p.page(`pauserPlaylist(fileAttente[0])`);
+  await p.horloge.avancer(0);
+  p.hote.runs[1].resoudre("Playlist en pause.");
+  await p.horloge.avancer(0);
+  // Every video done: the resume sends none, and the run's end removes the entry.
+  await p.clic("#miniature-overlay-playlist");
+  assert.deepStrictEqual(clair(p.hote.runs[2].args.videos), []);
+  p.hote.runs[2].resoudre("Playlist terminee.");
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("fileAttente.length"), 0);
+});

@@ -36,12 +36,12 @@ function videosPlaylistCochees(entree) {
 
 // A resume leaves out the videos the run already finished: when the host's record is no
 // longer this run's (another playlist ran meanwhile, or the application restarted), the
-// host starts afresh from the videos sent.
+// host starts afresh from the videos sent. With every video done, none goes and the run
+// ends at once.
 function videosRestantesPlaylist(entree, videos) {
   const progression = entree.progressionParVideo instanceof Map ? entree.progressionParVideo : new Map();
   const echecs = entree.echecsUrls instanceof Set ? entree.echecsUrls : new Set();
-  const restantes = videos.filter(function (v) { return progression.get(v.url) !== 100 || echecs.has(v.url); });
-  return restantes.length > 0 ? restantes : videos;
+  return videos.filter(function (v) { return progression.get(v.url) !== 100 || echecs.has(v.url); });
 }
 
 function reglagesPlaylistParDefaut() {
@@ -104,6 +104,12 @@ async function telechargerPlaylist(entree) {
     log(reponse);
     // A paused run's answer leaves the screen as the pause set it.
     if (entree.statut === "pause") return;
+    // Videos paused one by one outlived the run's other videos: it waits paused for them.
+    if (reponse === "Playlist en pause.") {
+      entree.statut = "pause";
+      afficherPlaylistEnPause(entree);
+      return;
+    }
     reinitialiserControlesPlaylist(entree, true);
     if (estPlaylistAffichee(entree)) basculerControlesIndividuelsPlaylist(false);
   } catch (e) {
@@ -127,6 +133,10 @@ async function pauserPlaylist(entree) {
     log("Erreur : " + e);
     return;
   }
+  afficherPlaylistEnPause(entree);
+}
+
+function afficherPlaylistEnPause(entree) {
   if (estPlaylistAffichee(entree)) {
     montrer(elBtnPausePlaylist, false);
     montrer(elBtnCancelPlaylist, true);
@@ -264,6 +274,12 @@ function surPlaylistProgres(p) {
   }
 
   if (entree && termine) ajouterVideoTermineeAHistorique(entree, p);
+  // The last failure of an ended run retried with success: nothing is left to retry, and
+  // the entry goes as a run that ends without failures does.
+  if (entree && termine && entree.statut === "echecs" && entree.echecsUrls.size === 0) {
+    reinitialiserControlesPlaylist(entree, false);
+    return;
+  }
 
   // An ended run has no percentage to show.
   if (entree && entree.statut !== "echecs" && typeof p.pourcentage === "number" && entree.nbVideosTotal > 0) {
@@ -283,6 +299,9 @@ function surPlaylistProgres(p) {
       if (progres && entree.statut === "actif") progres.textContent = entree.pourcentageGlobal + "%";
     }
   }
+  // A video's end is stored at once: after a restart in the middle of a long run, the
+  // resume leaves out what is done and still lists what failed.
+  if (entree && (termine || echec)) sauvegarderFileAttentePersistante();
 }
 
 abonnerAuDemarrage("playlist-progres", surPlaylistProgres);
