@@ -177,6 +177,9 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
     if (!tag) return erreur(PREPARATION_IMPOSSIBLE);
     if (premier && wav->hasInfoTag()) TagLib::Tag::duplicate(wav->InfoTag(), tag, false);
     definir_textes(*tag, tags);
+    // Players that read only the INFO list show the same texts. A file without one gets
+    // none: nothing there can contradict the ID3v2 tag.
+    if (wav->hasInfoTag()) definir_textes(*wav->InfoTag(), tags);
     if (pochette.changer) pochette_id3v2(*tag, pochette);
     enregistre = wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v4);
   } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(fichier)) {
