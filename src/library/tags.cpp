@@ -177,9 +177,13 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
     if (!tag) return erreur(PREPARATION_IMPOSSIBLE);
     if (premier && wav->hasInfoTag()) TagLib::Tag::duplicate(wav->InfoTag(), tag, false);
     definir_textes(*tag, tags);
-    // Players that read only the INFO list show the same texts. A file without one gets
-    // none: nothing there can contradict the ID3v2 tag.
-    if (wav->hasInfoTag()) definir_textes(*wav->InfoTag(), tags);
+    // Players that read only the INFO list show the same texts. An edit without a title
+    // gives it the tag's own, which an earlier edit may have left there alone. A file
+    // without the list gets none: nothing there can contradict the ID3v2 tag.
+    if (wav->hasInfoTag()) {
+      definir_textes(*wav->InfoTag(), tags);
+      if (!tags.titre && !tag->title().isEmpty()) wav->InfoTag()->setTitle(tag->title());
+    }
     if (pochette.changer) pochette_id3v2(*tag, pochette);
     enregistre = wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v4);
   } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(fichier)) {

@@ -3,6 +3,7 @@
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -426,6 +427,25 @@ TEST(Tags, wav_la_liste_info_suit_l_edition) {
   EXPECT_EQ(champs["INAM"], "Deuxième");
   EXPECT_EQ(champs["IGNR"], "Jazz");
   EXPECT_EQ(tag_ffprobe(sonder(f), "title"), "Deuxième");
+}
+
+// A WAV whose ID3v2 tag was edited alone (its INFO list left behind): an album edit, which
+// sends no title, gives the list the tag's title.
+TEST(Tags, wav_edite_sans_titre_la_liste_info_prend_celui_du_tag) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path f = bac.racine() / "ancienne.wav";
+  aide::generer_media(f, "-metadata title=Ancien -metadata artist=Vieux");
+  {
+    TagLib::RIFF::WAV::File wav(f.c_str());
+    wav.ID3v2Tag()->setTitle("Nouveau");
+    ASSERT_TRUE(wav.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone));
+  }
+  ASSERT_EQ(champs_info(blocs_riff(lire(f)))["INAM"], "Ancien");
+  ASSERT_TRUE(ecrire_metadonnees_audio(f, {std::nullopt, "A", "B", "G", std::nullopt, false}));
+  auto champs = champs_info(blocs_riff(lire(f)));
+  EXPECT_EQ(champs["INAM"], "Nouveau");
+  EXPECT_EQ(champs["IART"], "A");
+  EXPECT_EQ(tag_ffprobe(sonder(f), "title"), "Nouveau");
 }
 
 // A WAV without an INFO list gets none: its tags go to the ID3v2 tag alone.
