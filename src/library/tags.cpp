@@ -127,6 +127,7 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
   // With the stream's properties: TagLib takes any bytes named ".mp3" for MPEG, and only a
   // sample rate shows there is sound in them.
   const bool dangereux = id3v2_dangereux(chemin);
+  preparer_textes_info_riff();
   TagLib::FileRef ref = dangereux ? TagLib::FileRef() : TagLib::FileRef(chemin.c_str(), true);
   if (ref.isNull() || !ref.file()->isValid() || !ref.audioProperties() || ref.audioProperties()->sampleRate() == 0) {
     std::error_code ec;

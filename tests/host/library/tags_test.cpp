@@ -448,6 +448,29 @@ TEST(Tags, wav_edite_sans_titre_la_liste_info_prend_celui_du_tag) {
   EXPECT_EQ(tag_ffprobe(sonder(f), "title"), "Nouveau");
 }
 
+// INFO texts written in the Windows code page rather than UTF-8 (as many Windows tools do)
+// are read as such, and an edit keeps them, in UTF-8 like the rest of the list.
+TEST(Tags, wav_textes_info_en_latin_1_lus_et_gardes) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path f = bac.racine() / "windows.wav";
+  aide::generer_media(f, "-metadata title=Ancien -metadata comment=garde");
+  std::string o = lire(f);
+  for (auto [avant, apres] : {std::pair{std::string("Ancien\0", 7), std::string("Caf\xE9\x92\0", 6)},
+                              {std::string("garde\0", 6), std::string("\xE9t\xE9!\0", 5)}}) {
+    const auto p = o.find(avant);
+    ASSERT_NE(p, std::string::npos);
+    o.replace(p, avant.size(), apres + std::string(avant.size() - apres.size(), '\0'));
+  }
+  std::ofstream(f, std::ios::binary | std::ios::trunc) << o;
+  EXPECT_EQ(lire_tags_audio(f).tags.title, "Café’");
+
+  ASSERT_TRUE(ecrire_metadonnees_audio(f, {std::nullopt, "A", "B", "G", std::nullopt, false}));
+  auto champs = champs_info(blocs_riff(lire(f)));
+  EXPECT_EQ(champs["INAM"], "Café’");
+  EXPECT_EQ(champs["ICMT"], "été!");
+  EXPECT_EQ(lire_tags_audio(f).tags.title, "Café’");
+}
+
 // A WAV without an INFO list gets none: its tags go to the ID3v2 tag alone.
 TEST(Tags, wav_sans_liste_info_n_en_recoit_pas) {
   aide::Bac bac(aide::VRAIS);
