@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "common/cle_cache.hpp"
@@ -308,13 +309,15 @@ struct BlocRiff {
 
 // The top-level chunks of a RIFF file, checked as a strict reader would: the RIFF size is
 // the file's less 8, every chunk fits, an odd chunk is followed by one zero byte.
+std::uint32_t entier_petit(const std::string& o, std::size_t i) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(o[i])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 3])) << 24;
+}
+
 std::vector<BlocRiff> blocs_riff(const std::string& o) {
-  auto entier = [&](std::size_t i) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(o[i])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 3])) << 24;
-  };
+  auto entier = [&](std::size_t i) { return entier_petit(o, i); };
   std::vector<BlocRiff> blocs;
   EXPECT_EQ(o.substr(0, 4), "RIFF");
   EXPECT_EQ(o.substr(8, 4), "WAVE");
@@ -344,8 +347,7 @@ std::map<std::string, std::string> champs_info(const std::vector<BlocRiff>& bloc
     std::size_t p = 4;
     while (p + 8 <= b.octets.size()) {
       const std::string& o = b.octets;
-      const std::uint32_t taille = static_cast<unsigned char>(o[p + 4]) | static_cast<unsigned char>(o[p + 5]) << 8 |
-                                   static_cast<unsigned char>(o[p + 6]) << 16 | static_cast<unsigned char>(o[p + 7]) << 24;
+      const std::uint32_t taille = entier_petit(o, p + 4);
       std::string texte = o.substr(p + 8, taille);
       texte.erase(std::find(texte.begin(), texte.end(), '\0'), texte.end());
       champs[o.substr(p, 4)] = texte;
@@ -429,46 +431,46 @@ TEST(Tags, wav_la_liste_info_suit_l_edition) {
   EXPECT_EQ(tag_ffprobe(sonder(f), "title"), "Deuxième");
 }
 
-// A WAV whose ID3v2 tag was edited alone (its INFO list left behind): an album edit, which
-// sends no title, gives the list the tag's title.
-TEST(Tags, wav_edite_sans_titre_la_liste_info_prend_celui_du_tag) {
+// Album edits (no title) on WAVs whose INFO list holds what TagLib alone would lose: one
+// whose ID3v2 tag was edited alone (the list left behind) gets the tag's title there; texts
+// in the Windows code page rather than UTF-8 (as many Windows tools write them) are read as
+// such and kept, in UTF-8 like the rest of the list.
+TEST(Tags, wav_edite_sans_titre_liste_info_gardee_juste) {
   aide::Bac bac(aide::VRAIS);
-  const fs::path f = bac.racine() / "ancienne.wav";
-  aide::generer_media(f, "-metadata title=Ancien -metadata artist=Vieux");
-  {
+  auto tag_seul = [](const fs::path& f) {
     TagLib::RIFF::WAV::File wav(f.c_str());
     wav.ID3v2Tag()->setTitle("Nouveau");
     ASSERT_TRUE(wav.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone));
+  };
+  auto page_de_code = [](const fs::path& f) {
+    std::string o = lire(f);
+    for (auto [avant, apres] : {std::pair{std::string("Ancien\0", 7), std::string("Caf\xE9\x92\0", 6)},
+                                {std::string("garde\0", 6), std::string("\xE9t\xE9!\0", 5)}}) {
+      const auto p = o.find(avant);
+      ASSERT_NE(p, std::string::npos);
+      o.replace(p, avant.size(), apres + std::string(avant.size() - apres.size(), '\0'));
+    }
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << o;
+  };
+  struct Cas {
+    std::string nom;
+    std::function<void(const fs::path&)> preparer;
+    std::string titre, commentaire;
+  } cas[] = {{"tag-seul.wav", tag_seul, "Nouveau", "garde"}, {"windows.wav", page_de_code, "Café’", "été!"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const fs::path f = bac.racine() / c.nom;
+    aide::generer_media(f, "-metadata title=Ancien -metadata comment=garde");
+    c.preparer(f);
+    EXPECT_EQ(lire_tags_audio(f).tags.title, c.titre);
+    ASSERT_TRUE(ecrire_metadonnees_audio(f, {std::nullopt, "A", "B", "G", std::nullopt, false}));
+    auto champs = champs_info(blocs_riff(lire(f)));
+    EXPECT_EQ(champs["INAM"], c.titre);
+    EXPECT_EQ(champs["ICMT"], c.commentaire);
+    EXPECT_EQ(champs["IART"], "A");
+    EXPECT_EQ(lire_tags_audio(f).tags.title, c.titre);
+    EXPECT_EQ(tag_ffprobe(sonder(f), "title"), c.titre);
   }
-  ASSERT_EQ(champs_info(blocs_riff(lire(f)))["INAM"], "Ancien");
-  ASSERT_TRUE(ecrire_metadonnees_audio(f, {std::nullopt, "A", "B", "G", std::nullopt, false}));
-  auto champs = champs_info(blocs_riff(lire(f)));
-  EXPECT_EQ(champs["INAM"], "Nouveau");
-  EXPECT_EQ(champs["IART"], "A");
-  EXPECT_EQ(tag_ffprobe(sonder(f), "title"), "Nouveau");
-}
-
-// INFO texts written in the Windows code page rather than UTF-8 (as many Windows tools do)
-// are read as such, and an edit keeps them, in UTF-8 like the rest of the list.
-TEST(Tags, wav_textes_info_en_latin_1_lus_et_gardes) {
-  aide::Bac bac(aide::VRAIS);
-  const fs::path f = bac.racine() / "windows.wav";
-  aide::generer_media(f, "-metadata title=Ancien -metadata comment=garde");
-  std::string o = lire(f);
-  for (auto [avant, apres] : {std::pair{std::string("Ancien\0", 7), std::string("Caf\xE9\x92\0", 6)},
-                              {std::string("garde\0", 6), std::string("\xE9t\xE9!\0", 5)}}) {
-    const auto p = o.find(avant);
-    ASSERT_NE(p, std::string::npos);
-    o.replace(p, avant.size(), apres + std::string(avant.size() - apres.size(), '\0'));
-  }
-  std::ofstream(f, std::ios::binary | std::ios::trunc) << o;
-  EXPECT_EQ(lire_tags_audio(f).tags.title, "Café’");
-
-  ASSERT_TRUE(ecrire_metadonnees_audio(f, {std::nullopt, "A", "B", "G", std::nullopt, false}));
-  auto champs = champs_info(blocs_riff(lire(f)));
-  EXPECT_EQ(champs["INAM"], "Café’");
-  EXPECT_EQ(champs["ICMT"], "été!");
-  EXPECT_EQ(lire_tags_audio(f).tags.title, "Café’");
 }
 
 // A WAV without an INFO list gets none: its tags go to the ID3v2 tag alone.
