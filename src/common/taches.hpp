@@ -1,7 +1,7 @@
 #pragma once
-// The two thread pools of the host: tasks (commands that wait) and blocking work (tag
-// reading, colour analysis, tracing, directory walks). Only this header's users pay for
-// Asio; keep it out of other headers.
+// The thread pools of the host: tasks (commands that wait), blocking work (tag reading,
+// colour analysis, tracing, directory walks) and the state files' writes. Only this
+// header's users pay for Asio; keep it out of other headers.
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
