@@ -1,7 +1,7 @@
 #pragma once
-// The two thread pools of the host: tasks (commands that wait) and blocking work (tag
-// reading, colour analysis, tracing, directory walks). Only this header's users pay for
-// Asio; keep it out of other headers.
+// The thread pools of the host: tasks (commands that wait), blocking work (tag reading,
+// colour analysis, tracing, directory walks) and the state files' writes. Only this
+// header's users pay for Asio; keep it out of other headers.
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -9,6 +9,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <type_traits>
@@ -17,6 +18,33 @@ namespace asio = boost::asio;
 
 asio::thread_pool& pool_taches();
 asio::thread_pool& pool_bloquant();
+
+// One thread whose work must not be lost when the process ends (the state files' writes).
+// Asio's own pool, destroyed at exit, stops and drops whatever is still queued; this one
+// first lets the queued work run, for at most `delai`. A task still running past that is
+// not joined: the pool is left to the process's end, so a stuck write cannot hold the quit.
+class FilVideALaFin {
+ public:
+  explicit FilVideALaFin(std::chrono::milliseconds delai) : pool_(new asio::thread_pool(1)), delai_(delai) {}
+  ~FilVideALaFin();
+  FilVideALaFin(const FilVideALaFin&) = delete;
+  FilVideALaFin& operator=(const FilVideALaFin&) = delete;
+  asio::thread_pool& pool() { return *pool_; }
+  // Waits, for at most `delai`, until the work queued so far has run; false past it, and
+  // at once after a drain that failed (its task is still stuck).
+  bool vider();
+
+ private:
+  asio::thread_pool* pool_;
+  std::chrono::milliseconds delai_;
+  bool bloque_ = false;
+};
+
+// The state files' thread, drained for up to five seconds at exit.
+asio::thread_pool& fil_ecritures();
+// The same drain, for the end of the application's run: before static objects, which the
+// queued writes may use, are destroyed.
+void vider_fil_ecritures();
 
 // Starts a coroutine on the task pool; nothing keeps a handle on it.
 template <typename F>

@@ -26,6 +26,7 @@
 
 #include "common/json.hpp"
 #include "common/taches.hpp"
+#include "common/texte.hpp"
 #include "tools/chemins.hpp"
 #include "tools/processus.hpp"
 
@@ -246,7 +247,40 @@ std::string extension_minuscule(const fs::path& chemin) {
   return e;
 }
 
+// Windows-1252, the Western code page: Latin-1 but for 0x80..0x9F, where it puts the euro
+// sign, curly quotes and dashes (the five unused codes stay as Latin-1 reads them).
+std::wstring depuis_windows_1252(std::string_view octets) {
+  static constexpr char16_t DE_80_A_9F[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::wstring texte;
+  texte.reserve(octets.size());
+  for (unsigned char c : octets) texte += static_cast<wchar_t>(c >= 0x80 && c <= 0x9F ? DE_80_A_9F[c - 0x80] : c);
+  return texte;
+}
+
+class TextesInfoRiff : public TagLib::RIFF::Info::StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& octets) const override {
+    std::string_view texte(octets.data(), octets.size());
+    texte = texte.substr(0, texte.find('\0'));
+    if (est_utf8_valide(texte)) return TagLib::String(std::string(texte), TagLib::String::UTF8);
+    return TagLib::String(depuis_windows_1252(texte));
+  }
+  TagLib::ByteVector render(const TagLib::String& s) const override { return s.data(TagLib::String::UTF8); }
+};
+
 }  // namespace
+
+void preparer_textes_info_riff() {
+  static const bool fait = [] {
+    static const TextesInfoRiff textes;
+    TagLib::RIFF::Info::Tag::setStringHandler(&textes);
+    return true;
+  }();
+  (void)fait;
+}
 
 bool chapitres_id3v2_trop_imbriques(std::string_view c, int version_majeure) {
   // Compressed or unsynchronised frames are decoded before their embedded frames are read.
@@ -331,6 +365,7 @@ std::vector<std::string> arguments_ffprobe_metadonnees(const std::string& chemin
 
 FfprobeFormat lire_tags_audio(const std::filesystem::path& chemin) {
   if (id3v2_dangereux(chemin)) return sans_metadonnees();
+  preparer_textes_info_riff();
   TagLib::FileRef ref(chemin.c_str(), true, TagLib::AudioProperties::Average);
   if (ref.isNull() || !ref.file()->isValid()) return sans_metadonnees();
   FfprobeFormat f;

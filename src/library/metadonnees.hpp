@@ -72,6 +72,12 @@ bool chapitres_id3v2_trop_imbriques(std::string_view corps, int version_majeure)
 // the file must not be given to TagLib.
 bool id3v2_dangereux(const std::filesystem::path& chemin);
 
+// Called before TagLib reads or writes a file: a RIFF INFO text that is not UTF-8 (the
+// Windows code page, as many Windows tools write them) reads as Windows-1252 rather than
+// as nothing, which an edit would also drop from the list; every INFO text is written in
+// UTF-8.
+void preparer_textes_info_riff();
+
 // Blocking (run it on the blocking pool). The primary tag of the file's format, else its
 // first tag; every failure, and a file id3v2_dangereux refuses, gives the empty record.
 FfprobeFormat lire_tags_audio(const std::filesystem::path& chemin);

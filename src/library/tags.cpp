@@ -127,6 +127,7 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
   // With the stream's properties: TagLib takes any bytes named ".mp3" for MPEG, and only a
   // sample rate shows there is sound in them.
   const bool dangereux = id3v2_dangereux(chemin);
+  preparer_textes_info_riff();
   TagLib::FileRef ref = dangereux ? TagLib::FileRef() : TagLib::FileRef(chemin.c_str(), true);
   if (ref.isNull() || !ref.file()->isValid() || !ref.audioProperties() || ref.audioProperties()->sampleRate() == 0) {
     std::error_code ec;
@@ -177,6 +178,13 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
     if (!tag) return erreur(PREPARATION_IMPOSSIBLE);
     if (premier && wav->hasInfoTag()) TagLib::Tag::duplicate(wav->InfoTag(), tag, false);
     definir_textes(*tag, tags);
+    // Players that read only the INFO list show the same texts. An edit without a title
+    // gives it the tag's own, which an earlier edit may have left there alone. A file
+    // without the list gets none: nothing there can contradict the ID3v2 tag.
+    if (wav->hasInfoTag()) {
+      definir_textes(*wav->InfoTag(), tags);
+      if (!tags.titre && !tag->title().isEmpty()) wav->InfoTag()->setTitle(tag->title());
+    }
     if (pochette.changer) pochette_id3v2(*tag, pochette);
     enregistre = wav->save(TagLib::RIFF::WAV::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v4);
   } else if (auto* aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(fichier)) {

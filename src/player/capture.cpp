@@ -36,8 +36,10 @@ std::string texte_position(double secondes) {
   return ec == std::errc() ? std::string(tampon, fin) : std::string("0.000");
 }
 
+// "-update 1": the picture goes under its name as given, which ffmpeg's image writer would
+// otherwise read as a numbering pattern ("%d" in it).
 std::vector<std::string> arguments_capture(const std::string& source, double secondes, const std::string& sortie) {
-  return {"-y", "-ss", texte_position(secondes), "-i", source, "-vframes", "1", sortie};
+  return {"-y", "-ss", texte_position(secondes), "-i", source, "-vframes", "1", "-update", "1", sortie};
 }
 
 asio::awaitable<Resultat<std::string>> capturer_image_video(std::string chemin, double secondes,

@@ -224,6 +224,7 @@ int run(int argc, char** argv) {
   quitter_sur_signal();
   cadre::jalon("commandes enregistrées");
   int statut = app.executer(argc, argv);
+  vider_fil_ecritures();  // the settings and queue writes still waiting are made first
   // The blocking pool's threads are joined at exit: a trace under way would keep the
   // windowless process alive until it ends.
   annuler_vectorisations();

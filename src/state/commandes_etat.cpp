@@ -17,8 +17,7 @@ namespace {
 // come (each file is written through one fixed temporary name), and never wait behind the
 // blocking pool's other work (scans, thumbnails, tags).
 asio::thread_pool& fil_etat() {
-  static asio::thread_pool fil(1);
-  return fil;
+  return fil_ecritures();
 }
 
 template <typename F>

@@ -3,6 +3,12 @@
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
+#include <taglib/wavfile.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
 
 #include "common/cle_cache.hpp"
 #include "common/donnees.hpp"
@@ -114,11 +120,11 @@ TEST(Tags, textes_et_pochette_relus_par_ffprobe_et_taglib) {
     EXPECT_EQ(lu.tags.artist, "Artiste");
     EXPECT_EQ(lu.tags.album, "Album");
     EXPECT_EQ(lu.tags.genre, "Jazz");
-    // ffmpeg reads a WAV's INFO list, not the ID3v2 tag that its edits go to.
-    const bool sonde_voit = ext != ".wav";
     Json sonde = sonder(f);
-    if (sonde_voit) { EXPECT_EQ(tag_ffprobe(sonde, "title"), "Titre"); }
+    EXPECT_EQ(tag_ffprobe(sonde, "title"), "Titre");
     EXPECT_EQ(tag_ffprobe(sonde, "comment"), "garde");
+    // ffmpeg reads a WAV's INFO list, not the ID3v2 tag that holds its cover.
+    const bool sonde_voit = ext != ".wav";
     if (ext != ".opus" && sonde_voit) { EXPECT_EQ(images_jointes(sonde), 1); }
 
     // A blank title removes the item; the others stay.
@@ -293,4 +299,192 @@ TEST(Tags, chapitres_trop_imbriques_refuses_sans_toucher_au_fichier) {
   const std::string avant = lire(f);
   EXPECT_EQ(appeler(edition(f, "Titre")), "err:Format audio non pris en charge ou fichier illisible : " + f.string());
   EXPECT_EQ(lire(f), avant);
+}
+
+namespace {
+
+struct BlocRiff {
+  std::string nom, octets;
+};
+
+// The top-level chunks of a RIFF file, checked as a strict reader would: the RIFF size is
+// the file's less 8, every chunk fits, an odd chunk is followed by one zero byte.
+std::uint32_t entier_petit(const std::string& o, std::size_t i) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(o[i])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(o[i + 3])) << 24;
+}
+
+std::vector<BlocRiff> blocs_riff(const std::string& o) {
+  auto entier = [&](std::size_t i) { return entier_petit(o, i); };
+  std::vector<BlocRiff> blocs;
+  EXPECT_EQ(o.substr(0, 4), "RIFF");
+  EXPECT_EQ(o.substr(8, 4), "WAVE");
+  EXPECT_EQ(entier(4), o.size() - 8);
+  std::size_t p = 12;
+  while (p + 8 <= o.size()) {
+    const std::uint32_t taille = entier(p + 4);
+    EXPECT_LE(p + 8 + taille, o.size()) << o.substr(p, 4);
+    blocs.push_back({o.substr(p, 4), o.substr(p + 8, taille)});
+    p += 8 + taille;
+    if (taille & 1) {
+      EXPECT_EQ(o[p], '\0') << "bourrage de " << blocs.back().nom;
+      ++p;
+    }
+  }
+  EXPECT_EQ(p, o.size());
+  return blocs;
+}
+
+// The texts of the INFO lists (each without its closing zero), by field name.
+std::map<std::string, std::string> champs_info(const std::vector<BlocRiff>& blocs, int* listes = nullptr) {
+  std::map<std::string, std::string> champs;
+  int n = 0;
+  for (const auto& b : blocs) {
+    if (b.nom != "LIST" || b.octets.compare(0, 4, "INFO") != 0) continue;
+    ++n;
+    std::size_t p = 4;
+    while (p + 8 <= b.octets.size()) {
+      const std::string& o = b.octets;
+      const std::uint32_t taille = entier_petit(o, p + 4);
+      std::string texte = o.substr(p + 8, taille);
+      texte.erase(std::find(texte.begin(), texte.end(), '\0'), texte.end());
+      champs[o.substr(p, 4)] = texte;
+      p += 8 + taille + (taille & 1);
+    }
+  }
+  if (listes) *listes = n;
+  return champs;
+}
+
+// ffmpeg's WAV with an odd data chunk (4,001 one-byte samples) and an odd chunk of another
+// kind after it.
+std::string wav_avec_bloc_impair(const fs::path& f, const std::string& metadonnees) {
+  const std::string cmd = "ffmpeg -v error -y -f lavfi -i sine=duration=1:sample_rate=8000 -af atrim=end_sample=4001 " +
+                          metadonnees + " -c:a pcm_u8 -ac 1 '" + f.string() + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  std::string o = lire(f);
+  const std::string bloc = std::string("abcd\5\0\0\0", 8) + "12345" + std::string(1, '\0');
+  o += bloc;
+  const std::uint32_t taille = static_cast<std::uint32_t>(o.size() - 8);
+  for (int k = 0; k < 4; ++k) o[4 + k] = static_cast<char>((taille >> (8 * k)) & 0xFF);
+  std::ofstream(f, std::ios::binary | std::ios::trunc) << o;
+  return o;
+}
+
+}  // namespace
+
+// Tools that read only a WAV's INFO list show what the edit wrote there: the edited texts
+// replace theirs, the fields the edit does not carry and every other chunk stay as they were.
+TEST(Tags, wav_la_liste_info_suit_l_edition) {
+  aide::Bac bac(aide::VRAIS);
+  enregistrer_commandes_tags();
+  const fs::path f = bac.racine() / "piste.wav";
+  const std::string avant = wav_avec_bloc_impair(
+      f, "-metadata title=Ancien -metadata artist=Vieux -metadata album=Disque -metadata date=1999 "
+         "-metadata genre=Rock -metadata comment=garde -metadata track=7");
+  const auto blocs_avant = blocs_riff(avant);
+  auto champs = champs_info(blocs_avant);
+  ASSERT_EQ(champs["INAM"], "Ancien");
+
+  Json args = edition(f, "Été à Tōkyō", "Nouvel artiste");
+  args["genre"] = "";
+  ASSERT_EQ(appeler(args), "ok:null");
+
+  const auto blocs = blocs_riff(lire(f));
+  int listes = 0;
+  champs = champs_info(blocs, &listes);
+  EXPECT_EQ(listes, 1);
+  EXPECT_EQ(champs["INAM"], "Été à Tōkyō");
+  EXPECT_EQ(champs["IART"], "Nouvel artiste");
+  EXPECT_EQ(champs["IPRD"], "Album");
+  EXPECT_EQ(champs.count("IGNR"), 0u);  // a blank text removes the field
+  EXPECT_EQ(champs["ICRD"], "1999");
+  EXPECT_EQ(champs["ICMT"], "garde");
+  EXPECT_EQ(champs["IPRT"], "7");
+  EXPECT_EQ(champs.count("ISFT"), 1u);
+  // Every other chunk, byte for byte, in its order.
+  std::vector<std::string> autres_avant, autres;
+  for (const auto& b : blocs_avant)
+    if (b.nom != "LIST") autres_avant.push_back(b.nom + b.octets);
+  for (const auto& b : blocs)
+    if (b.nom != "LIST" && b.nom != "ID3 ") autres.push_back(b.nom + b.octets);
+  EXPECT_EQ(autres, autres_avant);
+
+  Json sonde = sonder(f);
+  EXPECT_EQ(tag_ffprobe(sonde, "title"), "Été à Tōkyō");
+  EXPECT_EQ(tag_ffprobe(sonde, "artist"), "Nouvel artiste");
+  EXPECT_EQ(tag_ffprobe(sonde, "album"), "Album");
+  EXPECT_EQ(tag_ffprobe(sonde, "genre"), "");
+  EXPECT_EQ(tag_ffprobe(sonde, "date"), "1999");
+  EXPECT_EQ(sonde["streams"][0].value("duration_ts", 0), 4001);
+  EXPECT_EQ(lire_tags_audio(f).tags.title, "Été à Tōkyō");
+
+  // A second edit, the ID3v2 tag now there: the list follows again.
+  args = edition(f, "Deuxième");
+  ASSERT_EQ(appeler(args), "ok:null");
+  champs = champs_info(blocs_riff(lire(f)), &listes);
+  EXPECT_EQ(listes, 1);
+  EXPECT_EQ(champs["INAM"], "Deuxième");
+  EXPECT_EQ(champs["IGNR"], "Jazz");
+  EXPECT_EQ(tag_ffprobe(sonder(f), "title"), "Deuxième");
+}
+
+// Album edits (no title) on WAVs whose INFO list holds what TagLib alone would lose: one
+// whose ID3v2 tag was edited alone (the list left behind) gets the tag's title there; texts
+// in the Windows code page rather than UTF-8 (as many Windows tools write them) are read as
+// such and kept, in UTF-8 like the rest of the list.
+TEST(Tags, wav_edite_sans_titre_liste_info_gardee_juste) {
+  aide::Bac bac(aide::VRAIS);
+  auto tag_seul = [](const fs::path& f) {
+    TagLib::RIFF::WAV::File wav(f.c_str());
+    wav.ID3v2Tag()->setTitle("Nouveau");
+    ASSERT_TRUE(wav.save(TagLib::RIFF::WAV::File::ID3v2, TagLib::File::StripNone));
+  };
+  auto page_de_code = [](const fs::path& f) {
+    std::string o = lire(f);
+    for (auto [avant, apres] : {std::pair{std::string("Ancien\0", 7), std::string("Caf\xE9\x92\0", 6)},
+                                {std::string("garde\0", 6), std::string("\xE9t\xE9!\0", 5)}}) {
+      const auto p = o.find(avant);
+      ASSERT_NE(p, std::string::npos);
+      o.replace(p, avant.size(), apres + std::string(avant.size() - apres.size(), '\0'));
+    }
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << o;
+  };
+  struct Cas {
+    std::string nom;
+    std::function<void(const fs::path&)> preparer;
+    std::string titre, commentaire;
+  } cas[] = {{"tag-seul.wav", tag_seul, "Nouveau", "garde"}, {"windows.wav", page_de_code, "Café’", "été!"}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const fs::path f = bac.racine() / c.nom;
+    aide::generer_media(f, "-metadata title=Ancien -metadata comment=garde");
+    c.preparer(f);
+    EXPECT_EQ(lire_tags_audio(f).tags.title, c.titre);
+    ASSERT_TRUE(ecrire_metadonnees_audio(f, {std::nullopt, "A", "B", "G", std::nullopt, false}));
+    auto champs = champs_info(blocs_riff(lire(f)));
+    EXPECT_EQ(champs["INAM"], c.titre);
+    EXPECT_EQ(champs["ICMT"], c.commentaire);
+    EXPECT_EQ(champs["IART"], "A");
+    EXPECT_EQ(lire_tags_audio(f).tags.title, c.titre);
+    EXPECT_EQ(tag_ffprobe(sonder(f), "title"), c.titre);
+  }
+}
+
+// A WAV without an INFO list gets none: its tags go to the ID3v2 tag alone.
+TEST(Tags, wav_sans_liste_info_n_en_recoit_pas) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path f = bac.racine() / "nue.wav";
+  wav_avec_bloc_impair(f, "-fflags +bitexact -map_metadata -1");
+  int listes = -1;
+  champs_info(blocs_riff(lire(f)), &listes);
+  ASSERT_EQ(listes, 0);
+  ASSERT_TRUE(ecrire_metadonnees_audio(f, {"T", "A", "B", "G", std::nullopt, false}));
+  const auto blocs = blocs_riff(lire(f));
+  champs_info(blocs, &listes);
+  EXPECT_EQ(listes, 0);
+  EXPECT_EQ(lire_tags_audio(f).tags.title, "T");
+  EXPECT_EQ(blocs.back().nom, "ID3 ");
 }

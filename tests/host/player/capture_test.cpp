@@ -21,9 +21,9 @@ TEST(CaptureImage, LaPositionEstBorneeAZeroAvecTroisDecimales) {
     auto r = aide::executer(capturer_image_video("/v/film.mkv", secondes, "x.png"));
     ASSERT_TRUE(r) << r.erreur();
     auto a = bac.arguments("ffmpeg");
-    ASSERT_EQ(a.size(), 8u);
+    ASSERT_EQ(a.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(a.begin(), a.end() - 1),
-              (std::vector<std::string>{"-y", "-ss", texte, "-i", "/v/film.mkv", "-vframes", "1"}));
+              (std::vector<std::string>{"-y", "-ss", texte, "-i", "/v/film.mkv", "-vframes", "1", "-update", "1"}));
     EXPECT_EQ(fs::path(a.back()).parent_path(), captures());
   }
 }
@@ -83,8 +83,13 @@ TEST(CaptureImage, UneVraieImageDUneVideoEtLeDossierRecreeApresSuppression) {
   auto r = aide::executer(capturer_image_video(video.string(), 0.5, "image.png"));
   ASSERT_TRUE(r) << r.erreur();
   EXPECT_EQ(lire_fichier_test(*r).substr(1, 3), "PNG");
+  // A "%d" in the name is no numbering pattern for ffmpeg: the picture goes under that name.
+  auto motif = aide::executer(capturer_image_video(video.string(), 0.5, "scène %d%03d.png"));
+  ASSERT_TRUE(motif) << motif.erreur();
+  EXPECT_EQ(*motif, (*d / "scène %d%03d.png").string());
+  EXPECT_EQ(lire_fichier_test(*motif).substr(1, 3), "PNG");
   // Beyond the end nothing is written.
   auto loin = aide::executer(capturer_image_video(video.string(), 60, "loin.png"));
   EXPECT_FALSE(loin);
-  EXPECT_EQ(aide::noms_du_dossier(*d), std::vector<std::string>{"image.png"});
+  EXPECT_EQ(aide::noms_du_dossier(*d), (std::vector<std::string>{"image.png", "scène %d%03d.png"}));
 }
