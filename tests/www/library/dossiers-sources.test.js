@@ -87,7 +87,10 @@ test("une grande bibliotheque se redessine par tranches, une petite d'un coup", 
   assert.ok(p.page("etapesBibliothequeEnAttente()") > 10, "the first slice leaves the views and Home to the next ones");
   assert.strictEqual(compte(), "3201 fichiers");
   const albumsAccueil = p.page("albumsAleatoiresActuels");
+  // Each slice waits for a frame.
   await p.horloge.avancer(0);
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 10);
+  await p.horloge.avancer(1000);
   assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
   assert.strictEqual(compte(), "3202 fichiers");
   assert.notStrictEqual(p.page("albumsAleatoiresActuels"), albumsAccueil, "Home drew again");

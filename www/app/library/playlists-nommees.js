@@ -130,6 +130,8 @@ function versionTextesPlaylists() {
   return versionPlaylistsNommees;
 }
 
+const BUDGET_TRANCHE_PLAYLISTS_MS = 8;
+
 declarerPreferences({
   nom: "playlists nommees",
   cles: {
@@ -144,8 +146,24 @@ declarerPreferences({
       },
     },
   },
-  appliquer(v) {
-    playlistsNommees = (Array.isArray(v.playlists) ? v.playlists : []).map(playlistDepuisStockee).filter(Boolean);
+  // Hundreds of playlists of hundreds of files are read (with the texts a save compares) a
+  // slice at a time, each after a frame, and shown once all are read; one made meanwhile is
+  // kept after them.
+  async appliquer(v) {
+    const stockees = Array.isArray(v.playlists) ? v.playlists : [];
+    const lues = [];
+    let debutTranche = performance.now();
+    for (const stockee of stockees) {
+      if (performance.now() - debutTranche >= BUDGET_TRANCHE_PLAYLISTS_MS) {
+        await prochaineImage();
+        debutTranche = performance.now();
+      }
+      const playlist = playlistDepuisStockee(stockee);
+      if (!playlist) continue;
+      textePlaylistNommee(playlist);
+      lues.push(playlist);
+    }
+    playlistsNommees = lues.concat(playlistsNommees);
     rendrePlaylistsAutres();
     // The start-up scan ran before the playlists were known: their files from outside the
     // source folders are looked up now.
