@@ -282,10 +282,8 @@ test("un sous-menu du menu des fichiers s'ouvre a cote du menu, du cote ou il ti
 
 test("chargement: une longue liste est lue par tranches et montree une fois lue; une liste creee entre-temps reste", async () => {
   const stockee = (id) => ({ id, nom: id, icone: "note", couleur1: null, couleur2: null, dateCreation: 7,
-    fichiers: [{ chemin: `/b/${id}.mp3`, dateAjout: 1 }] });
-  // Each reading of the clock is 5 ms later: a slice reads two playlists.
-  const p = chargerBibliotheque({ dossiers: { "/b": [] }, prefs: { playlists: Array.from({ length: 30 }, (_, i) => stockee("l" + i)) },
-    apres: "(() => { let t = 0; performance.now = () => (t += 5); })()" });
+    fichiers: Array.from({ length: 100 }, (_, k) => ({ chemin: `/b/${id}-${k}.mp3`, dateAjout: 1 })) });
+  const p = chargerBibliotheque({ dossiers: { "/b": [] }, prefs: { playlists: Array.from({ length: 30 }, (_, i) => stockee("l" + i)) } });
   await p.horloge.avancer(0);
   assert.strictEqual(p.page("playlistsNommees.length"), 0);
   assert.strictEqual(lignes(p).length, 0);

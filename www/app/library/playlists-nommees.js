@@ -130,7 +130,8 @@ function versionTextesPlaylists() {
   return versionPlaylistsNommees;
 }
 
-const BUDGET_TRANCHE_PLAYLISTS_MS = 8;
+// About 5 ms of reading on an ordinary machine.
+const FICHIERS_TRANCHE_PLAYLISTS = 2000;
 
 declarerPreferences({
   nom: "playlists nommees",
@@ -152,12 +153,13 @@ declarerPreferences({
   async appliquer(v) {
     const stockees = Array.isArray(v.playlists) ? v.playlists : [];
     const lues = [];
-    let debutTranche = performance.now();
+    let fichiersTranche = 0;
     for (const stockee of stockees) {
-      if (performance.now() - debutTranche >= BUDGET_TRANCHE_PLAYLISTS_MS) {
+      if (fichiersTranche >= FICHIERS_TRANCHE_PLAYLISTS) {
         await prochaineImage();
-        debutTranche = performance.now();
+        fichiersTranche = 0;
       }
+      fichiersTranche += 1 + (stockee && Array.isArray(stockee.fichiers) ? stockee.fichiers.length : 0);
       const playlist = playlistDepuisStockee(stockee);
       if (!playlist) continue;
       textePlaylistNommee(playlist);
