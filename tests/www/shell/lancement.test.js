@@ -155,10 +155,6 @@ test("la page se montre avant la suite des ecrans, qui arrive ensuite avec ses p
   assert.strictEqual(p.document.querySelectorAll("template[data-marquage-suite]").length, 0);
   assert.strictEqual(p.page("MARQUAGE_SUITE.length"), 0);
   assert.ok(p.document.querySelector('#fenetre-principale .view-pane[data-vue="lecteur"] #lecteur-app'));
-  // The suite's groups wait for the frame after its script, and for one more after each
-  // slice of them.
-  assert.strictEqual(p.page("initialisationTerminee"), false);
-  await p.horloge.avancer(1000);
   // A stored value of a field that came with the suite is applied to it, not lost.
   assert.strictEqual(p.page("elementParId('parametres-album-min-titres')").value, "5");
   assert.strictEqual(p.page("preferencesTri").albums, "annee-desc");

@@ -465,19 +465,19 @@ async function appliquerPreferencesChargees(prefs) {
 // once their script has run, in their declaration order. Without a stored record (it could
 // not be read) they keep their defaults, as the others did.
 // A large record makes some of them long (the library's scan answered, the named
-// playlists, the resume): the first waits for the frame after the suite's script, and once
-// a slice has used its budget the next group waits for the next frame, so that the page
-// draws and answers between them. Saves wait for the start's end all the same, and the
-// groups after the library's already waited for its scan.
+// playlists, the resume): once a slice has used its budget the next group waits for a
+// task of its own, so that the page draws and answers between them (a frame between each
+// would make each draw the whole page again). Saves wait for the start's end all the same,
+// and the groups after the library's already waited for its scan.
 const BUDGET_TRANCHE_PREFERENCES_TARDIVES_MS = 12;
 
 async function appliquerPreferencesTardives() {
   const groupes = GROUPES_TARDIFS.splice(0);
   if (!preferencesStockees) return;
-  let debutTranche = -Infinity;
+  let debutTranche = performance.now();
   for (const groupe of groupes) {
     if (performance.now() - debutTranche >= BUDGET_TRANCHE_PREFERENCES_TARDIVES_MS) {
-      await prochaineImage();
+      await new Promise(function (suite) { setTimeout(suite, 0); });
       debutTranche = performance.now();
     }
     await appliquerGroupe(groupe, preferencesStockees);
