@@ -190,7 +190,7 @@ struct Demande {
 };
 
 void repondre(const Repondre& r, Resultat<Json> resultat) {
-  if (resultat) r(ecrire_json(*resultat));
+  if (resultat) r(json_ascii(ecrire_json(*resultat)));
   else r(erreur(resultat.erreur()));
 }
 
@@ -249,6 +249,41 @@ constexpr std::array<void (*)(Demande), sizeof...(C)> executeurs_de(Liste<C...>)
 constexpr auto EXECUTEURS = executeurs_de(Toutes{});
 
 }  // namespace
+
+std::string json_ascii(std::string texte) {
+  std::size_t i = 0;
+  while (i < texte.size() && static_cast<unsigned char>(texte[i]) < 0x80) ++i;
+  if (i == texte.size()) return texte;
+  std::string r;
+  r.reserve(texte.size() + texte.size() / 8);
+  r.append(texte, 0, i);
+  static constexpr char HEX[] = "0123456789abcdef";
+  auto unite = [&r](std::uint32_t u) {
+    r += "\\u";
+    for (int decalage = 12; decalage >= 0; decalage -= 4) r.push_back(HEX[(u >> decalage) & 0xF]);
+  };
+  while (i < texte.size()) {
+    const auto c = static_cast<unsigned char>(texte[i]);
+    if (c < 0x80) {
+      r.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // The writer's text is sound UTF-8: a lead byte says its sequence's length.
+    const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    std::uint32_t point = c & (n == 4 ? 0x07 : n == 3 ? 0x0F : 0x1F);
+    for (std::size_t k = 1; k < n && i + k < texte.size(); ++k) point = (point << 6) | (static_cast<unsigned char>(texte[i + k]) & 0x3F);
+    i += n;
+    if (point >= 0x10000) {
+      point -= 0x10000;
+      unite(0xD800 + (point >> 10));
+      unite(0xDC00 + (point & 0x3FF));
+    } else {
+      unite(point);
+    }
+  }
+  return r;
+}
 
 int indice_commande(std::string_view nom) {
   const char* p = nom.data();

@@ -33,6 +33,12 @@ using Repondre = std::function<void(Resultat<std::string>)>;
 // Answers false for an unknown name, without calling `repondre`.
 bool distribuer(std::string_view nom, std::string args, bool octets, Contexte contexte, Repondre repondre);
 
+// A value's JSON text with every character beyond ASCII written as its JSON escape (two for
+// one beyond the BMP): the same value, in a text the web view holds and carries at one byte
+// per character. A text of megabytes with a single accent would otherwise cross the bridge
+// at two. `texte` is JSON as the writer makes it (sound UTF-8).
+std::string json_ascii(std::string texte);
+
 // The matching alone: the command's place in the table, or -1.
 int indice_commande(std::string_view nom);
 inline constexpr std::size_t NOMBRE_COMMANDES = 66;

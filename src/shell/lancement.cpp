@@ -165,6 +165,9 @@ int run(int argc, char** argv) {
   contexte->scripts_page = cadre::plugins::scripts_page();
   // The timer scale is a test seam, honoured only under automation.
   const auto preferences = debut_preferences();
+  // The record of megabytes is read, checked and put in its answer's form while GTK and the
+  // web view start: the page finds it ready when it asks.
+  precharger_preferences();
   static const std::string demarrage = script_demarrage(
       preferences.themeMode, automation ? std::getenv("VANTELOR_ECHELLE_MINUTERIES") : nullptr);
   contexte->scripts_page.push_back(demarrage);

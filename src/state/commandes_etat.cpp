@@ -118,19 +118,42 @@ Resultat<Rien> appliquer_changements(Preferences& p, const Json& changements, co
   return Rien{};
 }
 
+// The first load of the preferences, begun before the registration that answers it.
+struct PremierChargement {
+  std::shared_ptr<PreferencesGardees> gardees = std::make_shared<PreferencesGardees>();
+  // Set and taken on the state thread only.
+  std::optional<Json> reponse;
+};
+
+std::shared_ptr<PremierChargement>& premier_chargement() {
+  static std::shared_ptr<PremierChargement> premier;
+  return premier;
+}
+
 }  // namespace
+
+void precharger_preferences() {
+  auto premier = std::make_shared<PremierChargement>();
+  premier_chargement() = premier;
+  asio::post(fil_etat(), [premier] { premier->reponse = preferences_en_json(premier->gardees->charger()); });
+}
 
 void enregistrer_commandes_etat() {
   using namespace commandes;
-  // Each registration starts with no kept record: none is loaded yet.
-  auto gardees = std::make_shared<PreferencesGardees>();
+  // Each registration starts with no kept record (none is loaded yet), or with the one the
+  // start's early load keeps.
+  auto premier = std::exchange(premier_chargement(), nullptr);
+  auto gardees = premier ? premier->gardees : std::make_shared<PreferencesGardees>();
   // Lambdas handed to sur_fil_etat are named: g++ 12 destroys a temporary of a co_await
   // expression twice.
-  enregistrer<cmd::charger_preferences>([gardees](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
-    // After the saves sent before it: never a file being renamed over.
-    auto charger = [gardees] { return gardees->charger(); };
-    Preferences p = co_await sur_fil_etat(std::move(charger));
-    co_return preferences_en_json(p);
+  enregistrer<cmd::charger_preferences>([gardees, premier](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
+    // After the saves sent before it: never a file being renamed over. The early load, on
+    // the same thread and queued before any call, answers the first call only.
+    auto charger = [gardees, premier]() -> Json {
+      if (premier && premier->reponse) return *std::exchange(premier->reponse, std::nullopt);
+      return preferences_en_json(gardees->charger());
+    };
+    co_return co_await sur_fil_etat(std::move(charger));
   });
   enregistrer<cmd::sauvegarder_preferences>([gardees](cmd::sauvegarder_preferences::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
     if (a.preferences) {

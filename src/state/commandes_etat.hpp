@@ -43,5 +43,9 @@ struct sauvegarder_file_attente {
 
 }  // namespace commandes::cmd
 
+// Begins the preferences' first load on the state thread, before the page asks for it: the
+// first charger_preferences of the registration that follows answers it (the file as it was
+// then: nothing but this process writes it, and it writes only after a load).
+void precharger_preferences();
 // Registers their bodies in the command table.
 void enregistrer_commandes_etat();

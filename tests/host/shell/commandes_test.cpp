@@ -228,3 +228,25 @@ TEST_F(Commandes, enregistrement_lu_par_sa_table_avant_le_corps) {
   EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"langue":"en"}})"),
             "err:Fonction non disponible pour le moment : sauvegarder_preferences");
 }
+
+// A reply crosses the bridge as ASCII: each character beyond it becomes its escape, and the
+// text reads back as the same value.
+TEST(JsonAscii, echappe_au_dela_d_ascii_et_garde_la_valeur) {
+  const std::pair<std::string, std::string> cas[] = {
+      {R"({"a":[1,"b\"c\\"]})", R"({"a":[1,"b\"c\\"]})"},
+      {"\"\xC3\xA9t\xC3\xA9\"", R"("\u00e9t\u00e9")"},
+      {"\"a \xC2\xB7 b\"", R"("a \u00b7 b")"},
+      {"[\"\xE2\x82\xAC\",\"\xE6\x97\xA5\"]", R"(["\u20ac","\u65e5"])"},
+      {"{\"\xF0\x9F\x98\x80\":\"\xF0\x9D\x84\x9E!\"}", R"({"\ud83d\ude00":"\ud834\udd1e!"})"},
+  };
+  for (const auto& [texte, attendu] : cas) {
+    const std::string ascii = json_ascii(texte);
+    EXPECT_EQ(ascii, attendu) << texte;
+    EXPECT_EQ(Json::parse(ascii), Json::parse(texte)) << texte;
+  }
+}
+
+TEST_F(Commandes, reponse_en_ascii) {
+  enregistrer<cmd::charger_file_attente>([](SansArguments, const Contexte&) -> Resultat<Json> { return Json("caf\xC3\xA9 \xE2\x99\xAA"); });
+  EXPECT_EQ(appeler("charger_file_attente"), R"(ok:"caf\u00e9 \u266a")");
+}

@@ -377,7 +377,7 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
 
   EXPECT_EQ(appeler("sauvegarder_file_attente", R"({"contenu":"a\"b\u00e9"})"), "ok:null");
   EXPECT_EQ(lire(file), "a\"b\xC3\xA9");
-  EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"a\\\"b\xC3\xA9\"");
+  EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"a\\\"b\\u00e9\"");
   EXPECT_EQ(appeler("sauvegarder_file_attente", R"({"contenu":5})"),
             "err:invalid args `contenu` for command `sauvegarder_file_attente`: invalid type: integer `5`, expected a "
             "string");
@@ -398,6 +398,28 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
     un_des_huit = un_des_huit || ecrit == texte_joli(p);
   }
   EXPECT_TRUE(un_des_huit) << ecrit.substr(0, 200);
+  retirer_commandes_etat();
+}
+
+// The start's early load answers the first call and keeps its record; a later call (a
+// reloaded page) reads the file again.
+TEST_F(FichiersEtat, premier_chargement_avance) {
+  ecrire(prefs, R"({"langue":"en","themeMode":"clair"})");
+  precharger_preferences();
+  enregistrer_commandes_etat();
+  // Kept before any call: a partial save is taken on the record as loaded.
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre"}})"), "ok:null");
+  Preferences attendu;
+  attendu.langue = "en";
+  attendu.themeMode = "clair";
+  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + texte_compact(attendu));
+  attendu.themeMode = "sombre";
+  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + texte_compact(attendu));
+  retirer_commandes_etat();
+  // A registration without an early load starts with no record.
+  enregistrer_commandes_etat();
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"verre"}})"),
+            "err:" + std::string(PreferencesGardees::SANS_RECORD_GARDE));
   retirer_commandes_etat();
 }
 

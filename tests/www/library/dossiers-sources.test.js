@@ -77,7 +77,8 @@ test("trois scans de 2, 5 et 20 s: l'ecran de chargement part a 8 s, une seule r
 test("une grande bibliotheque se redessine par tranches, une petite d'un coup", async () => {
   const grande = Array.from({ length: 3200 }, (_, i) => fichier(`/b/A${i % 40}/p${i}.mp3`, { album: "Album " + (i % 40), artiste: "Art " + (i % 7) }));
   const p = chargerBibliotheque({ dossiers: { "/b": grande, "/c": [fichier("/c/x.mp3")] } });
-  await p.horloge.avancer(0);
+  // A loaded machine draws the first time in slices too, a frame apart.
+  await p.horloge.avancer(200);
   const compte = () => p.document.getElementById("lecteur-compte-morceaux").textContent;
   assert.strictEqual(compte(), "3201 fichiers");
   // Each step then outlasts a slice's budget.
@@ -87,7 +88,10 @@ test("une grande bibliotheque se redessine par tranches, une petite d'un coup", 
   assert.ok(p.page("etapesBibliothequeEnAttente()") > 10, "the first slice leaves the views and Home to the next ones");
   assert.strictEqual(compte(), "3201 fichiers");
   const albumsAccueil = p.page("albumsAleatoiresActuels");
+  // Each slice waits for a frame.
   await p.horloge.avancer(0);
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 10);
+  await p.horloge.avancer(1000);
   assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
   assert.strictEqual(compte(), "3202 fichiers");
   assert.notStrictEqual(p.page("albumsAleatoiresActuels"), albumsAccueil, "Home drew again");

@@ -279,3 +279,18 @@ test("un sous-menu du menu des fichiers s'ouvre a cote du menu, du cote ou il ti
   assert.ok(!sous.hidden);
   assert.deepStrictEqual([sous.style.left, sous.style.top], [`${L - 200 - 2 - 200}px`, `${H - 8 - 150}px`]);
 });
+
+test("chargement: une longue liste est lue par tranches et montree une fois lue; une liste creee entre-temps reste", async () => {
+  const stockee = (id) => ({ id, nom: id, icone: "note", couleur1: null, couleur2: null, dateCreation: 7,
+    fichiers: Array.from({ length: 100 }, (_, k) => ({ chemin: `/b/${id}-${k}.mp3`, dateAjout: 1 })) });
+  const p = chargerBibliotheque({ dossiers: { "/b": [] }, prefs: { playlists: Array.from({ length: 30 }, (_, i) => stockee("l" + i)) } });
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.page("playlistsNommees.length"), 0);
+  assert.strictEqual(lignes(p).length, 0);
+  p.page("creerPlaylist('neuve')");
+  await p.horloge.avancer(2000);
+  assert.deepStrictEqual(js(p.page("playlistsNommees.map((l) => l.nom)")), [...Array.from({ length: 30 }, (_, i) => "l" + i), "neuve"]);
+  p.page("appliquerSectionLecteur('playlist')");
+  assert.strictEqual(lignes(p).length, 31);
+  assert.deepStrictEqual(p.erreurs, []);
+});

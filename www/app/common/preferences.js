@@ -510,6 +510,25 @@ function lancerSauvegardePreferences() {
 
 // -- applying at start ----------------------------------------------------------------
 
+// The next step of a long piece of work, once the page has drawn a frame after this one: the
+// page paints and answers between two steps, where a chain of tasks queued at once would hold
+// it as one. A page that draws no frame (a hidden window) goes on after a short wait.
+const ATTENTE_IMAGE_MAX_MS = 100;
+function apresProchaineImage(fonction) {
+  let faite = false;
+  const suite = function () {
+    if (faite) return;
+    faite = true;
+    fonction();
+  };
+  requestAnimationFrame(function () { setTimeout(suite, 0); });
+  setTimeout(suite, ATTENTE_IMAGE_MAX_MS);
+}
+
+function prochaineImage() {
+  return new Promise(apresProchaineImage);
+}
+
 // Each group is applied on its own: one that throws leaves the others applied, and its
 // keys keep the stored value at the next saves.
 async function appliquerGroupe(groupe, p) {
@@ -539,8 +558,9 @@ async function appliquerPreferencesChargees(prefs) {
 // not be read) they keep their defaults, as the others did.
 // A large record makes some of them long (the library's scan answered, the named
 // playlists, the resume): once a slice has used its budget the next group waits for a
-// task of its own, so that the page draws and answers between them. Saves wait for the
-// start's end all the same, and the groups after the library's already waited for its scan.
+// task of its own, so that the page draws and answers between them (a frame between each
+// would make each draw the whole page again). Saves wait for the start's end all the same,
+// and the groups after the library's already waited for its scan.
 const BUDGET_TRANCHE_PREFERENCES_TARDIVES_MS = 12;
 
 async function appliquerPreferencesTardives() {

@@ -216,10 +216,10 @@ function executerEtapesBibliotheque() {
     }
   } finally {
     trancheBibliothequeEnCours = false;
-    // A step that throws leaves the others to the next slice.
+    // A step that throws leaves the others to the next slice, which waits for a frame.
     if (etapesBibliotheque.size > 0 && !trancheBibliothequeProgrammee) {
       trancheBibliothequeProgrammee = true;
-      setTimeout(executerEtapesBibliotheque, 0);
+      apresProchaineImage(executerEtapesBibliotheque);
     }
   }
 }

@@ -130,6 +130,9 @@ function versionTextesPlaylists() {
   return versionPlaylistsNommees;
 }
 
+// About 5 ms of reading on an ordinary machine.
+const FICHIERS_TRANCHE_PLAYLISTS = 2000;
+
 declarerPreferences({
   nom: "playlists nommees",
   cles: {
@@ -144,8 +147,25 @@ declarerPreferences({
       },
     },
   },
-  appliquer(v) {
-    playlistsNommees = (Array.isArray(v.playlists) ? v.playlists : []).map(playlistDepuisStockee).filter(Boolean);
+  // Hundreds of playlists of hundreds of files are read (with the texts a save compares) a
+  // slice at a time, each after a frame, and shown once all are read; one made meanwhile is
+  // kept after them.
+  async appliquer(v) {
+    const stockees = Array.isArray(v.playlists) ? v.playlists : [];
+    const lues = [];
+    let fichiersTranche = 0;
+    for (const stockee of stockees) {
+      if (fichiersTranche >= FICHIERS_TRANCHE_PLAYLISTS) {
+        await prochaineImage();
+        fichiersTranche = 0;
+      }
+      fichiersTranche += 1 + (stockee && Array.isArray(stockee.fichiers) ? stockee.fichiers.length : 0);
+      const playlist = playlistDepuisStockee(stockee);
+      if (!playlist) continue;
+      textePlaylistNommee(playlist);
+      lues.push(playlist);
+    }
+    playlistsNommees = lues.concat(playlistsNommees);
     rendrePlaylistsAutres();
     // The start-up scan ran before the playlists were known: their files from outside the
     // source folders are looked up now.
