@@ -369,6 +369,8 @@ TEST_F(Playlist, une_pause_individuelle_en_fin_de_run_garde_le_run_en_pause) {
   ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) {
     return p.en_telechargement.size() == 2 && p.en_telechargement[0].pid && p.en_telechargement[1].pid;
   }));
+  // Until both stubs have noted their start: a loaded machine can run the pause first.
+  ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours&) { return debuts().size() == 2; }));
   EXPECT_EQ(*aide::executer(pauser_video_playlist(etat_, "u1")), "Video mise en pause.");
   aide::Bac::ecrire(bac_.factices() / "libre", "");
   (void)aide::executer(retirer_video_playlist(etat_, "u2"));
