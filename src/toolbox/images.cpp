@@ -1,5 +1,7 @@
 #include "toolbox/images.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,7 +114,40 @@ void ajouter_sortie(std::vector<std::string>& a, const std::string& sortie) {
 Erreur erreur_source_remplacee(const std::string& final) {
   return erreur("Le resultat remplacerait le fichier source : " + final);
 }
+
+// A run's work file, removed with the object unless moved into place: a failure, an
+// ffmpeg that cannot start half-way through the compression ladder or a cancelled run
+// leaves nothing behind. Made once the name is known not to be the source's.
+class FichierTravail {
+ public:
+  explicit FichierTravail(std::string chemin) : chemin_(std::move(chemin)) {}
+  ~FichierTravail() {
+    if (!deplace_) supprimer(chemin_);
+  }
+  FichierTravail(const FichierTravail&) = delete;
+  FichierTravail& operator=(const FichierTravail&) = delete;
+  const std::string& chemin() const { return chemin_; }
+  void deplace() { deplace_ = true; }
+
+ private:
+  std::string chemin_;
+  bool deplace_ = false;
+};
+
+// Into `final`, never over a file that appeared there since the name was chosen; false
+// with errno EEXIST when one did. A file system without that kind of move gets the plain one.
+bool deplacer_sans_remplacer(const std::string& travail, const std::string& final) {
+  if (::renameat2(AT_FDCWD, travail.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  return ::rename(travail.c_str(), final.c_str()) == 0;
+}
 }  // namespace
+
+std::string nom_de_travail(const std::string& dossier, std::string_view base, std::string_view fin) {
+  static std::atomic<std::uint64_t> suivant{0};
+  const std::string tete = "~tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++suivant) + "-";
+  return dossier + "/" + tete + base_dans_limite(base, tete.size() + fin.size()) + std::string(fin);
+}
 
 std::optional<DimensionsImage> lire_dimensions(std::string_view sortie) {
   auto texte = rogner(sortie);
@@ -178,7 +213,7 @@ Resultat<PlanImage> planifier_image(const DemandeImage& d, bool (*existe)(const 
   const std::string tete = noms->dossier + "/" + noms->base + suffixe;
   p.final = tete + "." + cible;
   for (int n = 2; existe(p.final); ++n) p.final = tete + " (" + std::to_string(n) + ")." + cible;
-  p.temporaire = noms->dossier + "/~tmp-" + noms->base + suffixe + "." + cible;
+  p.temporaire = nom_de_travail(noms->dossier, noms->base, suffixe + "." + cible);
   p.arguments = {"-y", "-i", d.source};
   if (rognage) {
     p.arguments.push_back("-vf");
@@ -200,16 +235,21 @@ asio::awaitable<Resultat<std::string>> traiter_image(DemandeImage d) {
   const EntreeImage entree(d.source);
   if (entree.chemin().empty()) co_return erreur(ENTREE_IMPOSSIBLE);
   plan->arguments[2] = entree.chemin();  // after "-y", "-i"
+  FichierTravail travail(plan->temporaire);
   auto r = co_await ffmpeg(plan->arguments);
   if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
-  if (r->code != 0) {
-    supprimer(plan->temporaire);
-    co_return erreur("Echec du traitement de l'image : " + decoder_utf8_tolerant(r->erreur));
+  if (r->code != 0) co_return erreur("Echec du traitement de l'image : " + decoder_utf8_tolerant(r->erreur));
+  // Another run on this source may have taken the free name meanwhile: the next one then.
+  std::string final = plan->final;
+  for (int essai = 0; !deplacer_sans_remplacer(travail.chemin(), final); ++essai) {
+    const int code = errno;
+    auto suivant = planifier_image(d, existe_sur_disque);
+    if (code != EEXIST || essai == 1000 || !suivant)
+      co_return erreur("Traitement termine mais impossible de renommer le fichier final : " + texte_erreur_systeme(code));
+    final = suivant->final;
   }
-  std::error_code ec;
-  fs::rename(plan->temporaire, plan->final, ec);
-  if (ec) co_return erreur("Traitement termine mais impossible de renommer le fichier final : " + texte_erreur_systeme(ec.value()));
-  co_return "Image traitee : " + plan->final;
+  travail.deplace();
+  co_return "Image traitee : " + final;
 }
 
 std::vector<int> echelle_qualites(std::string_view extension) {
@@ -250,8 +290,9 @@ asio::awaitable<Resultat<std::string>> compresser_image(std::string source, doub
   if (cible >= taille) co_return erreur("Choisissez une taille visee inferieure a la taille actuelle du fichier.");
 
   const std::string final = noms->dossier + "/" + noms->base + " (compresse)." + extension;
-  const std::string temporaire = noms->dossier + "/~tmp-" + noms->base + " (compresse)." + extension;
+  const std::string temporaire = nom_de_travail(noms->dossier, noms->base, " (compresse)." + extension);
   if (meme_fichier(final, source) || meme_fichier(temporaire, source)) co_return erreur_source_remplacee(final);
+  FichierTravail travail(temporaire);
   const EntreeImage entree(source);
   if (entree.chemin().empty()) co_return erreur(ENTREE_IMPOSSIBLE);
   auto dimensions = co_await dimensions_image(source);
@@ -264,10 +305,7 @@ asio::awaitable<Resultat<std::string>> compresser_image(std::string source, doub
     auto arguments = arguments_encodage(entree.chemin(), temporaire, *dimensions, echelle, qualite);
     auto r = co_await ffmpeg(std::move(arguments));
     if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
-    if (r->code != 0) {
-      supprimer(temporaire);
-      co_return erreur("Echec de la compression : " + decoder_utf8_tolerant(r->erreur));
-    }
+    if (r->code != 0) co_return erreur("Echec de la compression : " + decoder_utf8_tolerant(r->erreur));
     mesure = taille_de(temporaire).value_or(std::numeric_limits<std::uint64_t>::max());
     co_return mesure <= cible;
   };
@@ -287,6 +325,7 @@ asio::awaitable<Resultat<std::string>> compresser_image(std::string source, doub
   std::error_code ec;
   fs::rename(temporaire, final, ec);
   if (ec) co_return erreur("Compression terminee mais impossible de renommer le fichier final : " + texte_erreur_systeme(ec.value()));
+  travail.deplace();
   co_return "Image compressee : " + final + " (~" + en_mo(mesure) + " Mo obtenus)";
 }
 
@@ -307,8 +346,9 @@ asio::awaitable<Resultat<std::string>> detourer_image(std::string source, std::s
   auto filtre = filtre_detourage(couleur, tolerance);
   if (!filtre) co_return erreur(filtre.erreur());
   const std::string final = noms->dossier + "/" + noms->base + " (detoure).png";
-  const std::string temporaire = noms->dossier + "/~tmp-" + noms->base + " (detoure).png";
+  const std::string temporaire = nom_de_travail(noms->dossier, noms->base, " (detoure).png");
   if (meme_fichier(final, source) || meme_fichier(temporaire, source)) co_return erreur_source_remplacee(final);
+  FichierTravail travail(temporaire);
   const EntreeImage entree(source);
   if (entree.chemin().empty()) co_return erreur(ENTREE_IMPOSSIBLE);
   // Built apart: g++ 12 mishandles string literals inside a co_await expression.
@@ -316,12 +356,10 @@ asio::awaitable<Resultat<std::string>> detourer_image(std::string source, std::s
   ajouter_sortie(arguments, temporaire);
   auto r = co_await ffmpeg(std::move(arguments));
   if (!r) co_return erreur("Impossible de lancer ffmpeg : " + r.erreur());
-  if (r->code != 0) {
-    supprimer(temporaire);
-    co_return erreur("Echec du detourage : " + decoder_utf8_tolerant(r->erreur));
-  }
+  if (r->code != 0) co_return erreur("Echec du detourage : " + decoder_utf8_tolerant(r->erreur));
   std::error_code ec;
   fs::rename(temporaire, final, ec);
   if (ec) co_return erreur("Detourage termine mais impossible de renommer le fichier final : " + texte_erreur_systeme(ec.value()));
+  travail.deplace();
   co_return "Image detouree : " + final;
 }

@@ -30,6 +30,10 @@ struct NomsImage {
 };
 Resultat<NomsImage> noms_image(const std::string& source);
 
+// "{dossier}/~tmp-{pid}-{n}-{base}{fin}", n counting the runs of this process: two runs on
+// one source at once each write, move and remove a work file of their own.
+std::string nom_de_travail(const std::string& dossier, std::string_view base, std::string_view fin);
+
 struct DemandeImage {
   std::string source;
   std::optional<std::string> format;
@@ -42,6 +46,8 @@ struct PlanImage {
 // `existe` tells whether a name is taken: a result never replaces a file already there,
 // it takes the first free " (n)" name instead.
 Resultat<PlanImage> planifier_image(const DemandeImage& d, bool (*existe)(const std::string&));
+// The result never lands over a file that appeared meanwhile either (another run on the same
+// source): it takes the next free name.
 boost::asio::awaitable<Resultat<std::string>> traiter_image(DemandeImage d);
 
 // The quality ladder of a format (none outside JPEG and WebP), best first: JPEG's scale

@@ -1,5 +1,9 @@
 #include "toolbox/images.hpp"
 
+#include <unistd.h>
+
+#include <regex>
+
 #include "common/texte.hpp"
 #include "toolbox/aide_boite.hpp"
 #include "toolbox/aide_images.hpp"
@@ -10,6 +14,16 @@ using V = std::vector<std::string>;
 
 namespace {
 bool jamais(const std::string&) { return false; }
+
+// A work name without the numbers that make it a run's own: "/i/~tmp-logo.png".
+std::string sans_numero(const std::string& t) {
+  static const std::regex numero("/~tmp-[0-9]+-[0-9]+-");
+  return std::regex_replace(t, numero, "/~tmp-");
+}
+V sans_numero(V v) {
+  for (auto& t : v) t = sans_numero(t);
+  return v;
+}
 
 // ffprobe's answer for one entry of the first picture stream.
 std::string sonder(const fs::path& chemin, const std::string& entree) {
@@ -36,7 +50,11 @@ TEST(Images, lecture_des_dimensions) {
 }
 
 TEST(Images, plan_de_traitement) {
-  auto plan = [](DemandeImage d) { return planifier_image(d, jamais); };
+  auto plan = [](DemandeImage d) {
+    auto p = planifier_image(d, jamais);
+    if (p) p->temporaire = sans_numero(p->temporaire), p->arguments = sans_numero(p->arguments);
+    return p;
+  };
   auto p = plan({"/i/logo.png", "PNG", std::nullopt, std::nullopt, std::nullopt, std::nullopt});
   EXPECT_EQ(p.erreur(), "Choisissez un rognage et/ou un format different du format actuel.");
   // With a crop the same format is kept, from the top-left corner when x and y are absent.
@@ -67,7 +85,47 @@ TEST(Images, plan_de_traitement) {
   p = planifier_image({"/i/photo.png", "jpg", std::nullopt, std::nullopt, std::nullopt, std::nullopt},
                       [](const std::string& n) { return n == "/i/photo.jpg" || n == "/i/photo (2).jpg"; });
   EXPECT_EQ(p->final, "/i/photo (3).jpg");
-  EXPECT_EQ(p->temporaire, "/i/~tmp-photo.jpg");
+  EXPECT_EQ(sans_numero(p->temporaire), "/i/~tmp-photo.jpg");
+}
+
+TEST(Images, nom_de_travail_propre_a_chaque_run) {
+  const std::string un = nom_de_travail("/i", "logo", " (rogne).png"), deux = nom_de_travail("/i", "logo", " (rogne).png");
+  EXPECT_NE(un, deux);
+  for (const auto& n : {un, deux}) {
+    EXPECT_TRUE(n.starts_with("/i/~tmp-" + std::to_string(::getpid()) + "-")) << n;
+    EXPECT_EQ(sans_numero(n), "/i/~tmp-logo (rogne).png");
+  }
+  // The numbers take their room from the base: the name stays within 255 bytes.
+  const std::string nom = fs::path(nom_de_travail("/i", std::string(250, 'a'), " (compresse).webp")).filename();
+  EXPECT_LE(nom.size(), 255u);
+  EXPECT_TRUE(nom.ends_with("aa (compresse).webp")) << nom;
+}
+
+// Two crops of one image at once, each ffmpeg waiting until the other has written its
+// output: each lands under a name of its own, and no work file is left.
+TEST(Images, deux_rognages_simultanes_d_une_image) {
+  aide::Bac bac;
+  bac.scenario("ffmpeg",
+               "echo x >> \"$TMPDIR/lances\"; for i in $(seq 400); do [ $(wc -l < \"$TMPDIR/lances\") -ge 2 ] && break;"
+               " sleep 0.025; done; echo \"$(wc -l < \"$TMPDIR/lances\") $*\" > \"${@: -1}\"\n");
+  const fs::path source = bac.racine() / "a.png";
+  aide::Bac::ecrire(source, "png");
+  auto un = aide::lancer(traiter_image({source.string(), std::nullopt, 10u, 10u, std::nullopt, std::nullopt}));
+  auto deux = aide::lancer(traiter_image({source.string(), std::nullopt, 20u, 20u, std::nullopt, std::nullopt}));
+  auto texte = [](const Resultat<std::string>& r) { return r ? *r : r.erreur(); };
+  V reponses{texte(*un.get()), texte(*deux.get())};
+  std::sort(reponses.begin(), reponses.end());
+  const std::string dossier = bac.racine().string();
+  EXPECT_EQ(reponses, (V{"Image traitee : " + dossier + "/a (rogne) (2).png", "Image traitee : " + dossier + "/a (rogne).png"}));
+  V contenus;
+  for (const char* nom : {"a (rogne).png", "a (rogne) (2).png"}) {
+    const std::string c = lire_fichier_test(bac.racine() / nom);
+    contenus.push_back(c.substr(0, c.find(" -frames")));
+  }
+  std::sort(contenus.begin(), contenus.end());
+  EXPECT_EQ(contenus, (V{"2 -y -i " + source.string() + " -vf crop=10:10:0:0", "2 -y -i " + source.string() + " -vf crop=20:20:0:0"}));
+  EXPECT_EQ(aide::noms_du_dossier(bac.racine()),
+            (V{"a (rogne) (2).png", "a (rogne).png", "a.png", "lances", "outils-factices", dossier_travail().filename().string()}));
 }
 
 TEST(Images, filtre_de_detourage) {
@@ -118,7 +176,7 @@ TEST(Images, echelons_de_compression) {
   EXPECT_EQ(*r, "Image compressee : " + bac.racine().string() + "/photo (compresse).jpg (~0.00 Mo obtenus)");
   auto runs = aide::Bac::lignes(bac.racine() / "runs");
   ASSERT_EQ(runs.size(), 3u);
-  EXPECT_EQ(runs[0], "-y -i " + photo.string() + " -q:v 2 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-photo (compresse).jpg");
+  EXPECT_EQ(sans_numero(runs[0]), "-y -i " + photo.string() + " -q:v 2 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-photo (compresse).jpg");
   EXPECT_EQ(fs::file_size(bac.racine() / "photo (compresse).jpg"), 700u);
 
   // A PNG skips the quality stage; a target never reached keeps the last attempt.
@@ -129,14 +187,14 @@ TEST(Images, echelons_de_compression) {
   ASSERT_TRUE(r.ok()) << r.erreur();
   runs = aide::Bac::lignes(bac.racine() / "runs");
   ASSERT_EQ(runs.size(), 6u);
-  EXPECT_EQ(runs.front(), "-y -i " + png.string() + " -vf scale=80:40 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-a (compresse).png");
-  EXPECT_EQ(runs.back(), "-y -i " + png.string() + " -vf scale=12:6 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-a (compresse).png");
+  EXPECT_EQ(sans_numero(runs.front()), "-y -i " + png.string() + " -vf scale=80:40 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-a (compresse).png");
+  EXPECT_EQ(sans_numero(runs.back()), "-y -i " + png.string() + " -vf scale=12:6 -frames:v 1 -update 1 " + bac.racine().string() + "/~tmp-a (compresse).png");
   EXPECT_EQ(fs::file_size(bac.racine() / "a (compresse).png"), 1000u);
 
   // A failed attempt leaves nothing.
   bac.scenario("ffmpeg", ": > \"${@: -1}\"; echo 'illisible' >&2; exit 1\n");
   EXPECT_EQ(aide::executer(compresser_image(png.string(), 10 / mo)).erreur(), "Echec de la compression : illisible\n");
-  EXPECT_FALSE(fs::exists(bac.racine() / "~tmp-a (compresse).png"));
+  for (const auto& nom : aide::noms_du_dossier(bac.racine())) EXPECT_FALSE(nom.starts_with("~tmp-")) << nom;
   aide::Bac::ecrire(bac.factices() / "ffprobe.sortie", "100\n");
   EXPECT_EQ(aide::executer(compresser_image(png.string(), 10 / mo)).erreur(),
             "Impossible de lire les dimensions de cette image.");

@@ -148,3 +148,41 @@ test("compressing needs a target size; each image gets it in turn", async () => 
   assert.deepStrictEqual(p.appelsDe("compresser_image"), [{ cheminSource: "/i/a.jpg", tailleViseeMo: 0.5 }, { cheminSource: "/i/b.webp", tailleViseeMo: 0.5 }]);
   assert.deepStrictEqual(p.etats("liste-compresser-image").map((e) => e[1]), ["✓ Terminé", "✓ Terminé"]);
 });
+
+test("a file chosen while a single-image card runs starts no second run; the new file decides once it ends", async () => {
+  const enCours = [];
+  const attendre = (texte) => () => new Promise((ok) => enCours.push(() => ok(texte)));
+  const p = await page({
+    dimensions_image: (a) => (a.chemin === "/i/notes.png" ? null : { largeur: 640, hauteur: 480 }),
+    traiter_image: attendre("Image traitee : /i/photo (rogne).png"),
+    detourer_image: attendre("Image detouree : /i/logo (detoure).png"),
+    convertir_image_svg: attendre("Image vectorisee : /i/t.svg"),
+  }, ["/i/photo.png", "/i/grande.png", "/i/logo.jpg", "/i/autre.jpg", "/i/t.png", "/i/u.png", "/i/notes.png"]);
+  const cartes = [
+    ["btn-parcourir-rogner-image", "btn-rogner-image", "traiter_image"],
+    ["btn-parcourir-detourer-image", "btn-detourer-image", "detourer_image"],
+    ["btn-parcourir-convertir-svg", "btn-convertir-svg", "convertir_image_svg"],
+  ];
+  for (const [parcourir, bouton] of cartes) {
+    await p.clic(parcourir);
+    await p.clic(bouton);
+    await p.clic(parcourir);
+    assert.strictEqual(p.el(bouton).disabled, true, bouton);
+    await p.clic(bouton);
+  }
+  // A frame typed for the readable image meanwhile frees nothing either, and the file after
+  // it has no size.
+  await p.saisir("rognage-x", 10);
+  await p.saisir("rognage-largeur", 600);
+  assert.strictEqual(p.el("btn-rogner-image").disabled, true);
+  await p.clic("btn-parcourir-rogner-image");
+  for (const [, , commande] of cartes) assert.strictEqual(p.appelsDe(commande).length, 1, commande);
+
+  for (const fin of enCours.splice(0)) fin();
+  await p.horloge.avancer(0);
+  assert.strictEqual(p.el("btn-rogner-image").disabled, true);
+  assert.strictEqual(p.el("btn-rogner-image").textContent, "Rogner");
+  assert.strictEqual(p.el("btn-detourer-image").disabled, false);
+  await p.clic("btn-convertir-svg");
+  assert.deepStrictEqual(p.appelsDe("convertir_image_svg"), [{ cheminSource: "/i/t.png" }, { cheminSource: "/i/u.png" }]);
+});

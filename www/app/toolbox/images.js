@@ -16,6 +16,11 @@ let hauteurRognerImageChoisie = 0;
 let cheminDetourerImageChoisi = null;
 let cheminConvertirSvgChoisi = null;
 
+// The single-image cards whose run is going. A file chosen meanwhile leaves the button busy:
+// a second run would go on under the first one's spinner, and the first one's end would free
+// the button while the second still runs. The new choice decides once the run is over.
+const cartesImageOccupees = new Set();
+
 const gestionnaireConvertirImage = creerGestionnaireLot(document.getElementById("fichier-convertir-image-choisi"),
   document.getElementById("liste-convertir-image"), document.getElementById("btn-convertir-image"),
   "outils.images_selectionnees", false);
@@ -33,15 +38,17 @@ async function choisirUneImage(nom, idFichier) {
   if (!chemin) return null;
   montrer(document.getElementById("statut-" + nom), false);
   afficherTexte(idFichier, chemin);
-  document.getElementById("btn-" + nom).disabled = false;
+  if (!cartesImageOccupees.has(nom)) document.getElementById("btn-" + nom).disabled = false;
   return chemin;
 }
 
 // One command on one image: the button busy meanwhile, the answer in the journal and the
-// status line, the toast on success only.
-async function executerOutilImage(nom, commande, args, debut, cleToast, toast) {
+// status line, the toast on success only. `apres` sets the button for the file chosen by
+// then; without it the button is free again.
+async function executerOutilImage(nom, commande, args, debut, cleToast, toast, apres) {
   const bouton = document.getElementById("btn-" + nom);
   const statut = document.getElementById("statut-" + nom);
+  cartesImageOccupees.add(nom);
   definirBoutonChargement(bouton, true);
   montrer(statut, false);
   log(debut);
@@ -54,7 +61,9 @@ async function executerOutilImage(nom, commande, args, debut, cleToast, toast) {
     log("Erreur : " + e);
     afficherStatutOutil(statut, String(e), "erreur");
   } finally {
+    cartesImageOccupees.delete(nom);
     definirBoutonChargement(bouton, false);
+    if (apres) apres();
   }
 }
 
@@ -87,21 +96,26 @@ function valeursRognage() {
   return { x, y, largeur, hauteur };
 }
 
-function validerRognage() {
+// `signaler` shows the field's message: while the frame is typed in, not when a run ends.
+function validerRognage(signaler = true) {
   const { x, y, largeur, hauteur } = valeursRognage();
   const W = largeurRognerImageChoisie;
   const H = hauteurRognerImageChoisie;
   const invalide = !(x >= 0) || !(y >= 0) || !(largeur >= 1) || !(hauteur >= 1) || x + largeur > W || y + hauteur > H;
   const champ = document.getElementById("rognage-largeur");
   champ.setCustomValidity(invalide ? "La zone choisie depasse l'image (" + W + " x " + H + " pixels)." : "");
-  if (invalide) champ.reportValidity();
-  document.getElementById("btn-rogner-image").disabled = invalide;
+  if (invalide && signaler) champ.reportValidity();
+  document.getElementById("btn-rogner-image").disabled = invalide || cartesImageOccupees.has("rogner-image");
 }
 
 async function parcourirRognerImage() {
   const [chemin] = await choisirImages(false);
   if (!chemin) return;
   cheminRognerImageChoisi = chemin;
+  // No size yet: the frame typed for the last image does not fit this one.
+  largeurRognerImageChoisie = 0;
+  hauteurRognerImageChoisie = 0;
+  document.getElementById("btn-rogner-image").disabled = true;
   montrer(document.getElementById("statut-rogner-image"), false);
   afficherTexte("fichier-rogner-image-choisi", texteTraduit("outils.lecture_informations", "Lecture des informations..."));
   afficherTexte("infos-rogner-image", "");
@@ -140,7 +154,8 @@ function lancerRognage() {
   const chemin = cheminRognerImageChoisi;
   const { x, y, largeur, hauteur } = valeursRognage();
   return executerOutilImage("rogner-image", "traiter_image", { cheminSource: chemin, largeur, hauteur, x, y },
-    "Rognage demarre (" + chemin + ")...", "outils.rognage_termine", "Rognage terminé.");
+    "Rognage demarre (" + chemin + ")...", "outils.rognage_termine", "Rognage terminé.",
+    function () { validerRognage(false); });
 }
 
 // -- Détourer
