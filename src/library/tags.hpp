@@ -19,9 +19,10 @@ struct NouveauxTags {
   bool supprimer_pochette = false;           // wins over `pochette`
 };
 
-// The largest cover accepted: a FLAC metadata block holds at most 16 MiB, and no real cover
-// comes near it. A larger chosen file is refused before it is read.
-inline constexpr std::uint64_t TAILLE_MAX_POCHETTE = 16u << 20;
+// The largest cover accepted: a FLAC metadata block holds less than 16 MiB, the picture's
+// own fields (type, MIME, size) included, and no real cover comes near it. A larger chosen
+// file is refused before it is read.
+inline constexpr std::uint64_t TAILLE_MAX_POCHETTE = (16u << 20) - 1024;
 
 // The picture's MIME type from its first bytes (PNG, JPEG, TIFF, BMP, GIF); none under 8
 // bytes or for any other start.

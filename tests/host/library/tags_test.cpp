@@ -1,6 +1,7 @@
 #include "library/tags.hpp"
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/wavfile.h>
@@ -595,7 +596,7 @@ TEST(Tags, mode_garde_date_changee_lecture_seule_refusee) {
 TEST(Tags, pochette_trop_grande_refusee_avant_lecture) {
   aide::Bac bac(aide::VRAIS);
   enregistrer_commandes_tags();
-  fs::path f = bac.racine() / "piste.mp3";
+  fs::path f = bac.racine() / "piste.flac";
   aide::generer_media(f);
   const std::string avant = lire(f);
   fs::path grande = bac.racine() / "film.png";
@@ -607,9 +608,11 @@ TEST(Tags, pochette_trop_grande_refusee_avant_lecture) {
   args["nouvellePochetteChemin"] = bac.racine().string();
   EXPECT_EQ(appeler(args).rfind("err:Impossible de lire l'image choisie : ", 0), 0u);
   EXPECT_TRUE(lire(f) == avant);
-  // At the limit it is taken.
+  // At the limit it is taken, even by the format whose picture block is the smallest.
   fs::resize_file(grande, TAILLE_MAX_POCHETTE);
   args["nouvellePochetteChemin"] = grande.string();
   EXPECT_EQ(appeler(args), "ok:null");
-  EXPECT_EQ(images_id3(f).size(), 1u);
+  TagLib::FLAC::File flac(f.c_str());
+  ASSERT_EQ(flac.pictureList().size(), 1u);
+  EXPECT_EQ(flac.pictureList().front()->data().size(), TAILLE_MAX_POCHETTE);
 }
