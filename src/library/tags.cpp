@@ -417,9 +417,7 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
   // folder there is no copy, and an edit in place could not be undone: it is refused.
   const std::string illisible = "Format audio non pris en charge ou fichier illisible : " + chemin.string();
   const std::string echec_ecriture = "Impossible d'enregistrer les metadonnees dans le fichier : " + chemin.string();
-  auto echec_cause = [&](int cause) { return erreur(echec_ecriture + " (" + texte_erreur_systeme(cause) + ")"); };
-  // With the stream's properties: TagLib takes any bytes named ".mp3" for MPEG, and only a
-  // sample rate shows there is sound in them.
+  auto echec_cause = [&](int cause) { return erreur(echec_ecriture + " : " + texte_erreur_systeme(cause)); };
   preparer_textes_info_riff();
   if (id3v2_dangereux(chemin)) return erreur(illisible);
   EditionExclusive exclusive(chemin.string());
@@ -440,7 +438,8 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
     return echec_cause(cause);
   }
   const fs::path travail = chemin_travail(chemin);
-  const int fd = ::open(travail.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // A crash's leftover is truncated and reused; a link put in its place is not followed.
+  const int fd = ::open(travail.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) {
     const int cause = errno;
     ::close(source);
@@ -460,6 +459,8 @@ Resultat<bool> ecrire_metadonnees_audio(const fs::path& chemin, const NouveauxTa
   EmpreinteTags voulue;
   unsigned frequence = 0;
   {
+    // With the stream's properties: TagLib takes any bytes named ".mp3" for MPEG, and only
+    // a sample rate shows there is sound in them.
     FluxDescripteur flux(fd, chemin.string());
     TagLib::FileRef ref(&flux, true);
     if (ref.isNull() || !ref.file()->isValid() || !ref.audioProperties() || ref.audioProperties()->sampleRate() == 0)

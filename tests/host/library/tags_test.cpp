@@ -20,6 +20,7 @@
 
 #include "common/cle_cache.hpp"
 #include "common/donnees.hpp"
+#include "common/texte.hpp"
 #include "library/aide_bibliotheque.hpp"
 #include "library/cache_metadonnees.hpp"
 #include "library/commandes_tags.hpp"
@@ -550,7 +551,9 @@ TEST(Tags, disque_plein_fichier_intact_et_erreur) {
     for (rlim_t limite : {static_cast<rlim_t>(avant.size() / 2), static_cast<rlim_t>(avant.size() + 4096)}) {
       SCOPED_TRACE(ext + " " + std::to_string(limite));
       const std::string r = editer_sous_limite(f, {"Nouveau", "A", "B", "G", grande, false}, limite);
-      EXPECT_EQ(r.rfind("Impossible d'enregistrer les metadonnees dans le fichier : " + f.string(), 0), 0u) << r;
+      // The cause is the write's own (EFBIG), not only the read-back that follows.
+      EXPECT_EQ(r, "Impossible d'enregistrer les metadonnees dans le fichier : " + f.string() + " : " +
+                       texte_erreur_systeme(EFBIG));
       EXPECT_TRUE(lire(f) == avant);
       EXPECT_EQ(autres_entrees(dossier, f), std::vector<std::string>{});
     }
