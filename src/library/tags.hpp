@@ -1,6 +1,7 @@
 #pragma once
 // Writing an audio file's own tag: the four text items and the front cover, all changed in
 // memory and saved in one step, so that any refusal leaves the file as it was.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,13 +19,22 @@ struct NouveauxTags {
   bool supprimer_pochette = false;           // wins over `pochette`
 };
 
+// The largest cover accepted: a FLAC metadata block holds less than 16 MiB, the picture's
+// own fields (type, MIME, size) included, and no real cover comes near it. A larger chosen
+// file is refused before it is read.
+inline constexpr std::uint64_t TAILLE_MAX_POCHETTE = (16u << 20) - 1024;
+
 // The picture's MIME type from its first bytes (PNG, JPEG, TIFF, BMP, GIF); none under 8
 // bytes or for any other start.
 std::optional<std::string> type_mime_image(std::string_view octets);
 
 // Blocking (run it on the blocking pool). Into the primary tag of the file's format,
 // created when absent; MPEG is saved as ID3v2.4 with its other tags kept. Pictures other
-// than front covers are never touched. Answers the failure's French text.
+// than front covers are never touched. Answers the failure's French text. The edit is
+// written on a hidden ".{name}.part" copy in the file's folder, read back, flushed and
+// renamed over the file (which keeps its mode, not its inode): any failure removes the
+// copy and leaves the file untouched. A read-only file, or one in a folder that cannot
+// take the copy, is refused.
 Resultat<bool> ecrire_metadonnees_audio(const std::filesystem::path& chemin, const NouveauxTags& tags);
 
 // The whole edit: the cover file read, the tag written, then the file's metadata cache

@@ -20,6 +20,7 @@ inline void generer_media(const std::filesystem::path& fichier, const std::strin
   else if (ext == ".flac") codec = "-c:a flac";
   else if (ext == ".m4a") codec = "-c:a aac";
   else if (ext == ".opus") codec = "-c:a libopus";
+  else if (ext == ".ogg") codec = "-c:a libvorbis";
   else if (ext == ".wav") codec = "-c:a pcm_s16le";
   else {
     source = "-f lavfi -i testsrc=size=64x64:rate=5:duration=1 " + source;

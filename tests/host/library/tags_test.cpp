@@ -1,17 +1,26 @@
 #include "library/tags.hpp"
 
 #include <taglib/attachedpictureframe.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/wavfile.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <map>
 
 #include "common/cle_cache.hpp"
 #include "common/donnees.hpp"
+#include "common/texte.hpp"
 #include "library/aide_bibliotheque.hpp"
 #include "library/cache_metadonnees.hpp"
 #include "library/commandes_tags.hpp"
@@ -487,4 +496,126 @@ TEST(Tags, wav_sans_liste_info_n_en_recoit_pas) {
   EXPECT_EQ(listes, 0);
   EXPECT_EQ(lire_tags_audio(f).tags.title, "T");
   EXPECT_EQ(blocs.back().nom, "ID3 ");
+}
+
+namespace {
+
+// The folder's entries other than the media: an edit must leave no work file behind.
+std::vector<std::string> autres_entrees(const fs::path& dossier, const fs::path& garde) {
+  std::vector<std::string> v;
+  for (const auto& e : fs::directory_iterator(dossier))
+    if (e.path() != garde) v.push_back(e.path().filename().string());
+  return v;
+}
+
+// The edit run in a child whose files cannot grow past `limite` bytes (a full disk as the
+// writer meets it: write(2) fails with EFBIG once SIGXFSZ is ignored). Answers the error
+// text, or "ok" when the edit claimed success.
+std::string editer_sous_limite(const fs::path& f, const NouveauxTags& tags, rlim_t limite) {
+  int tube[2];
+  if (::pipe(tube) != 0) return "pipe";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(tube[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit r{limite, limite};
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    auto res = ecrire_metadonnees_audio(f, tags);
+    const std::string texte = res ? "ok" : res.erreur();
+    (void)!::write(tube[1], texte.data(), texte.size());
+    ::_exit(0);
+  }
+  ::close(tube[1]);
+  std::string texte;
+  char tampon[512];
+  for (ssize_t n; (n = ::read(tube[0], tampon, sizeof tampon)) > 0;) texte.append(tampon, static_cast<std::size_t>(n));
+  ::close(tube[0]);
+  int etat = 0;
+  ::waitpid(pid, &etat, 0);
+  return texte;
+}
+
+}  // namespace
+
+// A full disk during the copy or during TagLib's save (the new cover makes the tag grow)
+// answers an error; the file keeps every byte and the folder gets no leftover.
+TEST(Tags, disque_plein_fichier_intact_et_erreur) {
+  aide::Bac bac(aide::VRAIS);
+  const fs::path dossier = bac.racine() / "musique";
+  fs::create_directory(dossier);
+  const std::string grande = PNG + std::string(300'000, 'x');
+  for (std::string ext : {".mp3", ".flac", ".m4a", ".wav", ".ogg"}) {
+    fs::path f = dossier / ("piste" + ext);
+    aide::generer_media(f, "-metadata title=Ancien");
+    const std::string avant = lire(f);
+    for (rlim_t limite : {static_cast<rlim_t>(avant.size() / 2), static_cast<rlim_t>(avant.size() + 4096)}) {
+      SCOPED_TRACE(ext + " " + std::to_string(limite));
+      const std::string r = editer_sous_limite(f, {"Nouveau", "A", "B", "G", grande, false}, limite);
+      // The cause is the write's own (EFBIG), not only the read-back that follows.
+      EXPECT_EQ(r, "Impossible d'enregistrer les metadonnees dans le fichier : " + f.string() + " : " +
+                       texte_erreur_systeme(EFBIG));
+      EXPECT_TRUE(lire(f) == avant);
+      EXPECT_EQ(autres_entrees(dossier, f), std::vector<std::string>{});
+    }
+    // Without the limit the same edit goes through.
+    ASSERT_EQ(editer_sous_limite(f, {"Nouveau", "A", "B", "G", grande, false}, RLIM_INFINITY), "ok") << ext;
+    EXPECT_EQ(lire_tags_audio(f).tags.title, "Nouveau") << ext;
+    EXPECT_EQ(autres_entrees(dossier, f), std::vector<std::string>{});
+    fs::remove(f);
+  }
+}
+
+// The edited file is a new one renamed over the old: it keeps the mode and gets a new
+// modification time. A read-only file is refused rather than replaced.
+TEST(Tags, mode_garde_date_changee_lecture_seule_refusee) {
+  aide::Bac bac(aide::VRAIS);
+  fs::path f = bac.racine() / "piste.flac";
+  aide::generer_media(f);
+  fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const auto ancienne = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  fs::last_write_time(f, ancienne);
+  ASSERT_TRUE(ecrire_metadonnees_audio(f, {"T", "A", "B", "G", std::nullopt, false}));
+  EXPECT_EQ(fs::status(f).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_GT(fs::last_write_time(f), ancienne);
+  EXPECT_EQ(lire_tags_audio(f).tags.title, "T");
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  fs::permissions(f, fs::perms::owner_read);
+  const std::string avant = lire(f);
+  auto r = ecrire_metadonnees_audio(f, {"U", "A", "B", "G", std::nullopt, false});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.erreur().rfind("Impossible d'enregistrer les metadonnees dans le fichier : ", 0), 0u);
+  EXPECT_TRUE(lire(f) == avant);
+  // A folder that cannot take the work file: refused too, the file as it was.
+  fs::permissions(f, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(bac.racine(), fs::perms::owner_read | fs::perms::owner_exec);
+  r = ecrire_metadonnees_audio(f, {"U", "A", "B", "G", std::nullopt, false});
+  fs::permissions(bac.racine(), fs::perms::owner_all);
+  ASSERT_FALSE(r);
+  EXPECT_TRUE(lire(f) == avant);
+}
+
+// A chosen cover over the limit is refused from its size (a sparse file, never read), and
+// so is a folder picked as one.
+TEST(Tags, pochette_trop_grande_refusee_avant_lecture) {
+  aide::Bac bac(aide::VRAIS);
+  enregistrer_commandes_tags();
+  fs::path f = bac.racine() / "piste.flac";
+  aide::generer_media(f);
+  const std::string avant = lire(f);
+  fs::path grande = bac.racine() / "film.png";
+  aide::Bac::ecrire(grande, PNG);
+  fs::resize_file(grande, TAILLE_MAX_POCHETTE + 1);
+  Json args = edition(f, "Nouveau");
+  args["nouvellePochetteChemin"] = grande.string();
+  EXPECT_EQ(appeler(args), "err:Image invalide : image trop volumineuse (16 Mo au plus)");
+  args["nouvellePochetteChemin"] = bac.racine().string();
+  EXPECT_EQ(appeler(args).rfind("err:Impossible de lire l'image choisie : ", 0), 0u);
+  EXPECT_TRUE(lire(f) == avant);
+  // At the limit it is taken, even by the format whose picture block is the smallest.
+  fs::resize_file(grande, TAILLE_MAX_POCHETTE);
+  args["nouvellePochetteChemin"] = grande.string();
+  EXPECT_EQ(appeler(args), "ok:null");
+  TagLib::FLAC::File flac(f.c_str());
+  ASSERT_EQ(flac.pictureList().size(), 1u);
+  EXPECT_EQ(flac.pictureList().front()->data().size(), TAILLE_MAX_POCHETTE);
 }
