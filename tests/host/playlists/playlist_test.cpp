@@ -217,6 +217,7 @@ while [ ! -f "$d/libre" ]; do sleep 0.05; done; rm -f "$base.mp4.part"; touch "$
   EXPECT_EQ(*run.get(), "Playlist terminee.");
   EXPECT_EQ(debuts(), (std::vector<std::string>{"u1", "u2", "u2", "u2", "u3", "u4"}));
   fs::remove(bac_.factices() / "echec-u2");
+  const auto finals_avant = finals("u2").size();
   EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u2")), "Video relancee.");
   // Every video in its final file: the retry takes away the partial file of the failed
   // attempts, as the resume took that of the stopped video.
@@ -226,6 +227,9 @@ while [ ! -f "$d/libre" ]; do sleep 0.05; done; rm -f "$base.mp4.part"; touch "$
   };
   for (int i = 0; i < 3000 && !fini(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fini()) << ::testing::PrintToString(noms(sortie()));
+  // The retry's own end (its stub may touch its file before it exits), before the state goes.
+  for (int i = 0; i < 3000 && finals("u2").size() == finals_avant; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.empty(); }));
 }
 
 TEST_F(Playlist, quatre_videos_deux_travailleurs) {
