@@ -92,10 +92,8 @@ function indexRecherche() {
 function ordreNomsIndex(fichiers) {
   const places = fichiers.map(function (_, i) { return i; });
   const rangs = rangsTexteBibliotheque("nom");
-  if (rangs && fichiers.every(function (f) { return rangs.has(f.nom || ""); })) {
-    return trierSelon(places, "nom-asc", function (_, i) { return rangs.get(fichiers[i].nom || ""); });
-  }
-  return trierSelon(places, "nom-asc", function (_, i) { return fichiers[i].nom || ""; });
+  const tries = rangs ? trierParRangs(places, rangs, function (i) { return fichiers[i].nom || ""; }, "asc") : null;
+  return tries || trierSelon(places, "nom-asc", function (_, i) { return fichiers[i].nom || ""; });
 }
 
 function groupesQuiContiennent(index, q) {
