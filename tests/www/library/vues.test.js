@@ -236,6 +236,26 @@ test("rangs des titres, calcules par petits pas: l'ordre du collateur, les egaux
   }
 });
 
+test("grande bibliotheque dont les titres se rangent encore: la premiere page d'abord, la liste entiere ensuite, dans le meme ordre", async () => {
+  const bases = NOMS_DELICATS.map(([nom]) => nom || "");
+  const fichiers = Array.from({ length: 3100 }, (_, i) => fichier(`/b/d/${i}.mp3`, { nom: bases[(i * 11) % bases.length] + ((i * 7) % 97 || "") }));
+  const p = await bibliotheque(fichiers);
+  const morceaux = () => [...p.document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist")].map((l) => l.dataset.chemin);
+  const collateur = new Intl.Collator();
+  for (const sens of ["desc", "asc"]) {
+    const signe = sens === "desc" ? -1 : 1;
+    const attendu = [...fichiers].sort((a, b) => signe * collateur.compare(a.nom, b.nom) || 0).map((f) => f.chemin);
+    p.page(`preferencesTri.musiques = 'nom-${sens}'; bibliothequeModifiee(); rendreMorceaux()`);
+    assert.strictEqual(p.page("rangsTexteBibliothequePrets('nom')"), false, "nothing ranked yet");
+    assert.deepStrictEqual(morceaux(), attendu.slice(0, 100), sens + ": first page");
+    assert.strictEqual(p.document.getElementById("lecteur-compte-morceaux").textContent, "3100 fichiers");
+    await p.horloge.avancer(1000);
+    assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+    assert.deepStrictEqual(js(p.page("morceauxListeAffichee").map((f) => f.chemin)), attendu, sens + ": the whole list");
+    assert.deepStrictEqual(morceaux(), attendu.slice(0, 100));
+  }
+});
+
 test("les groupes sans date passent apres les dates en ordre croissant et restent dans leur ordre entre eux", async () => {
   const p = await bibliotheque([]);
   const groupes = [["sans1", [{}]], ["date5", [{ dateAjout: 5 }]], ["sans2", [{ dateAjout: null }]], ["date2", [{ dateAjout: 9 }, { dateAjout: 2 }]]];

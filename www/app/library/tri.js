@@ -259,6 +259,28 @@ function trierFichiersSelonRangs(fichiers, cle) {
   return tries || trierSelon(fichiers, cle, valeur);
 }
 
+// The first `nombre` items of trierSelon(items, cle, valeur) in one pass: each item is
+// weighed against the last one kept, and goes in after those it equals, as the stable sort
+// would put it.
+function premiersSelon(items, cle, valeur, nombre) {
+  const [champ, sens] = decouperCleTri(cle);
+  const comparer = comparerSelonSens(sens);
+  const gardes = [], valeurs = [];
+  for (const x of items) {
+    const v = valeur(champ, x);
+    if (gardes.length >= nombre && comparer(v, valeurs[valeurs.length - 1]) >= 0) continue;
+    let bas = 0, haut = gardes.length;
+    while (bas < haut) {
+      const m = (bas + haut) >> 1;
+      if (comparer(v, valeurs[m]) < 0) haut = m; else bas = m + 1;
+    }
+    gardes.splice(bas, 0, x);
+    valeurs.splice(bas, 0, v);
+    if (gardes.length > nombre) { gardes.pop(); valeurs.pop(); }
+  }
+  return gardes;
+}
+
 // A library view's whole sorted list, kept until the records change; play counts and recent
 // plays change without them, so those two orders are worked out at each render.
 function fichiersTriesBibliotheque(nom, fichiers, vue) {
