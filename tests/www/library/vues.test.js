@@ -221,14 +221,20 @@ test("rangs des titres, calcules par petits pas: l'ordre du collateur, les egaux
   let pas = 0;
   while (!p.page("avancerRangsTexteBibliotheque('nom', 0)")) pas++;
   assert.ok(pas > 20, "the work is cut into steps: " + pas);
-  const rangs = p.page("rangsTexteBibliotheque('nom')");
   const collateur = new Intl.Collator();
   const tries = [...new Set(titres)].sort(collateur.compare);
-  for (let i = 1; i < tries.length; i++) {
-    const ecart = rangs.get(tries[i]) - rangs.get(tries[i - 1]);
-    assert.strictEqual(ecart, collateur.compare(tries[i - 1], tries[i]) === 0 ? 0 : 1, tries[i - 1] + " / " + tries[i]);
-  }
-  assert.strictEqual(rangs.get(tries[0]), 0);
+  const verifier = (rangs, ordre) => {
+    for (let i = 1; i < tries.length; i++) {
+      const ecart = rangs.get(tries[i]) - rangs.get(tries[i - 1]);
+      assert.strictEqual(ecart, collateur.compare(tries[i - 1], tries[i]) === 0 ? 0 : 1, ordre + ": " + tries[i - 1] + " / " + tries[i]);
+    }
+    assert.strictEqual(rangs.get(tries[0]), 0);
+  };
+  verifier(p.page("rangsTexteBibliotheque('nom')"), "library");
+  // Texts given already in order, or in the reverse order, take the merges' other paths.
+  const rangsDe = p.page("(textes) => { const etapes = etapesRangsDeTextes(textes); for (;;) { const pas = etapes.next(); if (pas.done) return pas.value; } }");
+  verifier(rangsDe(tries), "in order");
+  verifier(rangsDe([...tries].reverse()), "reversed");
   for (const sens of ["asc", "desc"]) {
     const signe = sens === "desc" ? -1 : 1;
     const attendu = [...fichiers].sort((a, b) => signe * collateur.compare(a.nom, b.nom) || 0).map((f) => f.chemin);

@@ -189,30 +189,37 @@ function* etapesRangsTexte(champ, fichiers) {
 // A stable bottom-up merge sort by the collator: the same order as Array.prototype.sort
 // with comparerValeurs, stopping every COMPARAISONS_PAR_PAS_RANGS comparisons or so.
 function* etapesRangsDeTextes(textes) {
+  if (!collateurTri) collateurTri = new Intl.Collator();
+  // Every item is a text: the collator's own comparison, as comparerValeurs makes it.
+  const comparer = collateurTri.compare;
   const n = textes.length;
-  const SEGMENT = 64;
+  // Short segments: an insertion sort's comparisons grow with the square of its length.
+  const SEGMENT = 8;
   let src = textes.slice(), dst = new Array(n);
   for (let debut = 0; debut < n; debut += SEGMENT) {
-    // Insertion sort of each short segment: stable, and few comparisons on so few items.
+    // Insertion sort of each segment: stable, and fewer comparisons than merging so few.
     const fin = Math.min(n, debut + SEGMENT);
     for (let i = debut + 1; i < fin; i++) {
       const x = src[i];
       let j = i - 1;
-      while (j >= debut && comparerValeurs(src[j], x) > 0) { src[j + 1] = src[j]; j--; }
+      while (j >= debut && comparer(src[j], x) > 0) { src[j + 1] = src[j]; j--; }
       src[j + 1] = x;
     }
-    yield;
+    if (debut % (32 * SEGMENT) === 0) yield;
   }
   let compte = 0;
   for (let largeur = SEGMENT; largeur < n; largeur *= 2) {
     for (let debut = 0; debut < n; debut += 2 * largeur) {
       const milieu = Math.min(n, debut + largeur), fin = Math.min(n, debut + 2 * largeur);
       let i = debut, j = milieu, k = debut;
+      // Two halves already in order (a library scanned in name order) are copied as they are.
+      if (j < fin && comparer(src[j - 1], src[j]) <= 0) i = j = fin;
       while (i < milieu && j < fin) {
         // The left item first on a tie: equal texts keep their order.
-        dst[k++] = comparerValeurs(src[i], src[j]) <= 0 ? src[i++] : src[j++];
+        dst[k++] = comparer(src[i], src[j]) <= 0 ? src[i++] : src[j++];
         if (++compte % COMPARAISONS_PAR_PAS_RANGS === 0) yield;
       }
+      if (i === fin) for (let m = debut; m < fin; m++) dst[m] = src[m];
       while (i < milieu) dst[k++] = src[i++];
       while (j < fin) dst[k++] = src[j++];
     }
@@ -221,7 +228,7 @@ function* etapesRangsDeTextes(textes) {
   const rangs = new Map();
   let rang = 0;
   for (let i = 0; i < n; i++) {
-    if (i > 0 && comparerValeurs(src[i - 1], src[i]) !== 0) rang++;
+    if (i > 0 && comparer(src[i - 1], src[i]) !== 0) rang++;
     rangs.set(src[i], rang);
     if (i % COMPARAISONS_PAR_PAS_RANGS === 0) yield;
   }
