@@ -215,23 +215,37 @@ async function main() {
       }
 
       // Ranking of the 20,000 titles by the collator, in the steps a redraw gives it (each
-      // timed, and the whole); floor: the collator's one sort of the same titles.
-      const rangs = { pas: [], total: [], plancher: [] };
+      // timed, and the whole); floor: the collator's one sort of the same titles. The
+      // generated titles come in their order, which a sort goes through at once: the same
+      // titles shuffled are ranked too, as a library's real titles come.
+      const rangs = { pas: [], total: [], plancher: [], pasMelanges: [], totalMelanges: [], plancherMelanges: [] };
       if (typeof avancerRangsTexteBibliotheque === "function") {
         const titres = [...new Set(enregistrements.map((f) => f.nom))];
-        for (let k = 0; k < repetitions; k++) {
-          bibliothequeModifiee();
+        const melanges = titres.map((t, i) => titres[(i * 7919) % titres.length]);
+        const collateur = new Intl.Collator();
+        const parPas = function (etapes, pas, total) {
           const t0 = performance.now();
           for (let fini = false; !fini;) {
             const t1 = performance.now();
-            fini = avancerRangsTexteBibliotheque("nom", 8);
-            rangs.pas.push(performance.now() - t1);
+            const fin = t1 + 8;
+            for (let r = etapes.next(); ; r = etapes.next()) {
+              if (r.done) { fini = true; break; }
+              if (performance.now() >= fin) break;
+            }
+            pas.push(performance.now() - t1);
           }
-          rangs.total.push(performance.now() - t0);
-          const collateur = new Intl.Collator();
-          const t2 = performance.now();
+          total.push(performance.now() - t0);
+        };
+        for (let k = 0; k < repetitions; k++) {
+          bibliothequeModifiee();
+          parPas({ next: () => ({ done: avancerRangsTexteBibliotheque("nom", 8) }) }, rangs.pas, rangs.total);
+          let t2 = performance.now();
           titres.slice().sort(collateur.compare);
           rangs.plancher.push(performance.now() - t2);
+          parPas(etapesRangsDeTextes(melanges), rangs.pasMelanges, rangs.totalMelanges);
+          t2 = performance.now();
+          melanges.slice().sort(collateur.compare);
+          rangs.plancherMelanges.push(performance.now() - t2);
         }
         fusionnerBibliothequeReelle();
       }
@@ -390,6 +404,8 @@ async function main() {
     if (r.rangs.pas.length > 0) {
       console.log(`ranking of the 20000 titles in steps: longest step ${ms(Math.max(...r.rangs.pas))}, whole ${ms(mediane(r.rangs.total))}; ` +
         `floor (the collator's one sort of the titles): ${ms(mediane(r.rangs.plancher))}; ratio of the longest step ${rapport(Math.max(...r.rangs.pas), mediane(r.rangs.plancher))}`);
+      console.log(`  the same titles shuffled: longest step ${ms(Math.max(...r.rangs.pasMelanges))}, 95th percentile ${ms(percentile(r.rangs.pasMelanges, 0.95))}, whole ${ms(mediane(r.rangs.totalMelanges))}; ` +
+        `floor (the collator's one sort of them): ${ms(mediane(r.rangs.plancherMelanges))}; ratio of the longest step ${rapport(Math.max(...r.rangs.pasMelanges), mediane(r.rangs.plancherMelanges))}`);
     }
     console.log(`refresh after a scan (model, every view, Home's rows; browser shown): whole ${ms(mediane(r.refresh.total))} in ${r.refresh.nombre} slices, ` +
       `longest slice ${ms(r.refresh.longest)}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio of the longest slice ${rapport(r.refresh.longest, mediane(r.plancherModele))}`);
