@@ -4,6 +4,7 @@
 // A generated library of 20,000 tracks (2,000 albums, 800 artists) is put in memory as a
 // finished scan would leave it, then:
 // - model: the library list and its album, artist and folder groups built from it;
+// - ranking: the titles' collator order worked out in the steps a redraw gives it;
 // - first page: each sub-tab of the Music tab from the click to the next painted frame;
 // - scrolling: the gaps between frames while the tracks list is scrolled to its end,
 //   batch after batch (longest, 95th percentile, median), and each batch's script;
@@ -213,6 +214,42 @@ async function main() {
         plancherModele.push(performance.now() - t0);
       }
 
+      // Ranking of the 20,000 titles by the collator, in the steps a redraw gives it (each
+      // timed, and the whole); floor: the collator's one sort of the same titles. The
+      // generated titles come in their order, which a sort goes through at once: the same
+      // titles shuffled are ranked too, as a library's real titles come.
+      const rangs = { pas: [], total: [], plancher: [], pasMelanges: [], totalMelanges: [], plancherMelanges: [] };
+      if (typeof avancerRangsTexteBibliotheque === "function") {
+        const titres = [...new Set(enregistrements.map((f) => f.nom))];
+        const melanges = titres.map((t, i) => titres[(i * 7919) % titres.length]);
+        const collateur = new Intl.Collator();
+        const parPas = function (etapes, pas, total) {
+          const t0 = performance.now();
+          for (let fini = false; !fini;) {
+            const t1 = performance.now();
+            const fin = t1 + 8;
+            for (let r = etapes.next(); ; r = etapes.next()) {
+              if (r.done) { fini = true; break; }
+              if (performance.now() >= fin) break;
+            }
+            pas.push(performance.now() - t1);
+          }
+          total.push(performance.now() - t0);
+        };
+        for (let k = 0; k < repetitions; k++) {
+          bibliothequeModifiee();
+          parPas({ next: () => ({ done: avancerRangsTexteBibliotheque("nom", 8) }) }, rangs.pas, rangs.total);
+          let t2 = performance.now();
+          titres.slice().sort(collateur.compare);
+          rangs.plancher.push(performance.now() - t2);
+          parPas(etapesRangsDeTextes(melanges), rangs.pasMelanges, rangs.totalMelanges);
+          t2 = performance.now();
+          melanges.slice().sort(collateur.compare);
+          rangs.plancherMelanges.push(performance.now() - t2);
+        }
+        fusionnerBibliothequeReelle();
+      }
+
       (async function () {
         // Refresh: the redraw a finished scan asks for, while the first screen (the browser)
         // is shown; each slice of its steps is timed, and the whole up to its last slice.
@@ -357,13 +394,19 @@ async function main() {
         appliquerSectionLecteur("musiques");
         await image();
 
-        fini({ modele, plancherModele, refresh, premierePage, scriptPage, plancherPage, changementsTri, recherche, plancherRecherche });
+        fini({ modele, plancherModele, rangs, refresh, premierePage, scriptPage, plancherPage, changementsTri, recherche, plancherRecherche });
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
     const r = resultats;
     console.log(`library of 20000 tracks (2000 albums, 800 artists), mode "${mode}", median of ${REPETITIONS} runs`);
     console.log(`model build (list + album, artist and folder groups): ${ms(mediane(r.modele))}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio ${rapport(mediane(r.modele), mediane(r.plancherModele))}`);
+    if (r.rangs.pas.length > 0) {
+      console.log(`ranking of the 20000 titles in steps: longest step ${ms(Math.max(...r.rangs.pas))}, whole ${ms(mediane(r.rangs.total))}; ` +
+        `floor (the collator's one sort of the titles): ${ms(mediane(r.rangs.plancher))}; ratio of the longest step ${rapport(Math.max(...r.rangs.pas), mediane(r.rangs.plancher))}`);
+      console.log(`  the same titles shuffled: longest step ${ms(Math.max(...r.rangs.pasMelanges))}, 95th percentile ${ms(percentile(r.rangs.pasMelanges, 0.95))}, whole ${ms(mediane(r.rangs.totalMelanges))}; ` +
+        `floor (the collator's one sort of them): ${ms(mediane(r.rangs.plancherMelanges))}; ratio of the longest step ${rapport(Math.max(...r.rangs.pasMelanges), mediane(r.rangs.plancherMelanges))}`);
+    }
     console.log(`refresh after a scan (model, every view, Home's rows; browser shown): whole ${ms(mediane(r.refresh.total))} in ${r.refresh.nombre} slices, ` +
       `longest slice ${ms(r.refresh.longest)}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio of the longest slice ${rapport(r.refresh.longest, mediane(r.plancherModele))}`);
     const plancher = mediane(r.plancherPage);

@@ -204,6 +204,64 @@ test("tris par nom et par artiste: l'ordre du collateur, stable, sur des noms de
   }
 });
 
+// Enough titles for many merged segments: the tricky names crossed with numbers, cases and
+// repeats, in a scrambled order.
+test("rangs des titres, calcules par petits pas: l'ordre du collateur, les egaux au meme rang", async () => {
+  const bases = NOMS_DELICATS.flatMap(([nom, artiste]) => [nom, artiste]).map((t) => t || "");
+  const titres = [];
+  for (let i = 0; i < 1500; i++) {
+    const base = bases[(i * 7) % bases.length];
+    const n = (i * 37) % 23;
+    titres.push([base, base + " " + n, n + " " + base, base.toUpperCase() + n, base][i % 5]);
+  }
+  const fichiers = titres.map((nom, i) => fichier(`/b/d/${i}.mp3`, { nom }));
+  const p = await bibliotheque(fichiers);
+  // A new version of the records: the ranks are worked out again, one small step a call.
+  p.page("bibliothequeModifiee()");
+  let pas = 0;
+  while (!p.page("avancerRangsTexteBibliotheque('nom', 0)")) pas++;
+  assert.ok(pas > 20, "the work is cut into steps: " + pas);
+  const collateur = new Intl.Collator();
+  const tries = [...new Set(titres)].sort(collateur.compare);
+  const verifier = (rangs, ordre) => {
+    for (let i = 1; i < tries.length; i++) {
+      const ecart = rangs.get(tries[i]) - rangs.get(tries[i - 1]);
+      assert.strictEqual(ecart, collateur.compare(tries[i - 1], tries[i]) === 0 ? 0 : 1, ordre + ": " + tries[i - 1] + " / " + tries[i]);
+    }
+    assert.strictEqual(rangs.get(tries[0]), 0);
+  };
+  verifier(p.page("rangsTexteBibliotheque('nom')"), "library");
+  // Texts given already in order, or in the reverse order, take the merges' other paths.
+  const rangsDe = p.page("(textes) => { const etapes = etapesRangsDeTextes(textes); for (;;) { const pas = etapes.next(); if (pas.done) return pas.value; } }");
+  verifier(rangsDe(tries), "in order");
+  verifier(rangsDe([...tries].reverse()), "reversed");
+  for (const sens of ["asc", "desc"]) {
+    const signe = sens === "desc" ? -1 : 1;
+    const attendu = [...fichiers].sort((a, b) => signe * collateur.compare(a.nom, b.nom) || 0).map((f) => f.chemin);
+    assert.deepStrictEqual(js(p.page(`trierFichiersSelonRangs(fichiersAudio(), 'nom-${sens}')`).map((f) => f.chemin)), attendu, sens);
+  }
+});
+
+test("grande bibliotheque dont les titres se rangent encore: la premiere page d'abord, la liste entiere ensuite, dans le meme ordre", async () => {
+  const bases = NOMS_DELICATS.map(([nom]) => nom || "");
+  const fichiers = Array.from({ length: 3100 }, (_, i) => fichier(`/b/d/${i}.mp3`, { nom: bases[(i * 11) % bases.length] + ((i * 7) % 97 || "") }));
+  const p = await bibliotheque(fichiers);
+  const morceaux = () => [...p.document.querySelectorAll("#lecteur-liste-morceaux .ligne-video-playlist")].map((l) => l.dataset.chemin);
+  const collateur = new Intl.Collator();
+  for (const sens of ["desc", "asc"]) {
+    const signe = sens === "desc" ? -1 : 1;
+    const attendu = [...fichiers].sort((a, b) => signe * collateur.compare(a.nom, b.nom) || 0).map((f) => f.chemin);
+    p.page(`preferencesTri.musiques = 'nom-${sens}'; bibliothequeModifiee(); rendreMorceaux()`);
+    assert.strictEqual(p.page("rangsTexteBibliothequePrets('nom')"), false, "nothing ranked yet");
+    assert.deepStrictEqual(morceaux(), attendu.slice(0, 100), sens + ": first page");
+    assert.strictEqual(p.document.getElementById("lecteur-compte-morceaux").textContent, "3100 fichiers");
+    await p.horloge.avancer(1000);
+    assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+    assert.deepStrictEqual(js(p.page("morceauxListeAffichee").map((f) => f.chemin)), attendu, sens + ": the whole list");
+    assert.deepStrictEqual(morceaux(), attendu.slice(0, 100));
+  }
+});
+
 test("les groupes sans date passent apres les dates en ordre croissant et restent dans leur ordre entre eux", async () => {
   const p = await bibliotheque([]);
   const groupes = [["sans1", [{}]], ["date5", [{ dateAjout: 5 }]], ["sans2", [{ dateAjout: null }]], ["date2", [{ dateAjout: 9 }, { dateAjout: 2 }]]];

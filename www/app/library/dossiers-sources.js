@@ -168,7 +168,7 @@ function dossierSourceDe(chemin) {
 function rendreVuesBibliotheque(parties) {
   const p = parties || {};
   const etapes = [["passe", passeBibliotheque], ["cles artistes", calculerCleArtistePourBibliotheque],
-    ["groupes artistes", calculerGroupesArtistesBibliotheque], ["rangs noms", function () { rangsTexteBibliotheque("nom"); }],
+    ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(),
     ["morceaux", rendreMorceaux], ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques]];
   if (p.videos) etapes.push(["videos", rendreVideos], ["dossiers videos", rendreDossiersVideos]);
   if (p.coeurs) etapes.push(["coeurs", rafraichirBoutonsFavoris]);
@@ -182,6 +182,20 @@ function rendreVuesBibliotheque(parties) {
       ["accueil artistes", choisirEtRendreArtistesSimilairesAccueil]);
   }
   programmerEtapesBibliotheque(etapes);
+}
+
+// The collator's ordering of the titles, which the tracks list and the search wait for,
+// in steps of a few milliseconds (about one per 2,500 records, the last ones having
+// nothing left to do on a fast machine); the tracks list finishes what a slow one leaves.
+const BUDGET_ETAPE_RANGS_MS = 8;
+
+function etapesRangsNoms() {
+  const etapes = [];
+  const nombre = Math.ceil(bibliothequeReelle.length / 2500) + 1;
+  for (let k = 0; k < nombre; k++) {
+    etapes.push(["rangs noms " + k, function () { avancerRangsTexteBibliotheque("nom", BUDGET_ETAPE_RANGS_MS); }]);
+  }
+  return etapes;
 }
 
 // The steps of a library redraw run in slices for a large library: one after the other

@@ -669,9 +669,20 @@ function ecrireCompte(id, cle, un, plusieurs, n) {
   afficherTexte(id, texteTraduit(cle, n < 2 ? un : plusieurs, { count: n }));
 }
 
+// Shown while a large library's titles are still being ranked: the first page, picked in
+// one pass, the whole list following once the ranking's steps are done.
+function premierePageMorceauxEnAttente() {
+  const cle = preferencesTri.musiques;
+  if (decouperCleTri(cle)[0] !== "nom" || rangsTexteBibliothequePrets("nom")) return null;
+  const fichiers = fichiersAudio();
+  if (fichiers.length < SEUIL_BIBLIOTHEQUE_PAR_TRANCHES) return null;
+  return { premiers: premiersSelon(fichiers, cle, valeurTriFichier(), MORCEAUX_TAILLE_PAGE), total: fichiers.length };
+}
+
 function rendreMorceaux() {
   if (!elListeMorceaux) return;
-  morceauxListeAffichee = fichiersTriesBibliotheque("audio", fichiersAudio, "musiques");
+  const enAttente = premierePageMorceauxEnAttente();
+  morceauxListeAffichee = enAttente ? enAttente.premiers : fichiersTriesBibliotheque("audio", fichiersAudio, "musiques");
   elListeMorceaux.replaceChildren();
   elListeMorceaux.classList.remove("cases-visibles");
   if (morceauxListeAffichee.length === 0) {
@@ -679,8 +690,10 @@ function rendreMorceaux() {
       texteTraduit("musiques.message_vide", "Aucun morceau pour l'instant. Ajoutez un dossier source dans les Paramètres d'Vantelor Player.")));
   }
   paginationMorceaux.recommencer(morceauxListeAffichee.length);
-  ecrireCompte("lecteur-compte-morceaux", "commun.n_fichiers", "{{count}} fichier", "{{count}} fichiers", morceauxListeAffichee.length);
+  ecrireCompte("lecteur-compte-morceaux", "commun.n_fichiers", "{{count}} fichier", "{{count}} fichiers", enAttente ? enAttente.total : morceauxListeAffichee.length);
   rafraichirIndicateursLecture();
+  // After this page's frame, not within the click that shows it.
+  if (enAttente) setTimeout(function () { programmerEtapesBibliotheque([...etapesRangsNoms(), ["morceaux", rendreMorceaux]]); }, 0);
 }
 
 function grillePaginee(id, apresLot) {

@@ -92,10 +92,8 @@ function indexRecherche() {
 function ordreNomsIndex(fichiers) {
   const places = fichiers.map(function (_, i) { return i; });
   const rangs = rangsTexteBibliotheque("nom");
-  if (rangs && fichiers.every(function (f) { return rangs.has(f.nom || ""); })) {
-    return trierSelon(places, "nom-asc", function (_, i) { return rangs.get(fichiers[i].nom || ""); });
-  }
-  return trierSelon(places, "nom-asc", function (_, i) { return fichiers[i].nom || ""; });
+  const tries = rangs ? trierParRangs(places, rangs, function (i) { return fichiers[i].nom || ""; }, "asc") : null;
+  return tries || trierSelon(places, "nom-asc", function (_, i) { return fichiers[i].nom || ""; });
 }
 
 function groupesQuiContiennent(index, q) {
@@ -330,16 +328,19 @@ function rafraichirAffichageRecherche() {
   if (!elListeRecherche) return;
   const texte = elChampRecherche ? elChampRecherche.value.trim() : "";
   lotSuivantRecherche = null;
+  const r = dernierResultatsRecherche;
+  const visibles = texte === "" ? [] :
+    FILTRES_RECHERCHE.filter(function (type) { return filtreRechercheActif(type) && nombreResultatsRecherche(type, r) > 0; });
+  // A section shown by the last keystroke and by this one stays shown: each change of
+  // `hidden` costs the web view a style pass over the page.
   for (const type of FILTRES_RECHERCHE) {
     const section = sectionRecherche(type);
-    if (section) section.hidden = true;
+    if (section && !visibles.includes(type)) section.hidden = true;
   }
   if (texte === "") {
     afficherMessageRecherche(texteTraduit("recherche.message_invite", "Tapez un mot-clé pour voir apparaître des résultats."));
     return;
   }
-  const r = dernierResultatsRecherche;
-  const visibles = FILTRES_RECHERCHE.filter(function (type) { return filtreRechercheActif(type) && nombreResultatsRecherche(type, r) > 0; });
   if (visibles.length === 0) {
     afficherMessageRecherche(texteTraduit("recherche.aucun_resultat", "Aucun résultat pour \"{{requete}}\".", { requete: texte }));
     return;

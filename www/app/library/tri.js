@@ -131,42 +131,161 @@ function trierFichiers(fichiers, vue) {
 // integers, the collator having ordered each text once rather than at every comparison,
 // and both directions and the search share that work until the records change. Null where
 // a record's value is not a text (the plain comparison then does as before).
+// Ordering 20,000 titles with the collator costs some 60 ms: the work is a merge sort that
+// stops every few hundred comparisons, so that the library's redraw can spread it over its
+// slices (avancerRangsTexteBibliotheque); whoever needs the ranks at once finishes it.
 function rangsTexteBibliotheque(champ) {
   return deriveeBibliotheque("rangs " + champ, "", function () {
-    const valeur = valeurTriFichier();
-    const distincts = new Set();
-    for (const f of bibliothequeReelle) {
-      if (!f || typeof f !== "object") continue;
-      const v = valeur(champ, f);
-      if (typeof v !== "string") return null;
-      distincts.add(v);
-    }
-    return rangsDeTextes([...distincts]);
+    avancerRangsTexteBibliotheque(champ, Infinity);
+    return travailRangsTexte(champ).valeur;
   });
 }
 
-function rangsDeTextes(textes) {
-  textes.sort(comparerValeurs);
+function travailRangsTexte(champ) {
+  return deriveeBibliotheque("rangs en cours " + champ, "", function () {
+    return { etapes: etapesRangsTexte(champ, bibliothequeReelle), fini: false, valeur: null };
+  });
+}
+
+function rangsTexteBibliothequePrets(champ) { return travailRangsTexte(champ).fini; }
+
+// Runs the ranking of a field for about `budgetMs` of script; true once it is done.
+function avancerRangsTexteBibliotheque(champ, budgetMs) {
+  const travail = travailRangsTexte(champ);
+  const fin = performance.now() + budgetMs;
+  while (!travail.fini) {
+    let pas;
+    try {
+      pas = travail.etapes.next();
+    } catch (e) {
+      // A failed ranking leaves the plain comparison to the sorts.
+      travail.fini = true;
+      throw e;
+    }
+    if (pas.done) {
+      travail.fini = true;
+      travail.valeur = pas.value;
+    } else if (performance.now() >= fin) break;
+  }
+  return travail.fini;
+}
+
+const COMPARAISONS_PAR_PAS_RANGS = 256;
+
+function* etapesRangsTexte(champ, fichiers) {
+  const valeur = valeurTriFichier();
+  const distincts = new Set();
+  let n = 0;
+  for (const f of fichiers) {
+    if (!f || typeof f !== "object") continue;
+    const v = valeur(champ, f);
+    if (typeof v !== "string") return null;
+    distincts.add(v);
+    if (++n % 4096 === 0) yield;
+  }
+  return yield* etapesRangsDeTextes([...distincts]);
+}
+
+// A stable bottom-up merge sort by the collator: the same order as Array.prototype.sort
+// with comparerValeurs, stopping every COMPARAISONS_PAR_PAS_RANGS comparisons or so.
+function* etapesRangsDeTextes(textes) {
+  if (!collateurTri) collateurTri = new Intl.Collator();
+  // Every item is a text: the collator's own comparison, as comparerValeurs makes it.
+  const comparer = collateurTri.compare;
+  const n = textes.length;
+  // Short segments: an insertion sort's comparisons grow with the square of its length.
+  const SEGMENT = 8;
+  let src = textes.slice(), dst = new Array(n);
+  for (let debut = 0; debut < n; debut += SEGMENT) {
+    // Insertion sort of each segment: stable, and fewer comparisons than merging so few.
+    const fin = Math.min(n, debut + SEGMENT);
+    for (let i = debut + 1; i < fin; i++) {
+      const x = src[i];
+      let j = i - 1;
+      while (j >= debut && comparer(src[j], x) > 0) { src[j + 1] = src[j]; j--; }
+      src[j + 1] = x;
+    }
+    if (debut % (32 * SEGMENT) === 0) yield;
+  }
+  let compte = 0;
+  for (let largeur = SEGMENT; largeur < n; largeur *= 2) {
+    for (let debut = 0; debut < n; debut += 2 * largeur) {
+      const milieu = Math.min(n, debut + largeur), fin = Math.min(n, debut + 2 * largeur);
+      let i = debut, j = milieu, k = debut;
+      // Two halves already in order (a library scanned in name order) are copied as they are.
+      if (j < fin && comparer(src[j - 1], src[j]) <= 0) i = j = fin;
+      while (i < milieu && j < fin) {
+        // The left item first on a tie: equal texts keep their order.
+        dst[k++] = comparer(src[i], src[j]) <= 0 ? src[i++] : src[j++];
+        if (++compte % COMPARAISONS_PAR_PAS_RANGS === 0) yield;
+      }
+      if (i === fin) for (let m = debut; m < fin; m++) dst[m] = src[m];
+      while (i < milieu) dst[k++] = src[i++];
+      while (j < fin) dst[k++] = src[j++];
+    }
+    const t = src; src = dst; dst = t;
+  }
   const rangs = new Map();
   let rang = 0;
-  for (let i = 0; i < textes.length; i++) {
-    if (i > 0 && comparerValeurs(textes[i - 1], textes[i]) !== 0) rang++;
-    rangs.set(textes[i], rang);
+  for (let i = 0; i < n; i++) {
+    if (i > 0 && comparer(src[i - 1], src[i]) !== 0) rang++;
+    rangs.set(src[i], rang);
+    if (i % COMPARAISONS_PAR_PAS_RANGS === 0) yield;
   }
   return rangs;
+}
+
+// The same order as a stable sort of `items` by their ranks (the greatest first for
+// "desc"), in one counting pass; null when an item's key has no rank.
+function trierParRangs(items, rangs, cleDe, sens) {
+  const n = items.length;
+  const r = new Int32Array(n);
+  let max = -1;
+  for (let i = 0; i < n; i++) {
+    const rang = rangs.get(cleDe(items[i]));
+    if (rang === undefined) return null;
+    r[i] = rang;
+    if (rang > max) max = rang;
+  }
+  if (sens === "desc") for (let i = 0; i < n; i++) r[i] = max - r[i];
+  const debuts = new Int32Array(max + 2);
+  for (let i = 0; i < n; i++) debuts[r[i] + 1]++;
+  for (let k = 1; k < debuts.length; k++) debuts[k] += debuts[k - 1];
+  const sortie = new Array(n);
+  for (let i = 0; i < n; i++) sortie[debuts[r[i]]++] = items[i];
+  return sortie;
 }
 
 // The same order as trierSelon(fichiers, cle, valeurTriFichier()), by the library's ranks
 // for a text field.
 function trierFichiersSelonRangs(fichiers, cle) {
-  const champ = decouperCleTri(cle)[0];
+  const [champ, sens] = decouperCleTri(cle);
   const valeur = valeurTriFichier();
   const rangs = champ === "nom" || champ === "artiste" ? rangsTexteBibliotheque(champ) : null;
-  if (rangs) {
-    const parRang = function (c, f) { return rangs.get(valeur(c, f)); };
-    if (fichiers.every(function (f) { return rangs.has(valeur(champ, f)); })) return trierSelon(fichiers, cle, parRang);
+  const tries = rangs ? trierParRangs(fichiers, rangs, function (f) { return valeur(champ, f); }, sens) : null;
+  return tries || trierSelon(fichiers, cle, valeur);
+}
+
+// The first `nombre` items of trierSelon(items, cle, valeur) in one pass: each item is
+// weighed against the last one kept, and goes in after those it equals, as the stable sort
+// would put it.
+function premiersSelon(items, cle, valeur, nombre) {
+  const [champ, sens] = decouperCleTri(cle);
+  const comparer = comparerSelonSens(sens);
+  const gardes = [], valeurs = [];
+  for (const x of items) {
+    const v = valeur(champ, x);
+    if (gardes.length >= nombre && comparer(v, valeurs[valeurs.length - 1]) >= 0) continue;
+    let bas = 0, haut = gardes.length;
+    while (bas < haut) {
+      const m = (bas + haut) >> 1;
+      if (comparer(v, valeurs[m]) < 0) haut = m; else bas = m + 1;
+    }
+    gardes.splice(bas, 0, x);
+    valeurs.splice(bas, 0, v);
+    if (gardes.length > nombre) { gardes.pop(); valeurs.pop(); }
   }
-  return trierSelon(fichiers, cle, valeur);
+  return gardes;
 }
 
 // A library view's whole sorted list, kept until the records change; play counts and recent
