@@ -91,7 +91,8 @@ test("une grande bibliotheque se redessine par tranches, une petite d'un coup", 
   // Each slice waits for a frame.
   await p.horloge.avancer(0);
   assert.ok(p.page("etapesBibliothequeEnAttente()") > 10);
-  await p.horloge.avancer(1000);
+  // A step a slice, each after a frame (a hidden page's frame is its timer's).
+  await p.horloge.avancer(3000);
   assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
   assert.strictEqual(compte(), "3202 fichiers");
   assert.notStrictEqual(p.page("albumsAleatoiresActuels"), albumsAccueil, "Home drew again");
