@@ -298,4 +298,23 @@ async function jouerPistes(driver, index) {
   assert.ok(r.ok, JSON.stringify(r));
 }
 
-module.exports = { serveurSonMuet, jouerPistes, collerLien, demarrerApplication, supprimerDossiers, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };
+// A fresh application whose library is the folder that `generer` fills, in a window of
+// `taille`, on the player's tab once its `nombre` tracks are listed; its folders and its
+// process go when the test `t` ends.
+async function demarrerAvecBibliotheque(t, generer, taille, nombre) {
+  const dossiers = dossiersFrais();
+  t.after(() => supprimerDossiers(dossiers));
+  const source = path.join(dossiers.base, "medias");
+  generer(source);
+  const app = await demarrerApplication({ dossiers });
+  t.after(() => app.fermer());
+  const { driver } = app;
+  await driver.manage().window().setRect(taille);
+  await driver.executeScript(`window.__CADRE__.dialog.open = () => Promise.resolve([${JSON.stringify(source)}]);
+    document.querySelector('.nav-item[data-onglet="lecteur"]').click();`);
+  await driver.executeScript("document.getElementById('btn-bienvenue-autre-dossier').click()");
+  await driver.wait(async () => driver.executeScript("return fichiersAudio().length === arguments[0]", nombre), 60000);
+  return { app, driver, dossiers, source };
+}
+
+module.exports = { serveurSonMuet, jouerPistes, demarrerAvecBibliotheque, collerLien, demarrerApplication, supprimerDossiers, ouvrirPageExterne, invoquer, dansLaPage, dossiersFrais, demarrerServeurMedia, BINAIRE, RACINE };

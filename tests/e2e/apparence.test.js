@@ -8,7 +8,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, dansLaPage, dossiersFrais, serveurSonMuet, jouerPistes, RACINE, supprimerDossiers } = require("./aide");
+const { demarrerAvecBibliotheque, dansLaPage, serveurSonMuet, jouerPistes, RACINE } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 const CLICHES = process.env.VANTELOR_CLICHES;
@@ -150,18 +150,7 @@ function rangeesAccueil() {
 }
 
 test("lisibilite et place dans la vraie fenetre", async (t) => {
-  const dossiers = dossiersFrais();
-  t.after(() => supprimerDossiers(dossiers));
-  const source = path.join(dossiers.base, "medias");
-  genererBibliotheque(source);
-  const app = await demarrerApplication({ dossiers });
-  t.after(() => app.fermer());
-  const { driver } = app;
-  await driver.manage().window().setRect({ width: 1600, height: 900 });
-  await driver.executeScript(`window.__CADRE__.dialog.open = () => Promise.resolve([${JSON.stringify(source)}]);
-    document.querySelector('.nav-item[data-onglet="lecteur"]').click();`);
-  await cliquer(driver, "#btn-bienvenue-autre-dossier");
-  await driver.wait(async () => driver.executeScript("return fichiersAudio().length === 12"), 60000);
+  const { driver } = await demarrerAvecBibliotheque(t, genererBibliotheque, { width: 1600, height: 900 }, 12);
   await jouerPistes(driver, 0);
   await driver.executeScript("basculerLecturePause()");
   const mode = async (m) => { await driver.executeScript(`basculerMode('${m}')`); await driver.sleep(500); };

@@ -8,7 +8,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
-const { demarrerApplication, dossiersFrais, serveurSonMuet, jouerPistes, RACINE, supprimerDossiers } = require("./aide");
+const { demarrerAvecBibliotheque, serveurSonMuet, jouerPistes, RACINE } = require("./aide");
 
 const FFMPEG = fs.existsSync(path.join(RACINE, "build/bin/ffmpeg")) ? path.join(RACINE, "build/bin/ffmpeg") : "ffmpeg";
 // Screenshots of each screen in the three modes, when a folder is named for them.
@@ -69,18 +69,7 @@ function cellulesCoupees() {
 }
 
 test("les cellules d'une ligne prennent le sens de leur texte dans la vraie fenetre", async (t) => {
-  const dossiers = dossiersFrais();
-  t.after(() => supprimerDossiers(dossiers));
-  const source = path.join(dossiers.base, "medias");
-  genererBibliotheque(source);
-  const app = await demarrerApplication({ dossiers });
-  t.after(() => app.fermer());
-  const { driver } = app;
-  await driver.manage().window().setRect({ width: 1100, height: 800 });
-  await driver.executeScript(`window.__CADRE__.dialog.open = () => Promise.resolve([${JSON.stringify(source)}]);
-    document.querySelector('.nav-item[data-onglet="lecteur"]').click();`);
-  await driver.executeScript("document.getElementById('btn-bienvenue-autre-dossier').click()");
-  await driver.wait(async () => driver.executeScript("return fichiersAudio().length === 6"), 60000);
+  const { driver } = await demarrerAvecBibliotheque(t, genererBibliotheque, { width: 1100, height: 800 }, 6);
   // The first Arabic track, in the sorted order.
   await jouerPistes(driver, 3);
   // Named playlists, one in each script, with names of the longest length.
