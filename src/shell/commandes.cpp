@@ -189,9 +189,19 @@ struct Demande {
   Repondre repondre;
 };
 
+// A text with few characters beyond ASCII (one in 16 at most) crosses best escaped, at one
+// byte per character; one mostly in another script (an Arabic library's titles) would grow
+// several times over as escapes, and goes as it is.
+bool peu_hors_ascii(std::string_view texte) {
+  std::size_t n = 0;
+  for (const char c : texte) n += static_cast<unsigned char>(c) >= 0xC0;
+  return n * 16 <= texte.size();
+}
+
 void repondre(const Repondre& r, Resultat<Json> resultat) {
-  if (resultat) r(json_ascii(ecrire_json(*resultat)));
-  else r(erreur(resultat.erreur()));
+  if (!resultat) return r(erreur(resultat.erreur()));
+  std::string texte = ecrire_json(*resultat);
+  r(peu_hors_ascii(texte) ? json_ascii(std::move(texte)) : std::move(texte));
 }
 
 template <class C>

@@ -246,7 +246,13 @@ TEST(JsonAscii, echappe_au_dela_d_ascii_et_garde_la_valeur) {
   }
 }
 
-TEST_F(Commandes, reponse_en_ascii) {
-  enregistrer<cmd::charger_file_attente>([](SansArguments, const Contexte&) -> Resultat<Json> { return Json("caf\xC3\xA9 \xE2\x99\xAA"); });
-  EXPECT_EQ(appeler("charger_file_attente"), R"(ok:"caf\u00e9 \u266a")");
+// An answer with a few characters beyond ASCII goes escaped; one mostly in another script
+// goes as it is, its escapes would make it several times longer.
+TEST_F(Commandes, reponse_en_ascii_quand_elle_en_a_peu_d_autres) {
+  std::string reponse;
+  enregistrer<cmd::charger_file_attente>([&reponse](SansArguments, const Contexte&) -> Resultat<Json> { return Json(reponse); });
+  reponse = "caf\xC3\xA9 \xE2\x99\xAA " + std::string(40, 'a');
+  EXPECT_EQ(appeler("charger_file_attente"), "ok:\"caf\\u00e9 \\u266a " + std::string(40, 'a') + "\"");
+  reponse = "\xD8\xA3\xD8\xBA\xD9\x86\xD9\x8A\xD8\xA9 1";
+  EXPECT_EQ(appeler("charger_file_attente"), "ok:\"" + reponse + "\"");
 }

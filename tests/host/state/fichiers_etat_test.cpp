@@ -377,7 +377,7 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
 
   EXPECT_EQ(appeler("sauvegarder_file_attente", R"({"contenu":"a\"b\u00e9"})"), "ok:null");
   EXPECT_EQ(lire(file), "a\"b\xC3\xA9");
-  EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"a\\\"b\\u00e9\"");
+  EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"a\\\"b\xC3\xA9\"");
   EXPECT_EQ(appeler("sauvegarder_file_attente", R"({"contenu":5})"),
             "err:invalid args `contenu` for command `sauvegarder_file_attente`: invalid type: integer `5`, expected a "
             "string");
