@@ -121,3 +121,24 @@ test("the player's and the product's names stay unchanged in every language", ()
     assert.ok(catalogue["reglages.notif_interne_toggle"].includes("⚡ Vantelor 4K Raduveva"), code);
   }
 });
+
+test("a plural text shown for a count other than one writes that count, in every language", () => {
+  // Some languages file 21 or 101 under the same form as 1 (Russian): a text written for a
+  // single element would then stand for 21 of them.
+  const page = ouvrirPage({ catalogues: CATALOGUES });
+  const autres = {};
+  for (const base of PLURIELS_FR) {
+    for (const nom of placeholders(FR[base + "_other"])) if (nom !== "count") autres[nom] = "X";
+  }
+  const fautes = [];
+  for (const code of Object.keys(CATALOGUES)) {
+    page.appliquerLangue(code);
+    for (const base of PLURIELS_FR) {
+      for (const n of [2, 3, 5, 11, 21, 22, 25, 101, 111, 1000001]) {
+        const texte = page.t(base, Object.assign({ count: n }, autres));
+        if (!texte.includes(String(n))) fautes.push(`${code} ${base} ${n}: ${texte}`);
+      }
+    }
+  }
+  assert.deepEqual(fautes, []);
+});
