@@ -36,6 +36,16 @@ function page({ stocke = {}, attendre, sauvegarde, reponses = {}, apres = "" } =
   return p;
 }
 
+// The translation library, every catalogue and i18n.js, placed before the page's scripts.
+function scriptsTraduction() {
+  const fs = require("node:fs");
+  const path = require("node:path");
+  const { RACINE, lireCatalogues } = require("../i18n_page");
+  const catalogues = Object.entries(lireCatalogues()).map(([code, c]) => JSON.stringify(code) + ": " + JSON.stringify(c)).join(",\n");
+  return fs.readFileSync(path.join(RACINE, "node_modules/i18next/dist/umd/i18next.min.js"), "utf8") +
+    `;\nconst CATALOGUES_TRADUCTION = {${catalogues}};\n` + fs.readFileSync(path.join(RACINE, "www/i18n.js"), "utf8");
+}
+
 test("une sauvegarde demandee avant l'application du record est perdue, pas rejouee", async () => {
   let charger;
   const p = page({ stocke: { notificationsToastActives: false }, attendre: new Promise((r) => { charger = r; }) });
@@ -223,14 +233,8 @@ test("la qualite par defaut se choisit par ses puces et se sauvegarde", async ()
 });
 
 test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegardee, puces traduites et selection gardee", async () => {
-  const fs = require("node:fs");
-  const path = require("node:path");
-  const { RACINE, lireCatalogues } = require("../i18n_page");
-  const catalogues = Object.entries(lireCatalogues()).map(([code, c]) => JSON.stringify(code) + ": " + JSON.stringify(c)).join(",\n");
-  const avant = fs.readFileSync(path.join(RACINE, "node_modules/i18next/dist/umd/i18next.min.js"), "utf8") +
-    `;\nconst CATALOGUES_TRADUCTION = {${catalogues}};\n` + fs.readFileSync(path.join(RACINE, "www/i18n.js"), "utf8");
   const hote = { envois: [] };
-  const p = chargerPage({ avant, reponses: {
+  const p = chargerPage({ avant: scriptsTraduction(), reponses: {
     charger_preferences: { langue: "de", qualiteDefaut: "720" },
     sauvegarder_preferences: (a) => { hote.envois.push(plat(a.preferences)); return null; },
   } });
@@ -245,6 +249,21 @@ test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegard
   assert.deepStrictEqual(selection(), ["720p or lower"]);
   assert.strictEqual(p.document.getElementById("reglages-langue-menu").hidden, true);
   assert.deepStrictEqual(hote.envois.map((r) => [r.langue, r.qualiteDefaut]), [["en", "720"]]);
+});
+
+test("un resultat de verification des mises a jour reste affiche quand la langue change", async () => {
+  const p = chargerPage({ avant: scriptsTraduction(), reponses: { charger_preferences: {}, sauvegarder_preferences: null } });
+  await p.horloge.avancer(0);
+  const statuts = () => ["statut-maj-systeme", "statut-maj-app"].map((id) => p.document.getElementById(id).textContent);
+  p.page("changerLangue")("de");
+  assert.deepStrictEqual(statuts(), ["Nicht geprüft", "Nicht geprüft"]);
+  const afficher = p.page("afficherStatutMaj");
+  afficher(p.document.getElementById("statut-maj-systeme"), p.page("t")("reglages.systeme_a_jour"), "succes");
+  afficher(p.document.getElementById("statut-maj-app"), p.page("t")("reglages.maj_disponible"), "erreur");
+  p.page("changerLangue")("en");
+  await p.horloge.avancer(0);
+  // Not "Not checked" over a green mark: what the check found stays.
+  assert.deepStrictEqual(statuts(), [p.page("t")("reglages.systeme_a_jour", { lng: "de" }), p.page("t")("reglages.maj_disponible", { lng: "de" })]);
 });
 
 test("la file d'attente revient en pause, sans rien demarrer; un texte illisible est journalise", async () => {
