@@ -61,6 +61,22 @@ test("l'onglet Reglages et le fichier des preferences", async (t) => {
     assert.strictEqual(await app.driver.findElement(By.id("reglages-langue-bouton")).getText(), "English");
   });
 
+  await t.test("la qualite, les passages sponsorises, les notifications et l'accueil se stockent au clic", async () => {
+    const d = app.driver;
+    await d.findElement(By.css('#reglages-qualite-defaut-chips .chip-single[data-valeur="720"]')).click();
+    await attendreCle(d, prefs, "qualiteDefaut", "720");
+    // The switches are styled inputs inside their labels: a click on the label's row toggles them.
+    for (const id of ["chk-sponsorblock", "chk-notifications-toast", "chk-accueil-vantelor-player"]) {
+      await d.executeScript("arguments[0].scrollIntoView({block: 'center'})", await d.findElement(By.id(id)));
+      await d.findElement(By.id(id)).click();
+    }
+    await d.findElement(By.xpath("//input[@value='filler']/following-sibling::span")).click();
+    await d.findElement(By.xpath("//input[@value='intro']/following-sibling::span")).click();
+    await attendreCle(d, prefs, "sponsorblockCategories", "sponsor,selfpromo,outro,preview,interaction,filler");
+    const p = lireFichier(prefs);
+    assert.deepStrictEqual([p.sponsorblockActif, p.notificationsToastActives, p.accueilVantelorPlayer], [true, false, true]);
+  });
+
   await app.fermer({ garderDossiers: true });
   const stocke = lireFichier(prefs);
   stocke.telechargementsParalleles = 12;
@@ -75,6 +91,16 @@ test("l'onglet Reglages et le fichier des preferences", async (t) => {
       "document.getElementById('reglages-dossier-sortie-defaut').textContent, dossierSortie, " +
       "document.querySelector('.nav-item[data-onglet=\"reglages\"] span').textContent]"),
     ["en", "8", "/srv/films", "/srv/films", "Settings"]);
+  });
+
+  await t.test("apres un redemarrage: chaque commande montre la valeur stockee", async () => {
+    assert.deepStrictEqual(await app.driver.executeScript(
+      "return [document.getElementById('reglages-qualite-defaut').value, " +
+      "Array.from(document.querySelectorAll('#reglages-qualite-defaut-chips .selectionne'), (c) => c.dataset.valeur), " +
+      "document.getElementById('chk-sponsorblock').checked, document.getElementById('categories-sponsorblock').hidden, " +
+      "Array.from(document.querySelectorAll('.cat-sponsorblock:checked'), (c) => c.value).join(','), " +
+      "document.getElementById('chk-notifications-toast').checked, document.getElementById('chk-accueil-vantelor-player').checked]"),
+    ["720", ["720"], true, false, "sponsor,selfpromo,outro,preview,interaction,filler", false, true]);
   });
 
   await t.test("Reinitialiser stocke null et montre le dossier Raduvevas", async () => {
