@@ -193,7 +193,12 @@ function appliquerTraductions(racine) {
     const texte = t(el.getAttribute("data-i18n"));
     if (el.textContent !== texte) el.textContent = texte;
   }
-  for (const el of elementsMarques("[data-i18n-titre]", racine)) ecrireAttribut(el, "title", t(el.getAttribute("data-i18n-titre")));
+  for (const el of elementsMarques("[data-i18n-titre]", racine)) {
+    const texte = t(el.getAttribute("data-i18n-titre"));
+    // A button named by its title (an icon alone) is read aloud by the same text.
+    if (el.hasAttribute("aria-label") && el.getAttribute("aria-label") === el.getAttribute("title")) ecrireAttribut(el, "aria-label", texte);
+    ecrireAttribut(el, "title", texte);
+  }
   for (const el of elementsMarques("[data-i18n-placeholder]", racine)) {
     ecrireAttribut(el, "placeholder", t(el.getAttribute("data-i18n-placeholder")));
   }

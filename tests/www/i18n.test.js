@@ -134,6 +134,20 @@ test("the markup pass writes every mark, in the page and in a dialog kept out of
   assert.equal(fond.querySelector("#titre-modal").textContent, "History");
 });
 
+test("a button named by its title gets the translated title as its accessible name too", () => {
+  // The name read aloud stays what the markup gave when it is not the title.
+  const w = ouvrirPage({
+    corps: '<button id="meme" title="Fermer" aria-label="Fermer" data-i18n-titre="fenetre.fermer"></button>' +
+      '<button id="autre" title="Reglages" aria-label="Ouvrir" data-i18n-titre="nav.reglages"></button>',
+    catalogues: { fr: FR, en: { "fenetre.fermer": "Close", "nav.reglages": "Settings" } },
+  });
+  const attributs = () => ["meme", "autre"].map((id) => ["title", "aria-label"].map((a) => w.document.getElementById(id).getAttribute(a)));
+  w.appliquerLangue("en");
+  assert.deepEqual(attributs(), [["Close", "Close"], ["Settings", "Ouvrir"]]);
+  w.appliquerLangue("fr");
+  assert.deepEqual(attributs(), [["Fermer", "Fermer"], ["Reglages", "Ouvrir"]]);
+});
+
 // Screens of other scripts, declared the way app.js declares them.
 const ECRANS = `
   var appels = [];
