@@ -223,8 +223,8 @@ function appelerSiPresent(nom, ...args) {
 }
 
 const ECRANS_HISTORIQUE_A_BARRE = [
-  "rendreHistorique", "rafraichirGrillesTheme", "construireChipsQualiteDefaut", "rendreProfil",
-  "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
+  "rendreHistorique", "rafraichirGrillesTheme", "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut",
+  "rendreProfil", "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
   "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
   "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",
 ];

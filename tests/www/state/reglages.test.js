@@ -297,3 +297,17 @@ test("la file d'attente revient en pause, sans rien demarrer; un texte illisible
     assert.strictEqual(p.page("initialisationTerminee"), true, nom);
   }
 });
+
+test("le bouton de l'effet verre dit toujours ce que fait un clic quand la langue change", async () => {
+  const p = chargerPage({ avant: scriptsTraduction(), reponses: { charger_preferences: { themeEffetVerreActif: true }, sauvegarder_preferences: null } });
+  await p.horloge.avancer(0);
+  const bouton = () => p.document.getElementById("btn-effet-verre-basculer").textContent;
+  const t = p.page("t");
+  assert.strictEqual(bouton(), "Desactiver");
+  p.page("changerLangue")("de");
+  assert.strictEqual(bouton(), t("commun.desactiver"));
+  p.document.getElementById("btn-effet-verre-basculer").click();
+  p.page("changerLangue")("en");
+  assert.strictEqual(bouton(), t("theme.effet_verre_activer"));
+  assert.notStrictEqual(t("commun.desactiver"), t("theme.effet_verre_activer"));
+});

@@ -418,6 +418,12 @@ function reinitialiserAjustementLeger() { appliquerValeursAjustement(0.15, 0); }
 
 function appliquerEffetVerre(actif) {
   document.body.classList.toggle("effet-verre-actif", actif);
+  rafraichirBoutonEffetVerre();
+}
+
+// The button names what a click does, in the interface's language.
+function rafraichirBoutonEffetVerre() {
+  const actif = document.body.classList.contains("effet-verre-actif");
   afficherTexte("btn-effet-verre-basculer", actif ? texteTraduit("commun.desactiver", "Desactiver") : texteTraduit("theme.effet_verre_activer", "Activer"));
 }
 
