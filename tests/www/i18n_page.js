@@ -54,4 +54,11 @@ function ouvrirPage({ corps = "", avant = "", apres = "", catalogues = lireCatal
   return dom.window;
 }
 
-module.exports = { RACINE, DOSSIER_LOCALES, lireCatalogues, ouvrirPage };
+// The translation scripts with every catalogue, to run before a page's own (chargerPage's
+// `avant`): its screens then follow a language change as in the application.
+function scriptsTraduction() {
+  const catalogues = Object.entries(lireCatalogues()).map(([code, c]) => JSON.stringify(code) + ": " + JSON.stringify(c)).join(",\n");
+  return I18NEXT + `;\nconst CATALOGUES_TRADUCTION = {${catalogues}};\n` + I18N;
+}
+
+module.exports = { RACINE, DOSSIER_LOCALES, lireCatalogues, ouvrirPage, scriptsTraduction };

@@ -37,14 +37,7 @@ function page({ stocke = {}, attendre, sauvegarde, reponses = {}, apres = "" } =
 }
 
 // The translation library, every catalogue and i18n.js, placed before the page's scripts.
-function scriptsTraduction() {
-  const fs = require("node:fs");
-  const path = require("node:path");
-  const { RACINE, lireCatalogues } = require("../i18n_page");
-  const catalogues = Object.entries(lireCatalogues()).map(([code, c]) => JSON.stringify(code) + ": " + JSON.stringify(c)).join(",\n");
-  return fs.readFileSync(path.join(RACINE, "node_modules/i18next/dist/umd/i18next.min.js"), "utf8") +
-    `;\nconst CATALOGUES_TRADUCTION = {${catalogues}};\n` + fs.readFileSync(path.join(RACINE, "www/i18n.js"), "utf8");
-}
+const { scriptsTraduction } = require("../i18n_page");
 
 test("une sauvegarde demandee avant l'application du record est perdue, pas rejouee", async () => {
   let charger;

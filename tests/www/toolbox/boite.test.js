@@ -5,12 +5,14 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const { chargerPage } = require("../page");
+const { scriptsTraduction } = require("../i18n_page");
 
-// The dialog answers the next list of `choix`; `reponses` add to the default host.
-async function page(reponses, choix = []) {
+// The dialog answers the next list of `choix`; `reponses` add to the default host;
+// `traductions`: the translation scripts run first, as in the application.
+async function page(reponses, choix = [], traductions = false) {
   const p = chargerPage({
     reponses: { duree_fichier: 60, taille_fichier: null, ...reponses },
-    avant: `window.__choix = ${JSON.stringify(choix)};
+    avant: (traductions ? scriptsTraduction() : "") + `window.__choix = ${JSON.stringify(choix)};
       window.__CADRE__.dialog = { open: (o) => { window.__optionsDialogue = o; return Promise.resolve(window.__choix.shift() ?? null); } };`,
   });
   await p.horloge.avancer(0);
@@ -253,4 +255,21 @@ test("a file chosen while a card's job runs frees no second job, so the cancel k
   assert.strictEqual(p.document.getElementById("btn-couper").disabled, true);
   assert.strictEqual(p.appelsDe("convertir_fichier").length, 1);
   assert.strictEqual(p.appelsDe("traiter_fichier_local").length, 2);
+});
+
+test("a language change leaves the chosen files' lines to their cards; an empty card's line follows it", async () => {
+  const p = await page({}, [["/m/a.flac", "/m/b.mp3"], ["/v/clip.mkv"], ["/m/c.ogg"]], true);
+  await p.clic("btn-parcourir");
+  p.document.querySelector('[data-outil-local="couper"]').click();
+  await p.clic("btn-parcourir-couper");
+  const lignes = () => ["resume-convertir", "fichier-couper", "resume-compresser"].map((id) => p.document.getElementById(id).textContent);
+  assert.deepStrictEqual(lignes(), ["2 fichiers sélectionnés", "/v/clip.mkv", "Aucun fichier choisi"]);
+  p.page("changerLangue")("en");
+  const t = p.page("t");
+  assert.deepStrictEqual(lignes(), ["2 fichiers sélectionnés", "/v/clip.mkv", t("outils.aucun_fichier_choisi")]);
+  assert.notStrictEqual(t("outils.aucun_fichier_choisi"), "Aucun fichier choisi");
+  // Emptied again, the card's line is the language's once more.
+  p.page("gestionnaireConvertir").definir([]);
+  p.page("changerLangue")("de");
+  assert.strictEqual(lignes()[0], t("outils.aucun_fichier_choisi"));
 });

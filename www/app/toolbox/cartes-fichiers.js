@@ -127,7 +127,7 @@ async function parcourirCouper() {
   if (!chemin) return;
   cheminFichierCouperChoisi = chemin;
   montrer(elementsCarte("couper").statut, false);
-  afficherTexte("fichier-couper", texteTraduit("outils.lecture_informations", "Lecture des informations..."));
+  afficherFichierChoisi("fichier-couper", texteTraduit("outils.lecture_informations", "Lecture des informations..."));
   afficherTexte("infos-fichier-couper", "");
   let duree = null;
   try {
@@ -136,7 +136,7 @@ async function parcourirCouper() {
   if (cheminFichierCouperChoisi !== chemin) return;
   const bloc = document.getElementById("bloc-couper");
   if (typeof duree !== "number" || !(Math.round(duree) > 0)) {
-    afficherTexte("fichier-couper", chemin + " " + texteTraduit("outils.duree_introuvable",
+    afficherFichierChoisi("fichier-couper", chemin + " " + texteTraduit("outils.duree_introuvable",
       "(durée introuvable - découpe indisponible pour ce fichier)"));
     montrer(bloc, false);
     dureeFichierCouper = 0;
@@ -148,7 +148,7 @@ async function parcourirCouper() {
   elSliderDebutCouper.value = "0";
   elSliderFinCouper.value = String(dureeFichierCouper);
   cocher("chk-decoupe-precise-local", false);
-  afficherTexte("fichier-couper", chemin);
+  afficherFichierChoisi("fichier-couper", chemin);
   afficherTexte("infos-fichier-couper", texteTraduit("outils.duree_label", "Durée : {{duree}}", { duree: formatDuree(dureeFichierCouper) }));
   montrer(bloc, true);
   majValeursCouper();

@@ -37,7 +37,7 @@ async function choisirUneImage(nom, idFichier) {
   const [chemin] = await choisirImages(false);
   if (!chemin) return null;
   montrer(document.getElementById("statut-" + nom), false);
-  afficherTexte(idFichier, chemin);
+  afficherFichierChoisi(idFichier, chemin);
   if (!cartesImageOccupees.has(nom)) document.getElementById("btn-" + nom).disabled = false;
   return chemin;
 }
@@ -117,7 +117,7 @@ async function parcourirRognerImage() {
   hauteurRognerImageChoisie = 0;
   document.getElementById("btn-rogner-image").disabled = true;
   montrer(document.getElementById("statut-rogner-image"), false);
-  afficherTexte("fichier-rogner-image-choisi", texteTraduit("outils.lecture_informations", "Lecture des informations..."));
+  afficherFichierChoisi("fichier-rogner-image-choisi", texteTraduit("outils.lecture_informations", "Lecture des informations..."));
   afficherTexte("infos-rogner-image", "");
   let dimensions = null;
   try {
@@ -127,7 +127,7 @@ async function parcourirRognerImage() {
   const bloc = document.getElementById("bloc-rogner-image");
   const bouton = document.getElementById("btn-rogner-image");
   if (!dimensions) {
-    afficherTexte("fichier-rogner-image-choisi", chemin + " " +
+    afficherFichierChoisi("fichier-rogner-image-choisi", chemin + " " +
       texteTraduit("outils.dimensions_introuvables", "(dimensions introuvables - traitement indisponible pour ce fichier)"));
     montrer(bloc, false);
     bouton.disabled = true;
@@ -135,7 +135,7 @@ async function parcourirRognerImage() {
   }
   largeurRognerImageChoisie = dimensions.largeur;
   hauteurRognerImageChoisie = dimensions.hauteur;
-  afficherTexte("fichier-rogner-image-choisi", chemin);
+  afficherFichierChoisi("fichier-rogner-image-choisi", chemin);
   afficherTexte("infos-rogner-image", texteTraduit("outils.dimensions_label", "Dimensions : {{largeur}} x {{hauteur}}",
     { largeur: dimensions.largeur, hauteur: dimensions.hauteur }));
   const maxima = [dimensions.largeur, dimensions.hauteur, dimensions.largeur, dimensions.hauteur];

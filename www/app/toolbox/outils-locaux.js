@@ -92,6 +92,15 @@ function rendreListeFichiersLot(conteneur, chemins, surRetrait) {
   }
 }
 
+// A card's line naming the chosen file: the language's markup pass, which writes the "no
+// file chosen" text it starts with, no longer owns it.
+function afficherFichierChoisi(id, texte) {
+  const el = document.getElementById(id);
+  if (!el) return;
+  el.removeAttribute("data-i18n");
+  el.textContent = texte;
+}
+
 // A new choice while the card's batch runs does not free its action: a second batch on the
 // same card would take over the job id that its cancel stops.
 function creerGestionnaireLot(elResume, elListe, elAction, clePluriel, avecTailles) {
@@ -118,6 +127,9 @@ function creerGestionnaireLot(elResume, elListe, elAction, clePluriel, avecTaill
       }
     }
     if (elResume) {
+      // The count is this card's to write; "no file chosen" follows the language again.
+      if (fichiers.length === 0) elResume.setAttribute("data-i18n", "outils.aucun_fichier_choisi");
+      else elResume.removeAttribute("data-i18n");
       elResume.textContent = fichiers.length === 0
         ? texteTraduit("outils.aucun_fichier_choisi", "Aucun fichier choisi")
         : texteTraduit(clePluriel, fichiers.length === 1 ? "{{count}} fichier sélectionné" : "{{count}} fichiers sélectionnés",
