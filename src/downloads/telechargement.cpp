@@ -354,6 +354,30 @@ asio::awaitable<bool> supprimer_fichier_casse(fs::path dossier, std::string pref
   co_return fs::remove(chemin, ec) && !ec;
 }
 
+namespace {
+
+std::string texte_annulation(std::uint32_t supprimes) {
+  return "Telechargement annule (" + std::to_string(supprimes) + " fichier(s) partiel(s) supprime(s)).";
+}
+
+// A job's partial and intermediate files in `dossier`, and its finished file when ffmpeg
+// finds it broken: the count of files removed.
+asio::awaitable<std::uint32_t> effacer_fichiers_de_la_tache(fs::path dossier, std::string prevu, std::string tag) {
+  std::uint32_t supprimes = 0;
+  auto fichiers = fichiers_de_la_tache(noms_du_dossier(dossier), prevu, tag);
+  for (const auto& nom : fichiers.a_supprimer) {
+    std::error_code ec;
+    if (fs::remove(dossier / nom, ec) && !ec) ++supprimes;
+  }
+  if (fichiers.termines.size() == 1) {
+    std::string nom = fichiers.termines.front();
+    if (co_await supprimer_fichier_casse(dossier, nom, tag, true)) ++supprimes;
+  }
+  co_return supprimes;
+}
+
+}  // namespace
+
 asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t id) {
   // The job drops its list of names as soon as its process is gone: read it before the kill
   // too, for when the job has ended by the time the kill's wait is over. A paused job's
@@ -390,14 +414,51 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
   } else {
     supprimer(fichier_noms(id));
     // Nothing planned yet means nothing written yet.
-    if (*noms) {
-      auto fichiers = fichiers_de_la_tache(noms_du_dossier(dossier), **noms, tag);
-      for (const auto& nom : fichiers.a_supprimer) effacer(nom);
-      if (fichiers.termines.size() == 1) {
-        std::string nom = fichiers.termines.front();
-        if (co_await supprimer_fichier_casse(dossier, nom, tag, true)) ++supprimes;
-      }
+    if (*noms) supprimes += co_await effacer_fichiers_de_la_tache(dossier, **noms, tag);
+  }
+  co_return texte_annulation(supprimes);
+}
+
+asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, DemandeTelechargement d) {
+  // The files of the same request in the same place: the name yt-dlp plans for it, asked
+  // without downloading. A job of this run planning that very name keeps its files.
+  const bool traitee = d.traitee();
+  const fs::path dossier = traitee ? dossier_decoupe() : fs::path(d.dossier);
+  const std::string tag = traitee ? tag_temporaire(etiquette_traitement(d)) : tag_telechargement(d);
+  auto arguments = traitee ? arguments_telechargement_temporaire(d, outils(), texte_chemin(dossier),
+                                                                 texte_chemin(fichier_impression(d.id)),
+                                                                 texte_chemin(fichier_noms(d.id)))
+                           : arguments_telechargement(d, outils(), std::nullopt, std::nullopt);
+  arguments.insert(arguments.end() - 2, {"--simulate", "--print", "filename"});
+  auto sortie = co_await executer_capture(chemin_yt_dlp(), std::move(arguments), EnvironnementEnfant::nettoye);
+  std::string prevu;
+  if (sortie && sortie->code == 0) {
+    std::string_view reste(sortie->sortie);
+    while (!reste.empty()) {
+      auto fin = reste.find('\n');
+      std::string_view ligne = rogner(reste.substr(0, fin));
+      if (!ligne.empty()) prevu = std::string(ligne);
+      reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
     }
   }
-  co_return "Telechargement annule (" + std::to_string(supprimes) + " fichier(s) partiel(s) supprime(s)).";
+  if (prevu.empty() || !est_utf8_valide(prevu)) co_return texte_annulation(0);
+  const std::vector<std::uint64_t> ids = etat.processus.avec([](auto& table) {
+    std::vector<std::uint64_t> v;
+    for (const auto& [id, entree] : table) v.push_back(id);
+    return v;
+  });
+  const auto racine = [](std::string_view chemin) { return chemin.substr(0, chemin.rfind('.')); };
+  for (auto id : ids) {
+    auto noms = lire_noms(id);
+    if (noms && *noms && racine(**noms) == racine(prevu)) co_return texte_annulation(0);
+  }
+  std::uint32_t supprimes = co_await effacer_fichiers_de_la_tache(dossier, prevu, tag);
+  if (traitee) {
+    // Paused while ffmpeg wrote the output: its work file beside the final name.
+    const fs::path travail =
+        fs::path(d.dossier) / (nom_final(texte_chemin(fs::path(prevu).filename()), d) + ".part");
+    std::error_code ec;
+    if (fs::remove(travail, ec) && !ec) ++supprimes;
+  }
+  co_return texte_annulation(supprimes);
 }

@@ -320,6 +320,32 @@ TEST_F(Reel, pause_puis_annulation_supprime_le_fichier_partiel) {
 }
 
 // A cut into a folder that does not exist yet: the worker makes it before ffmpeg writes there.
+// After a restart no job knows the paused entry: its request names its partial file again,
+// and another download's file with the same tag stays.
+TEST_F(Reel, entree_restauree_en_pause_annulee_par_sa_demande) {
+  const std::string lien = serveur_.adresse("/lent/clip.mp4");
+  auto futur = aide::lancer(raduveva_video(etat_, video(lien, "best", sortie(), 44)));
+  const fs::path partiel = sortie() / "clip [meilleure-qualite].mp4.part";
+  for (int i = 0; i < 400; ++i) {
+    std::error_code e;
+    if (fs::file_size(partiel, e) > 0 && !e) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GT(fs::file_size(partiel), 0u);
+  EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 44)), "Telechargement en pause.");
+  EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  aide::Bac::ecrire(sortie() / "Autre [meilleure-qualite].mp4.part", "x");
+
+  RaduvevaState apres_redemarrage;
+  EXPECT_EQ(aide::executer(annuler_entree_restauree(apres_redemarrage, video(lien, "best", sortie(), 1))),
+            "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
+  // A link that gives no name removes nothing.
+  EXPECT_EQ(aide::executer(annuler_entree_restauree(apres_redemarrage, video(serveur_.adresse("/absent"), "best", sortie(), 2))),
+            "Telechargement annule (0 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
+}
+
 TEST_F(Reel, coupe_dans_un_dossier_absent) {
   const fs::path dossier = bac_.racine() / "neuf" / "T\xC3\xA9l\xC3\xA9" "chargements";
   auto a = video(serveur_.adresse("/clip.mp4"), "360", dossier, 44);

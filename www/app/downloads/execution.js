@@ -131,8 +131,13 @@ async function pauserVideo(entree) {
 
 async function annulerVideo(entree) {
   entree.jeton += 1;
+  // An entry restored paused from the stored queue has no job in this run: its request
+  // names its files again.
+  const args = entree.idTelechargement === null || entree.idTelechargement === undefined
+    ? Object.assign(argumentsTelechargementVideo(entree), { id: nouvelIdTelechargement() })
+    : { id: entree.idTelechargement };
   try {
-    log(await invoke("cancel_raduveva", { id: entree.idTelechargement }));
+    log(await invoke("cancel_raduveva", args));
   } catch (e) {
     log("Erreur : " + e);
   }
