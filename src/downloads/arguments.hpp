@@ -89,12 +89,16 @@ struct DemandeTelechargement : ReglagesTelechargement {
   // A cut, a target size, or both: the processing road.
   std::optional<double> debut, fin, taille_mo, duree_calcul;
   bool precis = false, double_passage = false;
+  // " (2)", " (3)" ... after the title in the file's name: another video already holds the name.
+  std::optional<unsigned> numero;
   bool coupe() const { return debut && fin; }
   bool traitee() const { return coupe() || taille_mo; }
 };
 
 // "[" + quality label + "]".
 std::string tag_telechargement(const DemandeTelechargement& d);
+// " (n)" for a numbered name, else empty.
+std::string suffixe_numero(const DemandeTelechargement& d);
 // The forced title trimmed of white space; none when nothing is left.
 std::optional<std::string> titre_force_rogne(const std::optional<std::string>& titre);
 

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <atomic>
 #include <limits>
+#include <map>
 
 #include "common/lecteur_json.hpp"
 #include "common/taches.hpp"
@@ -100,6 +102,121 @@ asio::awaitable<Resultat<SuccesProcessus>> executer_outil(RaduvevaState& etat, s
   co_return r;
 }
 
+// The name yt-dlp plans for a request (its arguments) and the page it reads, asked without
+// downloading; none when it cannot tell.
+struct NomPrevu {
+  std::string chemin, page;
+};
+asio::awaitable<std::optional<NomPrevu>> demander_nom_prevu(std::vector<std::string> arguments) {
+  arguments.insert(arguments.end() - 2, {"--simulate", "--print", "filename", "--print", "webpage_url"});
+  auto sortie = co_await executer_capture(chemin_yt_dlp(), std::move(arguments), EnvironnementEnfant::nettoye);
+  if (!sortie || sortie->code != 0) co_return std::nullopt;
+  std::vector<std::string> lignes;
+  std::string_view reste(sortie->sortie);
+  while (!reste.empty()) {
+    auto fin = reste.find('\n');
+    std::string_view ligne = rogner(reste.substr(0, fin));
+    if (!ligne.empty()) lignes.emplace_back(ligne);
+    reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
+  }
+  if (lignes.size() < 2 || !est_utf8_valide(lignes[lignes.size() - 2])) co_return std::nullopt;
+  co_return NomPrevu{lignes[lignes.size() - 2], lignes.back()};
+}
+
+// A path without its last extension: the part of a job's names all its files share.
+std::string_view racine_nom(std::string_view chemin) {
+  auto barre = chemin.rfind('/');
+  auto point = chemin.rfind('.');
+  return point == std::string_view::npos || (barre != std::string_view::npos && point < barre) ? chemin
+                                                                                              : chemin.substr(0, point);
+}
+
+// The plain downloads of this run from their start to their end, with the name each plans
+// once known: two downloads that start together see each other before either has a name.
+struct Reservation {
+  fs::path dossier;
+  std::string tag;
+  std::optional<std::string> prevu;
+  bool en_choix = false;  // its name known to it, its number not chosen yet
+};
+Verrouille<std::map<std::uint64_t, Reservation>>& reservations() {
+  static Verrouille<std::map<std::uint64_t, Reservation>> table;
+  return table;
+}
+
+class ReservationDeLaTache {
+ public:
+  ReservationDeLaTache(std::uint64_t id, Reservation r) : id_(id) {
+    reservations().avec([&](auto& t) { t[id_] = std::move(r); });
+  }
+  ReservationDeLaTache(const ReservationDeLaTache&) = delete;
+  ReservationDeLaTache& operator=(const ReservationDeLaTache&) = delete;
+  ~ReservationDeLaTache() {
+    reservations().avec([&](auto& t) { t.erase(id_); });
+  }
+  void fixer(std::string prevu) {
+    reservations().avec([&](auto& t) { t[id_].prevu = std::move(prevu); });
+  }
+  void en_choix() {
+    reservations().avec([&](auto& t) { t[id_].en_choix = true; });
+  }
+
+ private:
+  std::uint64_t id_;
+};
+
+// The names the other downloads of this run plan in `dossier` with `tag` (running or
+// paused), and whether one of them has none yet.
+struct NomsDesAutres {
+  std::vector<std::string> racines;
+  bool inconnu = false;
+};
+NomsDesAutres noms_des_autres(RaduvevaState& etat, std::uint64_t id, const fs::path& dossier, const std::string& tag) {
+  NomsDesAutres n;
+  // One still choosing its number chooses after this one, and sees its name then.
+  auto ajouter = [&](std::uint64_t autre, const std::optional<std::string>& prevu, bool en_choix) {
+    auto noms = lire_noms(autre);
+    if (prevu) n.racines.emplace_back(racine_nom(*prevu));
+    else if (noms && *noms) n.racines.emplace_back(racine_nom(**noms));
+    else if (!en_choix) n.inconnu = true;
+  };
+  struct Autre {
+    std::uint64_t id;
+    std::optional<std::string> prevu;
+    bool en_choix;
+  };
+  std::vector<Autre> autres;
+  reservations().avec([&](auto& t) {
+    for (const auto& [autre, r] : t)
+      if (autre != id && r.dossier == dossier && r.tag == tag) autres.push_back({autre, r.prevu, r.en_choix});
+  });
+  etat.processus.avec([&](auto& t) {
+    for (const auto& [autre, e] : t)
+      if (autre != id && e.dossier == dossier && e.nom == tag && !e.pid && e.prevu)
+        autres.push_back({autre, e.prevu, false});
+  });
+  for (const auto& a : autres) ajouter(a.id, a.prevu, a.en_choix);
+  return n;
+}
+
+// A finished file is the video of `page` when one of its tags names that page (yt-dlp
+// writes the page's address in the "purl" and "comment" tags).
+asio::awaitable<bool> fichier_de_la_page(fs::path fichier, std::string page) {
+  std::vector<std::string> arguments{"-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1",
+                                     texte_chemin(fichier)};
+  auto sortie = co_await executer_capture(chemin_ffprobe(), std::move(arguments), EnvironnementEnfant::herite);
+  if (!sortie || sortie->code != 0) co_return false;
+  std::string_view reste(sortie->sortie);
+  while (!reste.empty()) {
+    auto fin = reste.find('\n');
+    std::string_view ligne = reste.substr(0, fin);
+    auto egal = ligne.find('=');
+    if (egal != std::string_view::npos && rogner(ligne.substr(egal + 1)) == page) co_return true;
+    reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
+  }
+  co_return false;
+}
+
 }  // namespace
 
 std::string cause_bornee(std::string_view texte) {
@@ -143,6 +260,63 @@ Json resultat_telechargement(std::uint64_t id, std::string_view message, const s
 
 fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".noms.txt"); }
 
+namespace {
+
+// The number that keeps a download's name from any other video's: a finished file of
+// another page, or a name another download of this run plans. A finished file of the same
+// page keeps the name, and yt-dlp finds the video already there. Asked of yt-dlp only when a
+// file of the tag is in the folder or another download of the tag runs there.
+asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement& d, ReservationDeLaTache& reservation) {
+  const fs::path dossier(d.dossier);
+  const std::string tag = tag_telechargement(d);
+  const auto noms = noms_du_dossier(dossier);
+  const bool fichier_du_tag =
+      std::any_of(noms.begin(), noms.end(), [&](const std::string& n) { return n.find(tag) != std::string::npos; });
+  auto autres = noms_des_autres(etat, d.id, dossier, tag);
+  if (!fichier_du_tag && autres.racines.empty() && !autres.inconnu) co_return;
+  const auto prevu = co_await demander_nom_prevu(arguments_telechargement(d, outils(), std::nullopt, std::nullopt));
+  if (!prevu) co_return;
+  // One download chooses at a time, each seeing the names chosen before.
+  reservation.en_choix();
+  static std::atomic<bool> choix_en_cours{false};
+  while (choix_en_cours.exchange(true)) co_await attendre(std::chrono::milliseconds(50));
+  struct FinDuChoix {
+    ~FinDuChoix() { choix_en_cours = false; }
+  } fin_du_choix;
+  // Another download still reading its video says its name once it starts writing.
+  for (int i = 0; i < 120 && (autres = noms_des_autres(etat, d.id, dossier, tag)).inconnu; ++i)
+    co_await attendre(std::chrono::milliseconds(250));
+  const std::string nom = texte_chemin(fs::path(prevu->chemin).filename());
+  const std::string_view nom_racine = racine_nom(nom);
+  const std::string suffixe = " " + tag;
+  if (!nom_racine.ends_with(suffixe)) co_return;
+  const std::string titre(nom_racine.substr(0, nom_racine.size() - suffixe.size()));
+  const std::string dossier_texte = texte_chemin(dossier);
+  for (unsigned n = 1; n <= 1000; ++n) {
+    d.numero = n == 1 ? std::nullopt : std::optional<unsigned>(n);
+    const std::string numero = suffixe_numero(d);
+    // yt-dlp's title cut to the bytes the number leaves, as the name's template cuts it.
+    const std::string candidat =
+        std::string(couper_octets(titre, octets_titre(1 + tag.size() + numero.size()))) + numero + " " + tag + ".x";
+    const std::string chemin = dossier_texte + "/" + candidat;
+    const std::string_view racine = racine_nom(chemin);
+    bool pris = autres.inconnu && n == 1;
+    for (const auto& r : autres.racines) pris = pris || r == racine;
+    if (!pris) {
+      const auto termines = fichiers_de_la_tache(noms, candidat, tag).termines;
+      for (const auto& t : termines)
+        if (!(co_await fichier_de_la_page(dossier / t, prevu->page))) pris = true;
+    }
+    if (!pris) {
+      reservation.fixer(chemin);
+      co_return;
+    }
+  }
+  d.numero.reset();
+}
+
+}  // namespace
+
 asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelechargement d) {
   if (is_playlist_only_url(d.url)) co_return erreur("Ce lien pointe vers une playlist entiere, pas vers une video precise.");
   if (d.traitee()) co_return co_await telecharger_et_traiter(etat, std::move(d));
@@ -161,6 +335,8 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelec
     texte_impression = texte_chemin(impression);
     texte_noms = texte_chemin(fichier_noms(d.id));
   }
+  ReservationDeLaTache reservation(d.id, Reservation{fs::path(d.dossier), tag_telechargement(d), std::nullopt});
+  co_await choisir_numero(etat, d, reservation);
   auto arguments = arguments_telechargement(d, outils(), texte_impression, texte_noms);
   auto r = co_await executer_outil(etat, d.id, OutilTache::yt_dlp, std::move(arguments), d.dossier,
                                    tag_telechargement(d), lue);
@@ -447,10 +623,18 @@ asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, Deman
     for (const auto& [id, entree] : table) v.push_back(id);
     return v;
   });
-  const auto racine = [](std::string_view chemin) { return chemin.substr(0, chemin.rfind('.')); };
   for (auto id : ids) {
     auto noms = lire_noms(id);
-    if (noms && *noms && racine(**noms) == racine(prevu)) co_return texte_annulation(0);
+    if (noms && *noms && racine_nom(**noms) == racine_nom(prevu)) co_return texte_annulation(0);
+  }
+  // A download numbered apart from another of the same title may be either: neither's files
+  // are taken.
+  const std::string nom = texte_chemin(fs::path(prevu).filename());
+  const std::string_view nom_racine = racine_nom(nom);
+  if (nom_racine.ends_with(" " + tag)) {
+    const std::string numerote = std::string(nom_racine.substr(0, nom_racine.size() - tag.size() - 1)) + " (";
+    for (const auto& n : noms_du_dossier(dossier))
+      if (n.starts_with(numerote) && n.find(") " + tag) != std::string::npos) co_return texte_annulation(0);
   }
   std::uint32_t supprimes = co_await effacer_fichiers_de_la_tache(dossier, prevu, tag);
   if (traitee) {

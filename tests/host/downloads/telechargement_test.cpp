@@ -346,6 +346,29 @@ TEST_F(Reel, entree_restauree_en_pause_annulee_par_sa_demande) {
   EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
 }
 
+// Two videos of one title with the same settings never share a name, the later ones one after
+// the other or at once; the same video asked again finds its file.
+TEST_F(Reel, videos_au_meme_titre_numerotees) {
+  auto telecharger = [&](const std::string& chemin, std::uint64_t id) {
+    auto r = aide::executer(raduveva_video(etat_, video(serveur_.adresse(chemin), "180", sortie(), id)));
+    EXPECT_TRUE(r.ok()) << r.erreur();
+    return r.ok() ? (*r)["chemin"].get<std::string>() : std::string();
+  };
+  const auto nom = [&](const std::string& n) { return (sortie() / n).string(); };
+  EXPECT_EQ(telecharger("/video.html", 51), nom("Clip de test [180p].mp4"));
+  EXPECT_EQ(telecharger("/video.html?autre=1", 52), nom("Clip de test (2) [180p].mp4"));
+  EXPECT_EQ(telecharger("/video.html", 53), nom("Clip de test [180p].mp4"));
+  auto a = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/video.html?autre=2"), "180", sortie(), 54)));
+  auto b = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/video.html?autre=3"), "180", sortie(), 55)));
+  auto ra = a.get(), rb = b.get();
+  ASSERT_TRUE(ra->ok() && rb->ok());
+  std::vector<std::string> chemins{(**ra)["chemin"], (**rb)["chemin"]};
+  std::sort(chemins.begin(), chemins.end());
+  EXPECT_EQ(chemins, (std::vector<std::string>{nom("Clip de test (3) [180p].mp4"), nom("Clip de test (4) [180p].mp4")}));
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Clip de test (2) [180p].mp4", "Clip de test (3) [180p].mp4",
+                                                      "Clip de test (4) [180p].mp4", "Clip de test [180p].mp4"}));
+}
+
 TEST_F(Reel, coupe_dans_un_dossier_absent) {
   const fs::path dossier = bac_.racine() / "neuf" / "T\xC3\xA9l\xC3\xA9" "chargements";
   auto a = video(serveur_.adresse("/clip.mp4"), "360", dossier, 44);
