@@ -218,7 +218,7 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   ajouter(a, arguments_extracteur());
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg, "-o", base + ".%(ext)s"});
   if (impression) ajouter(a, {"--print-to-file", "after_move:filepath", *impression});
-  if (noms) ajouter(a, {"--print-to-file", "before_dl:filename", *noms});
+  if (noms) ajouter(a, {"--print-to-file", "before_dl:filename", *noms, "--print-to-file", "before_dl:webpage_url", *noms});
   ajouter(a, {"--no-quiet", "--newline"});
   ajouter_lien(a, d.url);
   return a;
@@ -261,7 +261,7 @@ std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelech
   ajouter(a, {"-o", doubler_pourcent(dossier_decoupe) + "/" + modele_titre(octets_titre(1 + tag.size())) + " " +
                         doubler_pourcent(tag) + ".%(ext)s"});
   ajouter(a, {"--print-to-file", "after_move:filepath", impression});
-  ajouter(a, {"--print-to-file", "before_dl:filename", noms});
+  ajouter(a, {"--print-to-file", "before_dl:filename", noms, "--print-to-file", "before_dl:webpage_url", noms});
   ajouter(a, {"--no-quiet", "--newline"});
   ajouter_lien(a, d.url);
   return a;

@@ -103,9 +103,9 @@ std::string suffixe_numero(const DemandeTelechargement& d);
 std::optional<std::string> titre_force_rogne(const std::optional<std::string>& titre);
 
 // The plain download. `impression` receives the final path after the move, `noms` the
-// planned file name before the download starts: it tells the job's own files from those
-// of another download with the same tag in the same folder. Either left out, its print
-// option is too.
+// planned file name before the download starts, then the video's page: the name tells the
+// job's own files from those of another download with the same tag in the same folder.
+// Either left out, its print options are too.
 std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d, const CheminsOutils& outils,
                                                   const std::optional<std::string>& impression,
                                                   const std::optional<std::string>& noms);

@@ -59,6 +59,23 @@ std::optional<std::optional<std::string>> lire_noms(std::uint64_t id) {
   return std::optional<std::string>();
 }
 
+// The page a job's list of names gives after the name: its second line.
+std::optional<std::string> lire_page(std::uint64_t id) {
+  std::ifstream f(fichier_noms(id), std::ios::binary);
+  int vues = 0;
+  for (std::string ligne; std::getline(f, ligne);) {
+    std::string_view r = est_utf8_valide(ligne) ? rogner(ligne) : std::string_view();
+    if (!r.empty() && ++vues == 2) return std::string(r);
+  }
+  return std::nullopt;
+}
+
+// The pages of the paused jobs of this run: resuming the same video takes its name back.
+Verrouille<std::map<std::uint64_t, std::string>>& pages_en_pause() {
+  static Verrouille<std::map<std::uint64_t, std::string>> table;
+  return table;
+}
+
 // A job's print files go with the job, at whatever end (success, failure, cancel, pause):
 // nothing else ever reads them once the job is over. A resumed job writes its own.
 class ImpressionsDeLaTache {
@@ -171,7 +188,8 @@ struct NomsDesAutres {
   std::vector<std::string> racines;
   bool inconnu = false;
 };
-NomsDesAutres noms_des_autres(RaduvevaState& etat, std::uint64_t id, const fs::path& dossier, const std::string& tag) {
+NomsDesAutres noms_des_autres(RaduvevaState& etat, std::uint64_t id, const fs::path& dossier, const std::string& tag,
+                              const std::optional<std::string>& page) {
   NomsDesAutres n;
   // One still choosing its number chooses after this one, and sees its name then.
   auto ajouter = [&](std::uint64_t autre, const std::optional<std::string>& prevu, bool en_choix) {
@@ -195,6 +213,13 @@ NomsDesAutres noms_des_autres(RaduvevaState& etat, std::uint64_t id, const fs::p
       if (autre != id && e.dossier == dossier && e.nom == tag && !e.pid && e.prevu)
         autres.push_back({autre, e.prevu, false});
   });
+  if (page)
+    pages_en_pause().avec([&](auto& t) {
+      std::erase_if(autres, [&](const Autre& a) {
+        auto it = t.find(a.id);
+        return it != t.end() && it->second == *page;
+      });
+    });
   for (const auto& a : autres) ajouter(a.id, a.prevu, a.en_choix);
   return n;
 }
@@ -272,7 +297,7 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
   const auto noms = noms_du_dossier(dossier);
   const bool fichier_du_tag =
       std::any_of(noms.begin(), noms.end(), [&](const std::string& n) { return n.find(tag) != std::string::npos; });
-  auto autres = noms_des_autres(etat, d.id, dossier, tag);
+  auto autres = noms_des_autres(etat, d.id, dossier, tag, std::nullopt);
   if (!fichier_du_tag && autres.racines.empty() && !autres.inconnu) co_return;
   const auto prevu = co_await demander_nom_prevu(arguments_telechargement(d, outils(), std::nullopt, std::nullopt));
   if (!prevu) co_return;
@@ -284,7 +309,7 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
     ~FinDuChoix() { choix_en_cours = false; }
   } fin_du_choix;
   // Another download still reading its video says its name once it starts writing.
-  for (int i = 0; i < 120 && (autres = noms_des_autres(etat, d.id, dossier, tag)).inconnu; ++i)
+  for (int i = 0; i < 120 && (autres = noms_des_autres(etat, d.id, dossier, tag, prevu->page)).inconnu; ++i)
     co_await attendre(std::chrono::milliseconds(250));
   const std::string nom = texte_chemin(fs::path(prevu->chemin).filename());
   const std::string_view nom_racine = racine_nom(nom);
@@ -470,11 +495,13 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
 asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::uint64_t id) {
   // The job drops its list of names once its process is gone: read before the kill.
   const auto noms = lire_noms(id);
+  const auto page = lire_page(id);
   auto entree = tuer_arbre(etat, id);
   if (!entree) co_return erreur("Aucun telechargement en cours.");
   const auto pid = entree->pid;
   if (pid) co_await attendre(std::chrono::milliseconds(300));
   if (noms && *noms) entree->prevu = **noms;
+  if (page) pages_en_pause().avec([&](auto& t) { t[id] = *page; });
   entree->pid.reset();
   // The paused job keeps its entry, without a process, whether or not its runner removed it
   // meanwhile: a cancel then finds its folder, tag and planned file, and cleans up as it
@@ -569,6 +596,7 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
     co_return std::string("Telechargement pas encore demarre - sera annule des qu'il commence.");
   }
   etat.processus.avec([&](auto& table) { table.erase(id); });
+  pages_en_pause().avec([&](auto& t) { t.erase(id); });
   const auto& [dossier, tag] = *entree;
   std::uint32_t supprimes = 0;
   auto effacer = [&](const std::string& nom) {

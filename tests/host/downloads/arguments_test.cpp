@@ -100,7 +100,7 @@ V fin_commune(const std::string& modele) {
   return {"--cookies-from-browser", "firefox", "--js-runtimes", "deno:/b/deno", "--extractor-args",
           "youtube:player_client=default,-android_vr", "--ffmpeg-location", "/b/ffmpeg", "-o", modele,
           "--print-to-file", "after_move:filepath", "/i/7.txt", "--print-to-file", "before_dl:filename",
-          "/i/7.noms.txt", "--no-quiet", "--newline", "--", "https://v.test/w?v=1"};
+          "/i/7.noms.txt", "--print-to-file", "before_dl:webpage_url", "/i/7.noms.txt", "--no-quiet", "--newline", "--", "https://v.test/w?v=1"};
 }
 V concat(V a, const V& b) {
   a.insert(a.end(), b.begin(), b.end());
