@@ -30,6 +30,15 @@ DemandeTelechargement video(const std::string& url, const std::string& qualite, 
   return a;
 }
 
+// Until the partial file holds bytes: on a loaded machine the first ones may be late.
+void attendre_des_octets(const fs::path& partiel) {
+  for (int i = 0; i < 400; ++i) {
+    std::error_code e;
+    if (fs::file_size(partiel, e) > 0 && !e) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 TEST(FichiersTache, seuls_ceux_de_la_tache) {
@@ -304,11 +313,7 @@ TEST_F(Reel, pause_puis_annulation_supprime_le_fichier_partiel) {
   aide::Evenements ev;
   auto futur = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/lent/clip.mp4"), "best", sortie(), 43)));
   const fs::path partiel = sortie() / "clip [meilleure-qualite].mp4.part";
-  for (int i = 0; i < 400; ++i) {
-    std::error_code e;
-    if (fs::file_size(partiel, e) > 0 && !e) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  attendre_des_octets(partiel);
   ASSERT_GT(fs::file_size(partiel), 0u);
   EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 43)), "Telechargement en pause.");
   EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
@@ -326,11 +331,7 @@ TEST_F(Reel, entree_restauree_en_pause_annulee_par_sa_demande) {
   const std::string lien = serveur_.adresse("/lent/clip.mp4");
   auto futur = aide::lancer(raduveva_video(etat_, video(lien, "best", sortie(), 44)));
   const fs::path partiel = sortie() / "clip [meilleure-qualite].mp4.part";
-  for (int i = 0; i < 400; ++i) {
-    std::error_code e;
-    if (fs::file_size(partiel, e) > 0 && !e) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  attendre_des_octets(partiel);
   ASSERT_GT(fs::file_size(partiel), 0u);
   EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 44)), "Telechargement en pause.");
   EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
