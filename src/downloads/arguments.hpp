@@ -91,6 +91,9 @@ struct DemandeTelechargement : ReglagesTelechargement {
   bool precis = false, double_passage = false;
   // " (2)", " (3)" ... after the title in the file's name: another video already holds the name.
   std::optional<unsigned> numero;
+  // The run of an entry that was paused: the partial files of its name are its own. A first
+  // run has written nothing, so partial files of its name belong to another video.
+  bool reprise = false;
   bool coupe() const { return debut && fin; }
   bool traitee() const { return coupe() || taille_mo; }
 };

@@ -21,6 +21,7 @@ void enregistrer_commandes_telechargements() {
     v.duree_calcul = a.dureePourCalcul;
     v.precis = a.decoupePrecise.value_or(false);
     v.double_passage = a.doublePassage.value_or(false);
+    v.reprise = a.reprise.value_or(false);
     co_return co_await raduveva_video(etat_raduveva(), std::move(v));
   });
   enregistrer<cmd::pause_raduveva>([](cmd::pause_raduveva::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {

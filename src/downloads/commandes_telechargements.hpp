@@ -25,11 +25,12 @@ struct raduveva_video {
     std::optional<bool> decoupePrecise, doublePassage;
     bool splitChapters = false, sousTitres = false;
     std::optional<std::string> titreForce;
+    std::optional<bool> reprise;
   };
   ARGUMENTS(ARGUMENT(id), ARGUMENT(url), ARGUMENT(quality), ARGUMENT(outDir), ARGUMENT(sponsorCategories),
             ARGUMENT(embedChapters), ARGUMENT(cookiesBrowser), ARGUMENT(debut), ARGUMENT(fin),
             ARGUMENT(tailleViseeMo), ARGUMENT(dureePourCalcul), ARGUMENT(decoupePrecise), ARGUMENT(doublePassage),
-            ARGUMENT(splitChapters), ARGUMENT(sousTitres), ARGUMENT(titreForce));
+            ARGUMENT(splitChapters), ARGUMENT(sousTitres), ARGUMENT(titreForce), ARGUMENT(reprise));
 };
 struct pause_raduveva {
   COMMANDE(pause_raduveva, tache);

@@ -288,7 +288,7 @@ fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::t
 namespace {
 
 // The number that keeps a download's name from any other video's: a finished file of
-// another page, or a name another download of this run plans. A finished file of the same
+// another page, a name another download of this run plans, partial files on a first run. A finished file of the same
 // page keeps the name, and yt-dlp finds the video already there. Asked of yt-dlp only when a
 // file of the tag is in the folder or another download of the tag runs there.
 asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement& d, ReservationDeLaTache& reservation) {
@@ -328,8 +328,9 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
     bool pris = autres.inconnu && n == 1;
     for (const auto& r : autres.racines) pris = pris || r == racine;
     if (!pris) {
-      const auto termines = fichiers_de_la_tache(noms, candidat, tag).termines;
-      for (const auto& t : termines)
+      const auto fichiers = fichiers_de_la_tache(noms, candidat, tag);
+      pris = !d.reprise && !fichiers.a_supprimer.empty();
+      for (const auto& t : fichiers.termines)
         if (!(co_await fichier_de_la_page(dossier / t, prevu->page))) pris = true;
     }
     if (!pris) {

@@ -295,7 +295,9 @@ TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
   EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 41)), "Telechargement en pause.");
 
   // The new attempt writes the same names and asks the server for the rest only.
-  auto r = aide::executer(raduveva_video(etat_, video(lien, "best", sortie(), 42)));
+  auto suite = video(lien, "best", sortie(), 42);
+  suite.reprise = true;
+  auto r = aide::executer(raduveva_video(etat_, suite));
   ASSERT_TRUE(r.ok()) << r.erreur();
   EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4"}));
   EXPECT_EQ((*r)["qualite_reelle"], "240p");
@@ -368,6 +370,10 @@ TEST_F(Reel, videos_au_meme_titre_numerotees) {
   EXPECT_EQ(chemins, (std::vector<std::string>{nom("Clip de test (3) [180p].mp4"), nom("Clip de test (4) [180p].mp4")}));
   EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Clip de test (2) [180p].mp4", "Clip de test (3) [180p].mp4",
                                                       "Clip de test (4) [180p].mp4", "Clip de test [180p].mp4"}));
+  // A first run leaves the partial file of a name to the video that wrote it.
+  aide::Bac::ecrire(sortie() / "Clip de test (5) [180p].mp4.part", "x");
+  EXPECT_EQ(telecharger("/video.html?autre=4", 56), nom("Clip de test (6) [180p].mp4"));
+  EXPECT_TRUE(fs::exists(sortie() / "Clip de test (5) [180p].mp4.part"));
 }
 
 TEST_F(Reel, coupe_dans_un_dossier_absent) {

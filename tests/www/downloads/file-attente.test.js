@@ -118,6 +118,8 @@ test("pause frees the slot without starting anything; resume takes a new job id 
   await p.horloge.avancer(0);
   assert.notStrictEqual(a.idTelechargement, premier);
   assert.strictEqual(a.jeton, 2);
+  // Only the resumed run may take the partial files of its name as its own.
+  assert.deepStrictEqual([p.hote.runs.get(premier).args.reprise, p.hote.runs.get(a.idTelechargement).args.reprise], [false, true]);
   assert.match(p.journal().find((l) => l.startsWith("Reprise")), /qualite : best/);
   assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "actif"]]);
 });
