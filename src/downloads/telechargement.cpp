@@ -634,28 +634,29 @@ asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, Deman
                                                                  texte_chemin(fichier_impression(d.id)),
                                                                  texte_chemin(fichier_noms(d.id)))
                            : arguments_telechargement(d, outils(), std::nullopt, std::nullopt);
-  arguments.insert(arguments.end() - 2, {"--simulate", "--print", "filename"});
-  auto sortie = co_await executer_capture(chemin_yt_dlp(), std::move(arguments), EnvironnementEnfant::nettoye);
-  std::string prevu;
-  if (sortie && sortie->code == 0) {
-    std::string_view reste(sortie->sortie);
-    while (!reste.empty()) {
-      auto fin = reste.find('\n');
-      std::string_view ligne = rogner(reste.substr(0, fin));
-      if (!ligne.empty()) prevu = std::string(ligne);
-      reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
-    }
-  }
-  if (prevu.empty() || !est_utf8_valide(prevu)) co_return texte_annulation(0);
-  const std::vector<std::uint64_t> ids = etat.processus.avec([](auto& table) {
+  const auto nom_prevu = co_await demander_nom_prevu(std::move(arguments));
+  if (!nom_prevu) co_return texte_annulation(0);
+  const std::string& prevu = nom_prevu->chemin;
+  bool prevu_ailleurs = false;
+  std::vector<std::uint64_t> ids = etat.processus.avec([&](auto& table) {
     std::vector<std::uint64_t> v;
-    for (const auto& [id, entree] : table) v.push_back(id);
+    for (const auto& [id, entree] : table) {
+      v.push_back(id);
+      prevu_ailleurs = prevu_ailleurs || (entree.prevu && racine_nom(*entree.prevu) == racine_nom(prevu));
+    }
     return v;
+  });
+  reservations().avec([&](auto& t) {
+    for (const auto& [id, r] : t) {
+      ids.push_back(id);
+      prevu_ailleurs = prevu_ailleurs || (r.prevu && racine_nom(*r.prevu) == racine_nom(prevu));
+    }
   });
   for (auto id : ids) {
     auto noms = lire_noms(id);
-    if (noms && *noms && racine_nom(**noms) == racine_nom(prevu)) co_return texte_annulation(0);
+    prevu_ailleurs = prevu_ailleurs || (noms && *noms && racine_nom(**noms) == racine_nom(prevu));
   }
+  if (prevu_ailleurs) co_return texte_annulation(0);
   // A download numbered apart from another of the same title may be either: neither's files
   // are taken.
   const std::string nom = texte_chemin(fs::path(prevu).filename());

@@ -91,6 +91,9 @@ async function redemarrerPendantTelechargement(t) {
   const sortie = await app.driver.executeScript("return dossierSortie");
   await coller(app.driver, serveur.adresse("/lent/clip.mp4"));
   await app.driver.wait(async () => { const f = await etatFile(app.driver); return f.length === 1 && f[0].pourcentage > 0; }, 90000);
+  // Bytes in the partial file: the closing removes an empty one.
+  const remplie = (f) => { try { return f.endsWith(".part") && fs.statSync(path.join(sortie, f)).size > 0; } catch (_) { return false; } };
+  await app.driver.wait(() => fichiers(sortie).some(remplie), 60000);
   await app.fermer({ garderDossiers: true });
 
   app = await lancer(dossiers);
