@@ -176,6 +176,10 @@ std::string tag_telechargement(const DemandeTelechargement& d) {
   return "[" + etiquette_qualite(d.qualite, d.categories, d.chapitres) + "]";
 }
 
+std::string suffixe_numero(const DemandeTelechargement& d) {
+  return d.numero ? " (" + std::to_string(*d.numero) + ")" : std::string();
+}
+
 std::optional<std::string> titre_force_rogne(const std::optional<std::string>& titre) {
   if (!titre) return std::nullopt;
   std::string_view r = rogner(*titre);
@@ -187,21 +191,22 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
                                                   const std::optional<std::string>& impression,
                                                   const std::optional<std::string>& noms) {
   const std::string tag = tag_telechargement(d);
+  const std::string numero = suffixe_numero(d);
   const auto titre = titre_force_rogne(d.titre_force);
-  const std::size_t octets = octets_titre(1 + tag.size());
+  const std::size_t octets = octets_titre(1 + tag.size() + numero.size());
   std::string partie;
   if (titre) partie = doubler_pourcent(nom_fichier_sur(*titre, octets));
   const bool titre_outil = partie.empty();
   if (titre_outil) partie = modele_titre(octets);
   // The folder is outside text too: a "%" in it would open a template field.
-  const std::string base = doubler_pourcent(d.dossier) + "/" + partie + " " + tag;
+  const std::string base = doubler_pourcent(d.dossier) + "/" + partie + numero + " " + tag;
 
   std::vector<std::string> a = format_selector(d.qualite);
   ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
   ajouter(a, arguments_sponsorblock(d.categories));
   if (d.chapitres) a.emplace_back("--embed-chapters");
   if (d.decoupe_chapitres)
-    ajouter(a, {"--split-chapters", "-o", modele_chapitres(d.dossier, "", titre, tag)});
+    ajouter(a, {"--split-chapters", "-o", modele_chapitres(d.dossier, "", titre, numero.empty() ? tag : numero.substr(1) + " " + tag)});
   if (d.qualite.starts_with("audio")) a.emplace_back("--embed-thumbnail");
   else if (d.sous_titres) ajouter(a, {"--write-subs", "--write-auto-sub", "--sub-langs", "fr,en", "--convert-subs", "vtt"});
   a.emplace_back("--embed-metadata");
@@ -213,7 +218,7 @@ std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d
   ajouter(a, arguments_extracteur());
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg, "-o", base + ".%(ext)s"});
   if (impression) ajouter(a, {"--print-to-file", "after_move:filepath", *impression});
-  if (noms) ajouter(a, {"--print-to-file", "before_dl:filename", *noms});
+  if (noms) ajouter(a, {"--print-to-file", "before_dl:filename", *noms, "--print-to-file", "before_dl:webpage_url", *noms});
   ajouter(a, {"--no-quiet", "--newline"});
   ajouter_lien(a, d.url);
   return a;
@@ -256,7 +261,7 @@ std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelech
   ajouter(a, {"-o", doubler_pourcent(dossier_decoupe) + "/" + modele_titre(octets_titre(1 + tag.size())) + " " +
                         doubler_pourcent(tag) + ".%(ext)s"});
   ajouter(a, {"--print-to-file", "after_move:filepath", impression});
-  ajouter(a, {"--print-to-file", "before_dl:filename", noms});
+  ajouter(a, {"--print-to-file", "before_dl:filename", noms, "--print-to-file", "before_dl:webpage_url", noms});
   ajouter(a, {"--no-quiet", "--newline"});
   ajouter_lien(a, d.url);
   return a;

@@ -89,19 +89,26 @@ struct DemandeTelechargement : ReglagesTelechargement {
   // A cut, a target size, or both: the processing road.
   std::optional<double> debut, fin, taille_mo, duree_calcul;
   bool precis = false, double_passage = false;
+  // " (2)", " (3)" ... after the title in the file's name: another video already holds the name.
+  std::optional<unsigned> numero;
+  // The run of an entry that was paused: the partial files of its name are its own. A first
+  // run has written nothing, so partial files of its name belong to another video.
+  bool reprise = false;
   bool coupe() const { return debut && fin; }
   bool traitee() const { return coupe() || taille_mo; }
 };
 
 // "[" + quality label + "]".
 std::string tag_telechargement(const DemandeTelechargement& d);
+// " (n)" for a numbered name, else empty.
+std::string suffixe_numero(const DemandeTelechargement& d);
 // The forced title trimmed of white space; none when nothing is left.
 std::optional<std::string> titre_force_rogne(const std::optional<std::string>& titre);
 
 // The plain download. `impression` receives the final path after the move, `noms` the
-// planned file name before the download starts: it tells the job's own files from those
-// of another download with the same tag in the same folder. Either left out, its print
-// option is too.
+// planned file name before the download starts, then the video's page: the name tells the
+// job's own files from those of another download with the same tag in the same folder.
+// Either left out, its print options are too.
 std::vector<std::string> arguments_telechargement(const DemandeTelechargement& d, const CheminsOutils& outils,
                                                   const std::optional<std::string>& impression,
                                                   const std::optional<std::string>& noms);

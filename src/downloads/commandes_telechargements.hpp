@@ -25,21 +25,32 @@ struct raduveva_video {
     std::optional<bool> decoupePrecise, doublePassage;
     bool splitChapters = false, sousTitres = false;
     std::optional<std::string> titreForce;
+    std::optional<bool> reprise;
   };
   ARGUMENTS(ARGUMENT(id), ARGUMENT(url), ARGUMENT(quality), ARGUMENT(outDir), ARGUMENT(sponsorCategories),
             ARGUMENT(embedChapters), ARGUMENT(cookiesBrowser), ARGUMENT(debut), ARGUMENT(fin),
             ARGUMENT(tailleViseeMo), ARGUMENT(dureePourCalcul), ARGUMENT(decoupePrecise), ARGUMENT(doublePassage),
-            ARGUMENT(splitChapters), ARGUMENT(sousTitres), ARGUMENT(titreForce));
+            ARGUMENT(splitChapters), ARGUMENT(sousTitres), ARGUMENT(titreForce), ARGUMENT(reprise));
 };
 struct pause_raduveva {
   COMMANDE(pause_raduveva, tache);
   struct Args { std::uint64_t id = 0; };
   ARGUMENTS(ARGUMENT(id));
 };
+// With a link, the entry is one the page restored from its stored queue: no job of this run
+// knows its files, which its request names again (the fields of raduveva_video).
 struct cancel_raduveva {
   COMMANDE(cancel_raduveva, tache);
-  struct Args { std::uint64_t id = 0; };
-  ARGUMENTS(ARGUMENT(id));
+  struct Args {
+    std::uint64_t id = 0;
+    std::optional<std::string> url, quality, outDir, sponsorCategories, cookiesBrowser, titreForce;
+    std::optional<bool> embedChapters, splitChapters, decoupePrecise, doublePassage;
+    std::optional<double> debut, fin, tailleViseeMo;
+  };
+  ARGUMENTS(ARGUMENT(id), ARGUMENT(url), ARGUMENT(quality), ARGUMENT(outDir), ARGUMENT(sponsorCategories),
+            ARGUMENT(cookiesBrowser), ARGUMENT(titreForce), ARGUMENT(embedChapters), ARGUMENT(splitChapters),
+            ARGUMENT(decoupePrecise), ARGUMENT(doublePassage), ARGUMENT(debut), ARGUMENT(fin),
+            ARGUMENT(tailleViseeMo));
 };
 struct taille_pour_qualite {
   COMMANDE(taille_pour_qualite, tache);

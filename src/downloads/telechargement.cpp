@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <atomic>
 #include <limits>
+#include <map>
 
 #include "common/lecteur_json.hpp"
 #include "common/taches.hpp"
@@ -57,6 +59,23 @@ std::optional<std::optional<std::string>> lire_noms(std::uint64_t id) {
   return std::optional<std::string>();
 }
 
+// The page a job's list of names gives after the name: its second line.
+std::optional<std::string> lire_page(std::uint64_t id) {
+  std::ifstream f(fichier_noms(id), std::ios::binary);
+  int vues = 0;
+  for (std::string ligne; std::getline(f, ligne);) {
+    std::string_view r = est_utf8_valide(ligne) ? rogner(ligne) : std::string_view();
+    if (!r.empty() && ++vues == 2) return std::string(r);
+  }
+  return std::nullopt;
+}
+
+// The pages of the paused jobs of this run: resuming the same video takes its name back.
+Verrouille<std::map<std::uint64_t, std::string>>& pages_en_pause() {
+  static Verrouille<std::map<std::uint64_t, std::string>> table;
+  return table;
+}
+
 // A job's print files go with the job, at whatever end (success, failure, cancel, pause):
 // nothing else ever reads them once the job is over. A resumed job writes its own.
 class ImpressionsDeLaTache {
@@ -98,6 +117,129 @@ asio::awaitable<Resultat<SuccesProcessus>> executer_outil(RaduvevaState& etat, s
                                        std::move(impression), std::nullopt, garder);
   if (!r) co_return erreur(texte_echec(r.erreur(), derniere));
   co_return r;
+}
+
+// The name yt-dlp plans for a request (its arguments) and the page it reads, asked without
+// downloading; none when it cannot tell.
+struct NomPrevu {
+  std::string chemin, page;
+};
+asio::awaitable<std::optional<NomPrevu>> demander_nom_prevu(std::vector<std::string> arguments) {
+  arguments.insert(arguments.end() - 2, {"--simulate", "--print", "filename", "--print", "webpage_url"});
+  auto sortie = co_await executer_capture(chemin_yt_dlp(), std::move(arguments), EnvironnementEnfant::nettoye);
+  if (!sortie || sortie->code != 0) co_return std::nullopt;
+  std::vector<std::string> lignes;
+  std::string_view reste(sortie->sortie);
+  while (!reste.empty()) {
+    auto fin = reste.find('\n');
+    std::string_view ligne = rogner(reste.substr(0, fin));
+    if (!ligne.empty()) lignes.emplace_back(ligne);
+    reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
+  }
+  if (lignes.size() < 2 || !est_utf8_valide(lignes[lignes.size() - 2])) co_return std::nullopt;
+  co_return NomPrevu{lignes[lignes.size() - 2], lignes.back()};
+}
+
+// A path without its last extension: the part of a job's names all its files share.
+std::string_view racine_nom(std::string_view chemin) {
+  auto barre = chemin.rfind('/');
+  auto point = chemin.rfind('.');
+  return point == std::string_view::npos || (barre != std::string_view::npos && point < barre) ? chemin
+                                                                                              : chemin.substr(0, point);
+}
+
+// The plain downloads of this run from their start to their end, with the name each plans
+// once known: two downloads that start together see each other before either has a name.
+struct Reservation {
+  fs::path dossier;
+  std::string tag;
+  std::optional<std::string> prevu;
+  bool en_choix = false;  // its name known to it, its number not chosen yet
+};
+Verrouille<std::map<std::uint64_t, Reservation>>& reservations() {
+  static Verrouille<std::map<std::uint64_t, Reservation>> table;
+  return table;
+}
+
+class ReservationDeLaTache {
+ public:
+  ReservationDeLaTache(std::uint64_t id, Reservation r) : id_(id) {
+    reservations().avec([&](auto& t) { t[id_] = std::move(r); });
+  }
+  ReservationDeLaTache(const ReservationDeLaTache&) = delete;
+  ReservationDeLaTache& operator=(const ReservationDeLaTache&) = delete;
+  ~ReservationDeLaTache() {
+    reservations().avec([&](auto& t) { t.erase(id_); });
+  }
+  void fixer(std::string prevu) {
+    reservations().avec([&](auto& t) { t[id_].prevu = std::move(prevu); });
+  }
+  void en_choix() {
+    reservations().avec([&](auto& t) { t[id_].en_choix = true; });
+  }
+
+ private:
+  std::uint64_t id_;
+};
+
+// The names the other downloads of this run plan in `dossier` with `tag` (running or
+// paused), and whether one of them has none yet.
+struct NomsDesAutres {
+  std::vector<std::string> racines;
+  bool inconnu = false;
+};
+NomsDesAutres noms_des_autres(RaduvevaState& etat, std::uint64_t id, const fs::path& dossier, const std::string& tag,
+                              const std::optional<std::string>& page) {
+  NomsDesAutres n;
+  // One still choosing its number chooses after this one, and sees its name then.
+  auto ajouter = [&](std::uint64_t autre, const std::optional<std::string>& prevu, bool en_choix) {
+    auto noms = lire_noms(autre);
+    if (prevu) n.racines.emplace_back(racine_nom(*prevu));
+    else if (noms && *noms) n.racines.emplace_back(racine_nom(**noms));
+    else if (!en_choix) n.inconnu = true;
+  };
+  struct Autre {
+    std::uint64_t id;
+    std::optional<std::string> prevu;
+    bool en_choix;
+  };
+  std::vector<Autre> autres;
+  reservations().avec([&](auto& t) {
+    for (const auto& [autre, r] : t)
+      if (autre != id && r.dossier == dossier && r.tag == tag) autres.push_back({autre, r.prevu, r.en_choix});
+  });
+  etat.processus.avec([&](auto& t) {
+    for (const auto& [autre, e] : t)
+      if (autre != id && e.dossier == dossier && e.nom == tag && !e.pid && e.prevu)
+        autres.push_back({autre, e.prevu, false});
+  });
+  if (page)
+    pages_en_pause().avec([&](auto& t) {
+      std::erase_if(autres, [&](const Autre& a) {
+        auto it = t.find(a.id);
+        return it != t.end() && it->second == *page;
+      });
+    });
+  for (const auto& a : autres) ajouter(a.id, a.prevu, a.en_choix);
+  return n;
+}
+
+// A finished file is the video of `page` when one of its tags names that page (yt-dlp
+// writes the page's address in the "purl" and "comment" tags).
+asio::awaitable<bool> fichier_de_la_page(fs::path fichier, std::string page) {
+  std::vector<std::string> arguments{"-v", "error", "-show_entries", "format_tags", "-of", "default=nw=1",
+                                     texte_chemin(fichier)};
+  auto sortie = co_await executer_capture(chemin_ffprobe(), std::move(arguments), EnvironnementEnfant::herite);
+  if (!sortie || sortie->code != 0) co_return false;
+  std::string_view reste(sortie->sortie);
+  while (!reste.empty()) {
+    auto fin = reste.find('\n');
+    std::string_view ligne = reste.substr(0, fin);
+    auto egal = ligne.find('=');
+    if (egal != std::string_view::npos && rogner(ligne.substr(egal + 1)) == page) co_return true;
+    reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
+  }
+  co_return false;
 }
 
 }  // namespace
@@ -143,6 +285,64 @@ Json resultat_telechargement(std::uint64_t id, std::string_view message, const s
 
 fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::to_string(id) + ".noms.txt"); }
 
+namespace {
+
+// The number that keeps a download's name from any other video's: a finished file of
+// another page, a name another download of this run plans, partial files on a first run. A finished file of the same
+// page keeps the name, and yt-dlp finds the video already there. Asked of yt-dlp only when a
+// file of the tag is in the folder or another download of the tag runs there.
+asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement& d, ReservationDeLaTache& reservation) {
+  const fs::path dossier(d.dossier);
+  const std::string tag = tag_telechargement(d);
+  const auto noms = noms_du_dossier(dossier);
+  const bool fichier_du_tag =
+      std::any_of(noms.begin(), noms.end(), [&](const std::string& n) { return n.find(tag) != std::string::npos; });
+  auto autres = noms_des_autres(etat, d.id, dossier, tag, std::nullopt);
+  if (!fichier_du_tag && autres.racines.empty() && !autres.inconnu) co_return;
+  const auto prevu = co_await demander_nom_prevu(arguments_telechargement(d, outils(), std::nullopt, std::nullopt));
+  if (!prevu) co_return;
+  // One download chooses at a time, each seeing the names chosen before.
+  reservation.en_choix();
+  static std::atomic<bool> choix_en_cours{false};
+  while (choix_en_cours.exchange(true)) co_await attendre(std::chrono::milliseconds(50));
+  struct FinDuChoix {
+    ~FinDuChoix() { choix_en_cours = false; }
+  } fin_du_choix;
+  // Another download still reading its video says its name once it starts writing.
+  for (int i = 0; i < 120 && (autres = noms_des_autres(etat, d.id, dossier, tag, prevu->page)).inconnu; ++i)
+    co_await attendre(std::chrono::milliseconds(250));
+  const std::string nom = texte_chemin(fs::path(prevu->chemin).filename());
+  const std::string_view nom_racine = racine_nom(nom);
+  const std::string suffixe = " " + tag;
+  if (!nom_racine.ends_with(suffixe)) co_return;
+  const std::string titre(nom_racine.substr(0, nom_racine.size() - suffixe.size()));
+  const std::string dossier_texte = texte_chemin(dossier);
+  for (unsigned n = 1; n <= 1000; ++n) {
+    d.numero = n == 1 ? std::nullopt : std::optional<unsigned>(n);
+    const std::string numero = suffixe_numero(d);
+    // yt-dlp's title cut to the bytes the number leaves, as the name's template cuts it.
+    const std::string candidat =
+        std::string(couper_octets(titre, octets_titre(1 + tag.size() + numero.size()))) + numero + " " + tag + ".x";
+    const std::string chemin = dossier_texte + "/" + candidat;
+    const std::string_view racine = racine_nom(chemin);
+    bool pris = autres.inconnu && n == 1;
+    for (const auto& r : autres.racines) pris = pris || r == racine;
+    if (!pris) {
+      const auto fichiers = fichiers_de_la_tache(noms, candidat, tag);
+      pris = !d.reprise && !fichiers.a_supprimer.empty();
+      for (const auto& t : fichiers.termines)
+        if (!(co_await fichier_de_la_page(dossier / t, prevu->page))) pris = true;
+    }
+    if (!pris) {
+      reservation.fixer(chemin);
+      co_return;
+    }
+  }
+  d.numero.reset();
+}
+
+}  // namespace
+
 asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelechargement d) {
   if (is_playlist_only_url(d.url)) co_return erreur("Ce lien pointe vers une playlist entiere, pas vers une video precise.");
   if (d.traitee()) co_return co_await telecharger_et_traiter(etat, std::move(d));
@@ -161,6 +361,8 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelec
     texte_impression = texte_chemin(impression);
     texte_noms = texte_chemin(fichier_noms(d.id));
   }
+  ReservationDeLaTache reservation(d.id, Reservation{fs::path(d.dossier), tag_telechargement(d), std::nullopt});
+  co_await choisir_numero(etat, d, reservation);
   auto arguments = arguments_telechargement(d, outils(), texte_impression, texte_noms);
   auto r = co_await executer_outil(etat, d.id, OutilTache::yt_dlp, std::move(arguments), d.dossier,
                                    tag_telechargement(d), lue);
@@ -294,11 +496,13 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
 asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::uint64_t id) {
   // The job drops its list of names once its process is gone: read before the kill.
   const auto noms = lire_noms(id);
+  const auto page = lire_page(id);
   auto entree = tuer_arbre(etat, id);
   if (!entree) co_return erreur("Aucun telechargement en cours.");
   const auto pid = entree->pid;
   if (pid) co_await attendre(std::chrono::milliseconds(300));
   if (noms && *noms) entree->prevu = **noms;
+  if (page) pages_en_pause().avec([&](auto& t) { t[id] = *page; });
   entree->pid.reset();
   // The paused job keeps its entry, without a process, whether or not its runner removed it
   // meanwhile: a cancel then finds its folder, tag and planned file, and cleans up as it
@@ -354,6 +558,30 @@ asio::awaitable<bool> supprimer_fichier_casse(fs::path dossier, std::string pref
   co_return fs::remove(chemin, ec) && !ec;
 }
 
+namespace {
+
+std::string texte_annulation(std::uint32_t supprimes) {
+  return "Telechargement annule (" + std::to_string(supprimes) + " fichier(s) partiel(s) supprime(s)).";
+}
+
+// A job's partial and intermediate files in `dossier`, and its finished file when ffmpeg
+// finds it broken: the count of files removed.
+asio::awaitable<std::uint32_t> effacer_fichiers_de_la_tache(fs::path dossier, std::string prevu, std::string tag) {
+  std::uint32_t supprimes = 0;
+  auto fichiers = fichiers_de_la_tache(noms_du_dossier(dossier), prevu, tag);
+  for (const auto& nom : fichiers.a_supprimer) {
+    std::error_code ec;
+    if (fs::remove(dossier / nom, ec) && !ec) ++supprimes;
+  }
+  if (fichiers.termines.size() == 1) {
+    std::string nom = fichiers.termines.front();
+    if (co_await supprimer_fichier_casse(dossier, nom, tag, true)) ++supprimes;
+  }
+  co_return supprimes;
+}
+
+}  // namespace
+
 asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t id) {
   // The job drops its list of names as soon as its process is gone: read it before the kill
   // too, for when the job has ended by the time the kill's wait is over. A paused job's
@@ -369,6 +597,7 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
     co_return std::string("Telechargement pas encore demarre - sera annule des qu'il commence.");
   }
   etat.processus.avec([&](auto& table) { table.erase(id); });
+  pages_en_pause().avec([&](auto& t) { t.erase(id); });
   const auto& [dossier, tag] = *entree;
   std::uint32_t supprimes = 0;
   auto effacer = [&](const std::string& nom) {
@@ -390,14 +619,60 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
   } else {
     supprimer(fichier_noms(id));
     // Nothing planned yet means nothing written yet.
-    if (*noms) {
-      auto fichiers = fichiers_de_la_tache(noms_du_dossier(dossier), **noms, tag);
-      for (const auto& nom : fichiers.a_supprimer) effacer(nom);
-      if (fichiers.termines.size() == 1) {
-        std::string nom = fichiers.termines.front();
-        if (co_await supprimer_fichier_casse(dossier, nom, tag, true)) ++supprimes;
-      }
-    }
+    if (*noms) supprimes += co_await effacer_fichiers_de_la_tache(dossier, **noms, tag);
   }
-  co_return "Telechargement annule (" + std::to_string(supprimes) + " fichier(s) partiel(s) supprime(s)).";
+  co_return texte_annulation(supprimes);
+}
+
+asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, DemandeTelechargement d) {
+  // The files of the same request in the same place: the name yt-dlp plans for it, asked
+  // without downloading. A job of this run planning that very name keeps its files.
+  const bool traitee = d.traitee();
+  const fs::path dossier = traitee ? dossier_decoupe() : fs::path(d.dossier);
+  const std::string tag = traitee ? tag_temporaire(etiquette_traitement(d)) : tag_telechargement(d);
+  auto arguments = traitee ? arguments_telechargement_temporaire(d, outils(), texte_chemin(dossier),
+                                                                 texte_chemin(fichier_impression(d.id)),
+                                                                 texte_chemin(fichier_noms(d.id)))
+                           : arguments_telechargement(d, outils(), std::nullopt, std::nullopt);
+  const auto nom_prevu = co_await demander_nom_prevu(std::move(arguments));
+  if (!nom_prevu) co_return texte_annulation(0);
+  const std::string& prevu = nom_prevu->chemin;
+  bool prevu_ailleurs = false;
+  std::vector<std::uint64_t> ids = etat.processus.avec([&](auto& table) {
+    std::vector<std::uint64_t> v;
+    for (const auto& [id, entree] : table) {
+      v.push_back(id);
+      prevu_ailleurs = prevu_ailleurs || (entree.prevu && racine_nom(*entree.prevu) == racine_nom(prevu));
+    }
+    return v;
+  });
+  reservations().avec([&](auto& t) {
+    for (const auto& [id, r] : t) {
+      ids.push_back(id);
+      prevu_ailleurs = prevu_ailleurs || (r.prevu && racine_nom(*r.prevu) == racine_nom(prevu));
+    }
+  });
+  for (auto id : ids) {
+    auto noms = lire_noms(id);
+    prevu_ailleurs = prevu_ailleurs || (noms && *noms && racine_nom(**noms) == racine_nom(prevu));
+  }
+  if (prevu_ailleurs) co_return texte_annulation(0);
+  // A download numbered apart from another of the same title may be either: neither's files
+  // are taken.
+  const std::string nom = texte_chemin(fs::path(prevu).filename());
+  const std::string_view nom_racine = racine_nom(nom);
+  if (nom_racine.ends_with(" " + tag)) {
+    const std::string numerote = std::string(nom_racine.substr(0, nom_racine.size() - tag.size() - 1)) + " (";
+    for (const auto& n : noms_du_dossier(dossier))
+      if (n.starts_with(numerote) && n.find(") " + tag) != std::string::npos) co_return texte_annulation(0);
+  }
+  std::uint32_t supprimes = co_await effacer_fichiers_de_la_tache(dossier, prevu, tag);
+  if (traitee) {
+    // Paused while ffmpeg wrote the output: its work file beside the final name.
+    const fs::path travail =
+        fs::path(d.dossier) / (nom_final(texte_chemin(fs::path(prevu).filename()), d) + ".part");
+    std::error_code ec;
+    if (fs::remove(travail, ec) && !ec) ++supprimes;
+  }
+  co_return texte_annulation(supprimes);
 }

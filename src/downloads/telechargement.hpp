@@ -52,6 +52,9 @@ std::uint64_t octets_de_mo(double mo);
 
 boost::asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::uint64_t id);
 boost::asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t id);
+// The cancel of a paused entry that no job of this run knows (one restored after a restart):
+// its partial files found by the name its request plans, by the rules of a cancel.
+boost::asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, DemandeTelechargement d);
 
 // Decodes the one finished file of a job (a name that starts with `prefixe`, contains
 // `contient` and does not end in ".part"; the first one when `unique` is false) and deletes

@@ -80,7 +80,9 @@ test("cancel removes the entry and its partial file", async (t) => {
   assert.deepStrictEqual(fichiers(sortie), []);
 });
 
-test("a restart during a download brings the entry back paused; resuming finishes the file", async (t) => {
+// A download under way when the application closes: the new run's window with the entry
+// it restored.
+async function redemarrerPendantTelechargement(t) {
   const serveur = await demarrerServeur();
   t.after(() => serveur.arreter());
   const dossiers = dossiersFrais();
@@ -89,6 +91,9 @@ test("a restart during a download brings the entry back paused; resuming finishe
   const sortie = await app.driver.executeScript("return dossierSortie");
   await coller(app.driver, serveur.adresse("/lent/clip.mp4"));
   await app.driver.wait(async () => { const f = await etatFile(app.driver); return f.length === 1 && f[0].pourcentage > 0; }, 90000);
+  // Bytes in the partial file: the closing removes an empty one.
+  const remplie = (f) => { try { return f.endsWith(".part") && fs.statSync(path.join(sortie, f)).size > 0; } catch (_) { return false; } };
+  await app.driver.wait(() => fichiers(sortie).some(remplie), 60000);
   await app.fermer({ garderDossiers: true });
 
   app = await lancer(dossiers);
@@ -99,10 +104,23 @@ test("a restart during a download brings the entry back paused; resuming finishe
   assert.strictEqual(entree.statut, "pause");
   assert.strictEqual(entree.idTelechargement, null);
   assert.strictEqual(await driver.executeScript(`return document.querySelector('[data-id-file-attente="${entree.id}"] .progres-video').textContent`), "Pause");
+  return { driver, entree, sortie };
+}
 
+test("a restart during a download brings the entry back paused; resuming finishes the file", async (t) => {
+  const { driver, entree, sortie } = await redemarrerPendantTelechargement(t);
   await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .miniature-overlay').click()`);
   await driver.wait(async () => (await etatFile(driver)).length === 0, 120000);
   assert.ok(fichiers(sortie).some((f) => f.endsWith(".mp4") && !f.endsWith(".part")), fichiers(sortie).join(", "));
+});
+
+test("cancelling the entry a restart brought back paused removes its partial file", async (t) => {
+  const { driver, entree, sortie } = await redemarrerPendantTelechargement(t);
+  assert.ok(fichiers(sortie).some((f) => f.endsWith(".part")), fichiers(sortie).join(", "));
+  await driver.executeScript(`document.querySelector('[data-id-file-attente="${entree.id}"] .carte-fermer').click()`);
+  await driver.wait(async () => (await etatFile(driver)).length === 0, 30000);
+  await driver.wait(() => fichiers(sortie).length === 0, 60000).catch(() => assert.fail(fichiers(sortie).join(", ")));
+  assert.ok(!(await driver.executeScript("return document.getElementById('journal').textContent")).includes("Erreur"));
 });
 
 function hauteurVideo(fichier) {

@@ -44,6 +44,31 @@ test("une video decrite puis telechargee avec sa progression", async (t) => {
   assert.deepStrictEqual(await invoquer(app.driver, "pause_raduveva", { id: 99 }), { err: "Aucun telechargement en cours." });
 });
 
+// Two videos of one title with the same settings: the second is downloaded beside the first
+// under its own name, and the first asked again finds its file.
+test("deux videos au meme titre gardent chacune leur fichier", async (t) => {
+  const serveur = await demarrerServeur();
+  t.after(() => serveur.arreter());
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const sortie = path.join(app.dossiers.home, "Raduvevas");
+  const telecharger = (id, lien) => dansLaPage(app.driver, function (a, fini) {
+    window.__CADRE__.core.invoke("raduveva_video", Object.assign({
+      quality: "180", sponsorCategories: "", embedChapters: false, cookiesBrowser: "", splitChapters: false,
+      sousTitres: false, titreForce: null,
+    }, a)).then((v) => fini({ ok: v }), (e) => fini({ err: String(e) }));
+  }, { id, url: serveur.adresse(lien), outDir: sortie });
+
+  const chemins = [];
+  for (const [id, lien] of [[1, "/video.html"], [2, "/video.html?autre=1"], [3, "/video.html"]]) {
+    const r = await telecharger(id, lien);
+    assert.ok(r.ok, r.err);
+    chemins.push(path.basename(r.ok.chemin));
+  }
+  assert.deepStrictEqual(chemins, ["Clip de test [180p].mp4", "Clip de test (2) [180p].mp4", "Clip de test [180p].mp4"]);
+  assert.deepStrictEqual(fs.readdirSync(sortie).sort(), ["Clip de test (2) [180p].mp4", "Clip de test [180p].mp4"]);
+});
+
 test("sans outils, l'information dit pourquoi yt-dlp ne demarre pas", async (t) => {
   const vide = fs.mkdtempSync(path.join(os.tmpdir(), "outils-vides-"));
   t.after(() => fs.rmSync(vide, { recursive: true, force: true }));

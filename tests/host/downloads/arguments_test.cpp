@@ -100,7 +100,7 @@ V fin_commune(const std::string& modele) {
   return {"--cookies-from-browser", "firefox", "--js-runtimes", "deno:/b/deno", "--extractor-args",
           "youtube:player_client=default,-android_vr", "--ffmpeg-location", "/b/ffmpeg", "-o", modele,
           "--print-to-file", "after_move:filepath", "/i/7.txt", "--print-to-file", "before_dl:filename",
-          "/i/7.noms.txt", "--no-quiet", "--newline", "--", "https://v.test/w?v=1"};
+          "/i/7.noms.txt", "--print-to-file", "before_dl:webpage_url", "/i/7.noms.txt", "--no-quiet", "--newline", "--", "https://v.test/w?v=1"};
 }
 V concat(V a, const V& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -157,10 +157,13 @@ TEST(Arguments, modele_des_chapitres) {
 }
 
 TEST(Arguments, titre_force_vide_ou_sans_nom_sur) {
-  struct Cas { std::optional<std::string> titre; std::string modele; bool remplace; } cas[] = {
-      {"   ", "/sortie/%(titre_nom).171B [meilleure-qualite].%(ext)s", false},
-      {"???", "/sortie/%(titre_nom).171B [meilleure-qualite].%(ext)s", true},
-      {" Mon titre ", "/sortie/Mon titre [meilleure-qualite].%(ext)s", true},
+  // A number (another video holds the name) comes after the title, whose bytes it takes.
+  struct Cas { std::optional<std::string> titre; std::string modele; bool remplace; std::optional<unsigned> numero; } cas[] = {
+      {"   ", "/sortie/%(titre_nom).171B [meilleure-qualite].%(ext)s", false, std::nullopt},
+      {"???", "/sortie/%(titre_nom).171B [meilleure-qualite].%(ext)s", true, std::nullopt},
+      {" Mon titre ", "/sortie/Mon titre [meilleure-qualite].%(ext)s", true, std::nullopt},
+      {std::nullopt, "/sortie/%(titre_nom).167B (2) [meilleure-qualite].%(ext)s", false, 2},
+      {" Mon titre ", "/sortie/Mon titre (12) [meilleure-qualite].%(ext)s", true, 12},
   };
   for (auto& c : cas) {
     DemandeTelechargement d;
@@ -168,6 +171,7 @@ TEST(Arguments, titre_force_vide_ou_sans_nom_sur) {
     d.qualite = "best";
     d.dossier = "/sortie";
     d.titre_force = c.titre;
+    d.numero = c.numero;
     auto a = arguments_telechargement(d, OUTILS, "/i/1.txt", "/i/1.noms.txt");
     auto o = std::find(a.begin(), a.end(), std::string("-o"));
     ASSERT_NE(o, a.end());

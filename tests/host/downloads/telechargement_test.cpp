@@ -30,6 +30,15 @@ DemandeTelechargement video(const std::string& url, const std::string& qualite, 
   return a;
 }
 
+// Until the partial file holds bytes: on a loaded machine the first ones may be late.
+void attendre_des_octets(const fs::path& partiel) {
+  for (int i = 0; i < 400; ++i) {
+    std::error_code e;
+    if (fs::file_size(partiel, e) > 0 && !e) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 }  // namespace
 
 TEST(FichiersTache, seuls_ceux_de_la_tache) {
@@ -286,7 +295,9 @@ TEST_F(Reel, pause_puis_reprise_depuis_le_fichier_partiel) {
   EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 41)), "Telechargement en pause.");
 
   // The new attempt writes the same names and asks the server for the rest only.
-  auto r = aide::executer(raduveva_video(etat_, video(lien, "best", sortie(), 42)));
+  auto suite = video(lien, "best", sortie(), 42);
+  suite.reprise = true;
+  auto r = aide::executer(raduveva_video(etat_, suite));
   ASSERT_TRUE(r.ok()) << r.erreur();
   EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip [meilleure-qualite].mp4"}));
   EXPECT_EQ((*r)["qualite_reelle"], "240p");
@@ -304,11 +315,7 @@ TEST_F(Reel, pause_puis_annulation_supprime_le_fichier_partiel) {
   aide::Evenements ev;
   auto futur = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/lent/clip.mp4"), "best", sortie(), 43)));
   const fs::path partiel = sortie() / "clip [meilleure-qualite].mp4.part";
-  for (int i = 0; i < 400; ++i) {
-    std::error_code e;
-    if (fs::file_size(partiel, e) > 0 && !e) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  attendre_des_octets(partiel);
   ASSERT_GT(fs::file_size(partiel), 0u);
   EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 43)), "Telechargement en pause.");
   EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
@@ -320,6 +327,55 @@ TEST_F(Reel, pause_puis_annulation_supprime_le_fichier_partiel) {
 }
 
 // A cut into a folder that does not exist yet: the worker makes it before ffmpeg writes there.
+// After a restart no job knows the paused entry: its request names its partial file again,
+// and another download's file with the same tag stays.
+TEST_F(Reel, entree_restauree_en_pause_annulee_par_sa_demande) {
+  const std::string lien = serveur_.adresse("/lent/clip.mp4");
+  auto futur = aide::lancer(raduveva_video(etat_, video(lien, "best", sortie(), 44)));
+  const fs::path partiel = sortie() / "clip [meilleure-qualite].mp4.part";
+  attendre_des_octets(partiel);
+  ASSERT_GT(fs::file_size(partiel), 0u);
+  EXPECT_EQ(*aide::executer(pause_raduveva(etat_, 44)), "Telechargement en pause.");
+  EXPECT_EQ(futur.get()->erreur(), "Le process a quitte avec une erreur (code 137).");
+  aide::Bac::ecrire(sortie() / "Autre [meilleure-qualite].mp4.part", "x");
+
+  RaduvevaState apres_redemarrage;
+  EXPECT_EQ(aide::executer(annuler_entree_restauree(apres_redemarrage, video(lien, "best", sortie(), 1))),
+            "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
+  // A link that gives no name removes nothing.
+  EXPECT_EQ(aide::executer(annuler_entree_restauree(apres_redemarrage, video(serveur_.adresse("/absent"), "best", sortie(), 2))),
+            "Telechargement annule (0 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Autre [meilleure-qualite].mp4.part"}));
+}
+
+// Two videos of one title with the same settings never share a name, the later ones one after
+// the other or at once; the same video asked again finds its file.
+TEST_F(Reel, videos_au_meme_titre_numerotees) {
+  auto telecharger = [&](const std::string& chemin, std::uint64_t id) {
+    auto r = aide::executer(raduveva_video(etat_, video(serveur_.adresse(chemin), "180", sortie(), id)));
+    EXPECT_TRUE(r.ok()) << r.erreur();
+    return r.ok() ? (*r)["chemin"].get<std::string>() : std::string();
+  };
+  const auto nom = [&](const std::string& n) { return (sortie() / n).string(); };
+  EXPECT_EQ(telecharger("/video.html", 51), nom("Clip de test [180p].mp4"));
+  EXPECT_EQ(telecharger("/video.html?autre=1", 52), nom("Clip de test (2) [180p].mp4"));
+  EXPECT_EQ(telecharger("/video.html", 53), nom("Clip de test [180p].mp4"));
+  auto a = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/video.html?autre=2"), "180", sortie(), 54)));
+  auto b = aide::lancer(raduveva_video(etat_, video(serveur_.adresse("/video.html?autre=3"), "180", sortie(), 55)));
+  auto ra = a.get(), rb = b.get();
+  ASSERT_TRUE(ra->ok() && rb->ok());
+  std::vector<std::string> chemins{(**ra)["chemin"], (**rb)["chemin"]};
+  std::sort(chemins.begin(), chemins.end());
+  EXPECT_EQ(chemins, (std::vector<std::string>{nom("Clip de test (3) [180p].mp4"), nom("Clip de test (4) [180p].mp4")}));
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"Clip de test (2) [180p].mp4", "Clip de test (3) [180p].mp4",
+                                                      "Clip de test (4) [180p].mp4", "Clip de test [180p].mp4"}));
+  // A first run leaves the partial file of a name to the video that wrote it.
+  aide::Bac::ecrire(sortie() / "Clip de test (5) [180p].mp4.part", "x");
+  EXPECT_EQ(telecharger("/video.html?autre=4", 56), nom("Clip de test (6) [180p].mp4"));
+  EXPECT_TRUE(fs::exists(sortie() / "Clip de test (5) [180p].mp4.part"));
+}
+
 TEST_F(Reel, coupe_dans_un_dossier_absent) {
   const fs::path dossier = bac_.racine() / "neuf" / "T\xC3\xA9l\xC3\xA9" "chargements";
   auto a = video(serveur_.adresse("/clip.mp4"), "360", dossier, 44);

@@ -28,7 +28,7 @@ function page({ stocke = "[]", sauvegarde, reponses = {}, notification } = {}) {
       taille_pour_qualite: 10 * 1048576,
       raduveva_video: (a) => { const d = differe(); hote.runs.set(a.id, { args: a, ...d }); return d.promesse; },
       pause_raduveva: "Pause demandee.",
-      cancel_raduveva: (a) => (a.id === null ? Promise.reject("argument id invalide") : "Telechargement annule."),
+      cancel_raduveva: (a) => (typeof a.id !== "number" ? Promise.reject("argument id invalide") : "Telechargement annule."),
       sauvegarder_file_attente: (a) => {
         hote.sauvegardes.push(a.contenu);
         return sauvegarde ? sauvegarde(a.contenu) : null;
@@ -118,6 +118,8 @@ test("pause frees the slot without starting anything; resume takes a new job id 
   await p.horloge.avancer(0);
   assert.notStrictEqual(a.idTelechargement, premier);
   assert.strictEqual(a.jeton, 2);
+  // Only the resumed run may take the partial files of its name as its own.
+  assert.deepStrictEqual([p.hote.runs.get(premier).args.reprise, p.hote.runs.get(a.idTelechargement).args.reprise], [false, true]);
   assert.match(p.journal().find((l) => l.startsWith("Reprise")), /qualite : best/);
   assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "actif"]]);
 });
@@ -320,11 +322,30 @@ test("the stored text: running entries stored paused, sets and maps tagged, rest
   assert.strictEqual(q.ligne(q.page("fileAttente[1].id")).querySelector(".progres-video").textContent, "Pause");
   await q.ajouter("http://c");
   assert.ok(q.page("fileAttente[0].id") > Math.max(...brut.map((e) => e.id)));
-  // A restored paused entry has no job: cancelling it sends null, logs the refusal, removes it.
+  // A restored paused entry has no job: its cancel names a fresh job and the entry's request,
+  // by which the host finds its files, and the entry leaves the queue.
+  q.page(`fileAttente[2].reglages = { quality: "720", qualityLabel: "720p", debut: 5, fin: 9, decoupePrecise: true };
+    fileAttente[2].titreForce = "Titre force";`);
   q.ligne(q.page("fileAttente[2].id")).querySelector(".carte-fermer").click();
   await q.horloge.avancer(0);
-  assert.ok(q.journal().includes("Erreur : argument id invalide"));
+  const annulation = q.appels.filter((a) => a[0] === "cancel_raduveva").map((a) => JSON.parse(JSON.stringify(a[1])));
+  assert.strictEqual(annulation.length, 1);
+  assert.ok(annulation[0].id > q.page("prochainIdTelechargement") - 2 && annulation[0].id >= 1, JSON.stringify(annulation));
+  const { id, outDir, ...demande } = annulation[0];
+  assert.deepStrictEqual(demande, {
+    url: "http://a", quality: "720", sponsorCategories: "", embedChapters: true, cookiesBrowser: "", splitChapters: false,
+    sousTitres: false, titreForce: "Titre force", debut: 5, fin: 9, decoupePrecise: true,
+  });
+  assert.strictEqual(outDir, q.page("dossierSortie"));
+  assert.ok(q.journal().includes("Telechargement annule."), q.journal().join("\n"));
   assert.deepStrictEqual(q.file().map((e) => e[0]), ["http://c", "http://b", "http://pl"]);
+  // A job of this run is cancelled by its id alone.
+  const c = q.page("fileAttente[0]");
+  assert.strictEqual(c.statut, "actif");
+  q.ligne(c.id).querySelector(".carte-fermer").click();
+  await q.horloge.avancer(0);
+  assert.deepStrictEqual(JSON.parse(JSON.stringify(q.appels.filter((a) => a[0] === "cancel_raduveva").at(-1)[1])),
+    { id: c.idTelechargement });
 });
 
 test("stored texts that restore nothing", async () => {

@@ -64,6 +64,8 @@ async function telechargerVideo(entree) {
   }
   entree.jeton += 1;
   const jeton = entree.jeton;
+  // A paused entry's partial files are its own to resume.
+  const reprise = entree.statut === "pause";
   entree.idTelechargement = nouvelIdTelechargement();
   entree.statut = "actif";
   entree.pourcentage = null;
@@ -73,7 +75,7 @@ async function telechargerVideo(entree) {
   log((jeton > 1 ? "Reprise" : "Telechargement demarre") + " (qualite : " + entree.reglages.quality + ")...");
   tentativesChezHote.set(entree, jeton);
   try {
-    const reponse = await invoke("raduveva_video", argumentsTelechargementVideo(entree));
+    const reponse = await invoke("raduveva_video", Object.assign(argumentsTelechargementVideo(entree), { reprise: reprise }));
     if (entree.jeton !== jeton) return;
     log(reponse && reponse.message !== undefined ? reponse.message : reponse);
     // A pause asked as the file was finishing comes too late: the file is complete, and
@@ -131,8 +133,13 @@ async function pauserVideo(entree) {
 
 async function annulerVideo(entree) {
   entree.jeton += 1;
+  // An entry restored paused from the stored queue has no job in this run: its request
+  // names its files again.
+  const args = entree.idTelechargement === null || entree.idTelechargement === undefined
+    ? Object.assign(argumentsTelechargementVideo(entree), { id: nouvelIdTelechargement() })
+    : { id: entree.idTelechargement };
   try {
-    log(await invoke("cancel_raduveva", { id: entree.idTelechargement }));
+    log(await invoke("cancel_raduveva", args));
   } catch (e) {
     log("Erreur : " + e);
   }
