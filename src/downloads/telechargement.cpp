@@ -288,9 +288,10 @@ fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::t
 namespace {
 
 // The number that keeps a download's name from any other video's: a finished file of
-// another page, a name another download of this run plans, partial files on a first run. A finished file of the same
-// page keeps the name, and yt-dlp finds the video already there. Asked of yt-dlp only when a
-// file of the tag is in the folder or another download of the tag runs there.
+// another page, a name another download of this run plans, partial files on a first run.
+// A finished file of the same page keeps the name, and yt-dlp finds the video already
+// there. Asked of yt-dlp only when a file of the tag is in the folder or another download
+// of the tag runs there.
 asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement& d, ReservationDeLaTache& reservation) {
   const fs::path dossier(d.dossier);
   const std::string tag = tag_telechargement(d);
