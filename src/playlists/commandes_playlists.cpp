@@ -22,7 +22,8 @@ void enregistrer_commandes_playlists() {
     static_cast<ReglagesTelechargement&>(r) = reglages_des_arguments(a);
     r.numerote_fichiers = a.numeroteFichiers;
     if (auto c = creer_dossier_sortie(std::filesystem::path(r.dossier)); !c) co_return erreur(c.erreur());
-    co_return Json(co_await raduveva_playlist(etat_playlist(), std::move(a.videos), std::move(r), a.simultanees));
+    co_return Json(co_await raduveva_playlist(etat_playlist(), std::move(a.videos), std::move(r), a.simultanees,
+                                              a.playlist.value_or("")));
   });
   enregistrer<cmd::pauser_playlist>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
     co_return texte_ou_erreur(co_await pauser_playlist(etat_playlist()));
@@ -42,6 +43,6 @@ void enregistrer_commandes_playlists() {
       });
   enregistrer<cmd::relancer_video_playlist_echouee>(
       [](cmd::relancer_video_playlist_echouee::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
-        co_return texte_ou_erreur(co_await relancer_video_playlist_echouee(etat_playlist(), std::move(a.url)));
+        co_return texte_ou_erreur(co_await relancer_video_playlist_echouee(etat_playlist(), std::move(a.url), std::move(a.playlist)));
       });
 }

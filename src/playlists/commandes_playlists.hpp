@@ -1,6 +1,7 @@
 #pragma once
 // The playlist commands.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,12 @@ struct raduveva_playlist {
     bool splitChapters = false;
     std::uint32_t simultanees = 0;
     bool numeroteFichiers = false;
+    // The playlist's link: the run's key, which a resume must give again.
+    std::optional<std::string> playlist;
   };
   ARGUMENTS(ARGUMENT(videos), ARGUMENT(quality), ARGUMENT(outDir), ARGUMENT(sponsorCategories),
             ARGUMENT(embedChapters), ARGUMENT(cookiesBrowser), ARGUMENT(splitChapters), ARGUMENT(simultanees),
-            ARGUMENT(numeroteFichiers));
+            ARGUMENT(numeroteFichiers), ARGUMENT(playlist));
 };
 struct pauser_playlist { COMMANDE(pauser_playlist, tache); SANS_ARGUMENTS; };
 struct annuler_playlist { COMMANDE(annuler_playlist, tache); SANS_ARGUMENTS; };
@@ -48,8 +51,11 @@ struct continuer_video_playlist {
 };
 struct relancer_video_playlist_echouee {
   COMMANDE(relancer_video_playlist_echouee, tache);
-  struct Args { std::string url; };
-  ARGUMENTS(ARGUMENT(url));
+  struct Args {
+    std::string url;
+    std::optional<std::string> playlist;  // the key of the playlist whose failure it is
+  };
+  ARGUMENTS(ARGUMENT(url), ARGUMENT(playlist));
 };
 
 }  // namespace commandes::cmd

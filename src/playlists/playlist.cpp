@@ -73,6 +73,15 @@ std::optional<VideoATraiter> prendre_dans(std::vector<VideoATraiter>& l, const s
   return std::nullopt;
 }
 
+// The entries of the run's own playlist, in their order; another playlist's videos retried
+// on their own stay.
+std::vector<VideoEnCours> prendre_du_run(PlaylistEnCours& p) {
+  std::vector<VideoEnCours> pris, autres;
+  for (auto& e : p.en_telechargement) (e.playlist == p.playlist ? pris : autres).push_back(std::move(e));
+  p.en_telechargement = std::move(autres);
+  return pris;
+}
+
 // `toute_la_playlist`: every video of the run is being cancelled, so partial files that
 // name no video (numbering off) may go too.
 asio::awaitable<std::uint64_t> nettoyer_video(ReglagesPlaylist r, VideoATraiter video, bool toute_la_playlist) {
@@ -108,52 +117,25 @@ bool reste_inacheve(std::string_view reste) {
   return reste.starts_with("temp.") || (reste.starts_with('f') && point > 1);
 }
 
-// A video taken from the individual pauses or the failures to start again, as it was taken,
-// with its entry in progress and the run's settings.
-struct Relance {
-  VideoATraiter video;
-  VideoEnCours prise;
-  ReglagesPlaylist r;
-};
-
-std::optional<Relance> relance_depuis(PlaylistState& etat, std::vector<VideoATraiter> PlaylistEnCours::*liste,
-                                      const std::string& url) {
-  return etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<Relance> {
-    auto v = prendre_dans(p.*liste, url);
-    if (!v) return std::nullopt;
-    VideoEnCours prise = inscrire_en_cours(p, std::move(*v), p.reglages);
-    // With the new tag: a later start takes away this one's partial files too.
-    return Relance{prise.video, std::move(prise), p.reglages};
-  });
-}
-
-void lancer_video_seule(PlaylistState& etat, Relance relance, std::uint32_t essais) {
-  lancer_tache([&etat, relance = std::move(relance), essais]() mutable -> asio::awaitable<void> {
-    IssueVideo issue =
-        co_await telecharger_video_playlist(etat, std::move(relance.prise), std::move(relance.r), essais, true);
-    // A restarted video that fails again stays retryable.
-    if (issue == IssueVideo::echouee) etat.playlist.avec([&](PlaylistEnCours& p) { p.echecs.push_back(relance.video); });
+// A video started on its own (continued from its pause, or a failure retried): the routine
+// lists a new failure itself.
+void lancer_video_seule(PlaylistState& etat, VideoEnCours prise, std::uint32_t essais) {
+  lancer_tache([&etat, prise = std::move(prise), essais]() mutable -> asio::awaitable<void> {
+    ReglagesPlaylist r = prise.reglages;
+    (void)co_await telecharger_video_playlist(etat, std::move(prise), std::move(r), essais, true);
   });
 }
 
 asio::awaitable<void> travailleur_playlist(PlaylistState& etat, ReglagesPlaylist r) {
   for (;;) {
-    std::optional<VideoATraiter> suivante;
     std::optional<VideoEnCours> prise;
     etat.playlist.avec([&](PlaylistEnCours& p) {
       if (p.etat != 0 || p.a_traiter.empty()) return;
       prise = inscrire_en_cours(p, std::move(p.a_traiter.front()), r);
       p.a_traiter.pop_front();
-      // A failure is listed with the tags of its attempts, whose partial files its retry
-      // takes away.
-      suivante = prise->video;
     });
-    if (!suivante) co_return;
-    IssueVideo issue = co_await telecharger_video_playlist(etat, std::move(*prise), r, 3);
-    if (issue == IssueVideo::echouee)
-      etat.playlist.avec([&](PlaylistEnCours& p) {
-        if (p.etat == 0) p.echecs.push_back(*suivante);
-      });
+    if (!prise) co_return;
+    (void)co_await telecharger_video_playlist(etat, std::move(*prise), r, 3);
   }
 }
 
@@ -241,7 +223,7 @@ bool est_partiel_playlist(std::string_view nom, std::string_view prefixe, std::s
 }
 
 std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATraiter& video, const ReglagesPlaylist& r,
-                                       bool toute_la_playlist) {
+                                       bool toute_la_playlist, std::optional<std::string_view> garde) {
   const std::string etiquette = etiquette_qualite(video.quality.value_or(r.qualite), r.categories, r.chapitres);
   const std::string prefixe = prefixe_numerotation(video, r);
   const bool par_motif = r.numerote_fichiers || toute_la_playlist;
@@ -250,7 +232,7 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
   for (fs::directory_iterator it(dossier, ec), fin; !ec && it != fin; it.increment(ec)) {
     std::string nom = texte_chemin(it->path().filename());
     // The numbers restart at each start: a tag of this run may be on another video's old file.
-    if (!nom.starts_with(prefixe)) continue;
+    if (!nom.starts_with(prefixe) || (garde && nom.find(*garde) != std::string::npos)) continue;
     bool sienne = std::any_of(video.tags.begin(), video.tags.end(), [&](const std::string& tag) {
       const auto p = nom.find(tag);
       return p != std::string::npos && reste_inacheve(std::string_view(nom).substr(p + tag.size()));
@@ -265,11 +247,16 @@ std::uint64_t supprimer_parts_playlist(const fs::path& dossier, const VideoATrai
   return n;
 }
 
-VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const ReglagesPlaylist& r) {
+VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const ReglagesPlaylist& r, OrigineVideo origine,
+                               std::optional<std::string> playlist) {
   const std::string etiquette = etiquette_qualite(video.quality.value_or(r.qualite), r.categories, r.chapitres);
   const std::uint64_t numero = prochain_id_tache();
-  video.tags.push_back(tag_video_playlist(etiquette, numero));
-  p.en_telechargement.push_back(VideoEnCours{std::nullopt, std::move(video), numero});
+  // A failure's retry starts afresh: its partial file may be what failed.
+  const bool continue_partiel = origine != OrigineVideo::relance && !video.tags.empty() &&
+                                video.tags.back().starts_with("[playlist-" + etiquette + "-");
+  if (!continue_partiel) video.tags.push_back(tag_video_playlist(etiquette, numero));
+  p.en_telechargement.push_back(
+      VideoEnCours{std::nullopt, std::move(video), numero, playlist.value_or(p.playlist), origine, r});
   return p.en_telechargement.back();
 }
 
@@ -277,6 +264,7 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
                                                        std::uint32_t essais, bool seule) {
   if (essais == 0) essais = 1;
   const std::uint64_t numero = prise.numero;
+  const std::string playlist = std::move(prise.playlist);
   VideoATraiter video = std::move(prise.video);
   const std::string tag = video.tags.back();
   const std::string prefixe = prefixe_numerotation(video, r);
@@ -284,9 +272,12 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
   // A print folder that is not ours is not fatal: the video goes without its final path.
   const bool prive = preparer_dossier_prive(dossier_impressions()).ok();
   const std::string texte_impression = texte_chemin(impression);
-  // A video stopped by a pause starts again under a new tag: the partial file of its old
-  // one would otherwise stay behind for good.
-  if (video.tags.size() > 1) (void)supprimer_parts_playlist(fs::path(r.dossier), video, r, false);
+  // The partial files of its earlier tags would otherwise stay behind for good; the one of
+  // the tag it goes on under is continued.
+  if (video.tags.size() > 1)
+    (void)supprimer_parts_playlist(fs::path(r.dossier), video, r, false, std::string_view(tag));
+  // Its tag is kept before its first byte: a restart finds its files.
+  enregistrer_record_playlist(etat);
   const CheminsOutils outils{arguments_deno(), texte_chemin(chemin_ffmpeg())};
   auto present = [&] {
     return etat.playlist.avec([&](PlaylistEnCours& p) {
@@ -294,11 +285,14 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
                          [&](const VideoEnCours& e) { return e.numero == numero; });
     });
   };
-  auto retirer = [&] {
-    return etat.playlist.avec([&](PlaylistEnCours& p) {
-      return std::erase_if(p.en_telechargement, [&](const VideoEnCours& e) { return e.numero == numero; }) > 0;
-    });
+  auto retirer_de = [&](PlaylistEnCours& p) {
+    return std::erase_if(p.en_telechargement, [&](const VideoEnCours& e) { return e.numero == numero; }) > 0;
   };
+  auto retirer = [&] { return etat.playlist.avec(retirer_de); };
+  // Listed among the failures in the hold that decides it.
+  auto echouer = [&](PlaylistEnCours& p) { p.echecs.push_back(EchecPlaylist{video, playlist, r}); };
+  // A video of a cancelled run that the cancel did not see: its files go as the cancel's.
+  bool nettoyer = false;
   const fs::path dossier(r.dossier);
 
   IssueVideo issue = IssueVideo::echouee;
@@ -367,7 +361,12 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
     }
     // Could not start: failed, no further attempt, unless a command took the entry meanwhile.
     if (!code && !lance) {
-      if (!retirer()) issue = IssueVideo::arretee;
+      const bool prise_par_commande = etat.playlist.avec([&](PlaylistEnCours& p) {
+        if (!retirer_de(p)) return true;
+        echouer(p);
+        return false;
+      });
+      if (prise_par_commande) issue = IssueVideo::arretee;
       break;
     }
     if (code && *code == 0) {
@@ -377,19 +376,33 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
       break;
     }
     const bool dernier = k >= essais;
-    // Stopped by a command, or the run of a worker's video is no longer running. Otherwise,
-    // before another attempt, the video stays listed without a process so that a command
-    // still reaches it. A video started on its own fails as such whatever the run's state.
-    const bool arretee = etat.playlist.avec([&](PlaylistEnCours& p) {
-      if (!retrouve || (p.etat != 0 && !seule)) return true;
-      if (!dernier) p.en_telechargement.push_back(VideoEnCours{std::nullopt, video, numero});
-      return false;
+    // One hold decides where the video goes, so that a pause or a cancel that lands as the
+    // attempt ends finds it in exactly one place. Stopped by a command (which took its
+    // entry): nowhere. A last attempt: among the failures, whatever the run's state. The run
+    // of a worker's video paused or cancelled once its child had exited, so that the command
+    // missed it: back first in the run's queue as a pause puts it, or its files taken away as
+    // a cancel does. Otherwise, before another attempt, the video stays listed without a
+    // process so that a command still reaches it. A video started on its own goes on
+    // whatever the run's state.
+    enum class Suite { arretee, echouee, attente };
+    const Suite suite = etat.playlist.avec([&](PlaylistEnCours& p) {
+      if (!retrouve) return Suite::arretee;
+      if (dernier) {
+        echouer(p);
+        return Suite::echouee;
+      }
+      if (p.etat != 0 && !seule) {
+        if (playlist == p.playlist) (p.etat == 1 ? (void)p.a_traiter.push_front(video) : (void)(nettoyer = true));
+        return Suite::arretee;
+      }
+      p.en_telechargement.push_back(VideoEnCours{std::nullopt, video, numero, playlist, prise.origine, r});
+      return Suite::attente;
     });
-    if (arretee) {
+    if (suite == Suite::arretee) {
       issue = IssueVideo::arretee;
       break;
     }
-    if (dernier) break;
+    if (suite == Suite::echouee) break;
     // In short slices, so that a command that took the entry ends the wait early. The entry
     // stays until the next start fills it in.
     bool reprise = true;
@@ -408,6 +421,11 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
 
   std::error_code sans_suite;
   fs::remove(impression, sans_suite);
+  if (nettoyer) {
+    co_await dormir(std::chrono::milliseconds(300));
+    (void)co_await nettoyer_video(r, video, true);
+  }
+  enregistrer_record_playlist(etat);
   if (issue == IssueVideo::telechargee)
     emettre_progres(progres_playlist(video.url, 100.0, false, chemin, std::nullopt, false, mesure));
   else if (issue == IssueVideo::echouee) {
@@ -420,32 +438,28 @@ asio::awaitable<IssueVideo> telecharger_video_playlist(PlaylistState& etat, Vide
 }
 
 asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<VideoATraiter> videos,
-                                               ReglagesPlaylist r, std::uint32_t simultanees) {
+                                               ReglagesPlaylist r, std::uint32_t simultanees, std::string playlist) {
   ReglagesPlaylist ancien;
-  etat.playlist.avec([&](PlaylistEnCours& p) {
-    ancien = p.reglages;
-    // A resumed run keeps its folder (below).
-    std::string dossier = std::move(p.reglages.dossier);
-    p.reglages = r;
-    p.reglages.dossier = std::move(dossier);
-  });
-  // A paused run is resumed only by a call for it: every video it still holds is among
-  // those sent. Another playlist's start replaces the paused record instead.
-  const bool reprise = etat.playlist.avec([&](PlaylistEnCours& p) {
-    if (p.etat != 1 || (p.a_traiter.empty() && p.en_pause.empty())) return false;
-    std::unordered_set<std::string_view> envoyees;
-    for (const auto& v : videos) envoyees.insert(v.url);
-    auto envoyee = [&](const VideoATraiter& v) { return envoyees.contains(v.url); };
-    return std::all_of(p.a_traiter.begin(), p.a_traiter.end(), envoyee) &&
-           std::all_of(p.en_pause.begin(), p.en_pause.end(), envoyee);
-  });
   // The started videos of a paused run that this start replaces: no later start knows their
   // tags, so their partial files would stay behind for good.
   std::vector<VideoATraiter> abandonnees;
   etat.playlist.avec([&](PlaylistEnCours& p) {
+    ancien = p.reglages;
+    // A paused run is resumed only by a start of its own playlist that sends every video it
+    // still holds. Another playlist's start replaces the paused record instead.
+    bool reprise = p.etat == 1 && p.playlist == playlist && (!p.a_traiter.empty() || !p.en_pause.empty());
+    if (reprise) {
+      std::unordered_set<std::string_view> envoyees;
+      for (const auto& v : videos) envoyees.insert(v.url);
+      auto envoyee = [&](const VideoATraiter& v) { return envoyees.contains(v.url); };
+      reprise = std::all_of(p.a_traiter.begin(), p.a_traiter.end(), envoyee) &&
+                std::all_of(p.en_pause.begin(), p.en_pause.end(), envoyee);
+    }
     if (reprise) {
       for (auto& v : p.en_pause) p.a_traiter.push_back(std::move(v));
       p.en_pause.clear();
+      // Where its partial files are.
+      r.dossier = ancien.dossier;
     } else {
       if (p.etat == 1) {
         for (auto& v : p.a_traiter)
@@ -454,13 +468,16 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
           if (!v.tags.empty()) abandonnees.push_back(std::move(v));
       }
       p.a_traiter.assign(std::make_move_iterator(videos.begin()), std::make_move_iterator(videos.end()));
-      p.en_telechargement.clear();
       p.en_pause.clear();
-      p.echecs.clear();
-      p.reglages.dossier = r.dossier;
+      // A start from the beginning forgets this playlist's failures, as the page does; those
+      // of other playlists stay retryable. Videos started on their own go on.
+      std::erase_if(p.echecs, [&](const EchecPlaylist& e) { return e.playlist == playlist; });
+      p.playlist = playlist;
     }
+    p.reglages = r;
     p.etat = 0;
   });
+  enregistrer_record_playlist(etat);
   for (const auto& v : abandonnees) (void)supprimer_parts_playlist(fs::path(ancien.dossier), v, ancien, false);
   const std::uint32_t n = simultanees == 0 ? 1 : std::min<std::uint32_t>(simultanees, 8);
   std::vector<std::future<void>> travailleurs;
@@ -484,6 +501,7 @@ asio::awaitable<std::string> raduveva_playlist(PlaylistState& etat, std::vector<
     if (p.etat == 0 && !p.en_pause.empty()) p.etat = 1;
     return p.etat;
   });
+  enregistrer_record_playlist(etat);
   co_return fin == 2 ? "Playlist annulee." : fin == 1 ? "Playlist en pause." : "Playlist terminee.";
 }
 
@@ -555,12 +573,11 @@ asio::awaitable<Resultat<Json>> fetch_playlist_info(PlaylistState&, std::string 
 
 asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
   // Killed within the hold (see prendre_en_cours); an entry before its start or between two
-  // attempts has no process.
+  // attempts has no process. Another playlist's videos retried on their own go on.
   std::vector<VideoEnCours> pris;
   fs::path dossier;
   etat.playlist.avec([&](PlaylistEnCours& p) {
-    pris = std::move(p.en_telechargement);
-    p.en_telechargement.clear();
+    pris = prendre_du_run(p);
     for (auto& e : pris) {
       p.a_traiter.push_front(e.video);
       if (e.pid) tuer_groupe(*e.pid);
@@ -569,6 +586,7 @@ asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
     dossier = p.reglages.dossier;
   });
   if (pris.empty()) co_return erreur(PAS_DE_PLAYLIST);
+  enregistrer_record_playlist(etat);
   co_await retirer_travail_vide_des(dossier, pris);
   co_return std::string("Playlist en pause.");
 }
@@ -576,26 +594,39 @@ asio::awaitable<Resultat<std::string>> pauser_playlist(PlaylistState& etat) {
 asio::awaitable<Resultat<std::string>> pauser_video_playlist(PlaylistState& etat, std::string url) {
   auto e = prendre_en_cours(etat, url);
   if (!e) co_return erreur("Cette video n'est pas actuellement en telechargement.");
-  const fs::path dossier = etat.playlist.avec([&](PlaylistEnCours& p) {
-    p.en_pause.push_back(e->video);
-    return fs::path(p.reglages.dossier);
-  });
+  etat.playlist.avec([&](PlaylistEnCours& p) { p.en_pause.push_back(e->video); });
+  enregistrer_record_playlist(etat);
+  const fs::path dossier(e->reglages.dossier);
   const std::vector<VideoEnCours> arretee{std::move(*e)};
   co_await retirer_travail_vide_des(dossier, arretee);
   co_return std::string("Video mise en pause.");
 }
 
 asio::awaitable<Resultat<std::string>> continuer_video_playlist(PlaylistState& etat, std::string url) {
-  auto relance = relance_depuis(etat, &PlaylistEnCours::en_pause, url);
-  if (!relance) co_return erreur("Cette video n'est pas en pause individuelle.");
-  lancer_video_seule(etat, std::move(*relance), 3);
+  auto prise = etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<VideoEnCours> {
+    auto v = prendre_dans(p.en_pause, url);
+    if (!v) return std::nullopt;
+    return inscrire_en_cours(p, std::move(*v), p.reglages, OrigineVideo::continuee);
+  });
+  if (!prise) co_return erreur("Cette video n'est pas en pause individuelle.");
+  lancer_video_seule(etat, std::move(*prise), 3);
   co_return std::string("Video relancee individuellement.");
 }
 
-asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistState& etat, std::string url) {
-  auto relance = relance_depuis(etat, &PlaylistEnCours::echecs, url);
-  if (!relance) co_return erreur("Cette video n'est pas dans la liste des echecs.");
-  lancer_video_seule(etat, std::move(*relance), 1);
+asio::awaitable<Resultat<std::string>> relancer_video_playlist_echouee(PlaylistState& etat, std::string url,
+                                                                       std::optional<std::string> playlist) {
+  auto prise = etat.playlist.avec([&](PlaylistEnCours& p) -> std::optional<VideoEnCours> {
+    auto it = std::find_if(p.echecs.begin(), p.echecs.end(), [&](const EchecPlaylist& e) {
+      return e.video.url == url && (!playlist || e.playlist == *playlist);
+    });
+    if (it == p.echecs.end()) return std::nullopt;
+    EchecPlaylist echec = std::move(*it);
+    p.echecs.erase(it);
+    // Under a new tag, with those of its attempts: its start takes their partial files away.
+    return inscrire_en_cours(p, std::move(echec.video), echec.reglages, OrigineVideo::relance, echec.playlist);
+  });
+  if (!prise) co_return erreur("Cette video n'est pas dans la liste des echecs.");
+  lancer_video_seule(etat, std::move(*prise), 1);
   co_return std::string("Video relancee.");
 }
 
@@ -605,9 +636,8 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
   std::deque<VideoATraiter> en_attente;
   ReglagesPlaylist r;
   etat.playlist.avec([&](PlaylistEnCours& p) {
-    en_cours = std::move(p.en_telechargement);
+    en_cours = prendre_du_run(p);
     en_pause = std::move(p.en_pause);
-    p.en_telechargement.clear();
     p.en_pause.clear();
     if (!en_cours.empty() || !en_pause.empty() || !p.a_traiter.empty()) {
       en_attente = std::move(p.a_traiter);
@@ -618,6 +648,7 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
       if (e.pid) tuer_groupe(*e.pid);
     r = p.reglages;
   });
+  enregistrer_record_playlist(etat);
   std::uint64_t n = 0;
   // The waiting videos go with the playlist: a paused run keeps its stopped videos there,
   // with the partial files of their attempts.
@@ -626,7 +657,7 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
   for (auto& e : en_cours) {
     // The killed tree lets go of its files before they are deleted.
     if (e.pid) co_await dormir(std::chrono::milliseconds(300));
-    n += co_await nettoyer_video(r, std::move(e.video), true);
+    n += co_await nettoyer_video(e.reglages, std::move(e.video), true);
   }
   for (auto& v : en_pause) n += co_await nettoyer_video(r, std::move(v), true);
   co_return "Playlist annulee (" + std::to_string(n) + " fichier(s) partiel(s) supprime(s)).";
@@ -635,16 +666,30 @@ asio::awaitable<Resultat<std::string>> annuler_playlist(PlaylistState& etat) {
 asio::awaitable<std::string> retirer_video_playlist(PlaylistState& etat, std::string url) {
   auto reglages = [&] { return etat.playlist.avec([](PlaylistEnCours& p) { return p.reglages; }); };
   if (auto e = prendre_en_cours(etat, url)) {
+    enregistrer_record_playlist(etat);
     if (e->pid) co_await dormir(std::chrono::milliseconds(300));
-    (void)co_await nettoyer_video(reglages(), std::move(e->video), false);
+    (void)co_await nettoyer_video(e->reglages, std::move(e->video), false);
     co_return std::string("Video retiree (telechargement en cours arrete) - passage a la suivante.");
   }
   if (auto v = etat.playlist.avec([&](PlaylistEnCours& p) { return prendre_dans(p.en_pause, url); })) {
+    enregistrer_record_playlist(etat);
     (void)co_await nettoyer_video(reglages(), std::move(*v), false);
     co_return std::string("Video retiree (elle etait en pause individuelle).");
   }
-  const bool retiree = etat.playlist.avec([&](PlaylistEnCours& p) {
-    return std::erase_if(p.a_traiter, [&](const VideoATraiter& v) { return v.url == url; }) > 0;
+  // A waiting video a pause or a restart stopped still has its partial files.
+  std::vector<VideoATraiter> retirees;
+  etat.playlist.avec([&](PlaylistEnCours& p) {
+    for (auto it = p.a_traiter.begin(); it != p.a_traiter.end();)
+      if (it->url == url) {
+        retirees.push_back(std::move(*it));
+        it = p.a_traiter.erase(it);
+      } else {
+        ++it;
+      }
   });
-  co_return std::string(retiree ? "Video retiree de la file d'attente." : "Video deja traitee ou introuvable dans la file.");
+  if (retirees.empty()) co_return std::string("Video deja traitee ou introuvable dans la file.");
+  enregistrer_record_playlist(etat);
+  for (auto& v : retirees)
+    if (!v.tags.empty()) (void)co_await nettoyer_video(reglages(), std::move(v), false);
+  co_return std::string("Video retiree de la file d'attente.");
 }

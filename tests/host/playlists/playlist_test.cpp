@@ -438,7 +438,7 @@ TEST_F(Playlist, trois_essais_puis_relance_repetable) {
   auto f = finals("u1");
   ASSERT_EQ(f.size(), 1u);
   EXPECT_EQ(ecrire_json(f[0]), R"({"url":"u1","pourcentage":null,"en_cours":false,"chemin":null,"vitesse_mo_s":null,"echec":true,"qualite_reelle":null,"erreur":"Le process a quitte avec une erreur (code 1)."})");
-  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.size() == 1 && p.echecs[0].url == "u1"; }));
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.size() == 1 && p.echecs[0].video.url == "u1"; }));
 
   // One attempt per retry; a retry that fails again can be retried again.
   for (int i = 0; i < 2; ++i) {
@@ -460,7 +460,8 @@ TEST_F(Playlist, une_video_seule_qui_echoue_hors_d_un_run_reste_a_relancer) {
       p = PlaylistEnCours{};
       p.reglages = reglages();
       p.etat = etat;
-      (etat == 1 ? p.en_pause : p.echecs).push_back(video(1, "u1"));
+      if (etat == 1) p.en_pause.push_back(video(1, "u1"));
+      else p.echecs.push_back({video(1, "u1"), "", reglages()});
     });
     EXPECT_TRUE(etat == 1 ? aide::executer(continuer_video_playlist(etat_, "u1")).ok()
                           : aide::executer(relancer_video_playlist_echouee(etat_, "u1")).ok());
@@ -537,7 +538,7 @@ touch "$base.mp4.part"; exec sleep 10)x");
       std::future<std::optional<std::string>> run;
       if (origine == Origine::relance) {
         etat_.playlist.avec([&](PlaylistEnCours& p) {
-          p.echecs = {video(1, "u1")};
+          p.echecs = {{video(1, "u1"), "", reglages()}};
           p.a_traiter = {video(2, "u2")};
           p.reglages = reglages();
         });
@@ -796,4 +797,174 @@ TEST_F(Playlist, dossier_d_impressions_qui_n_est_pas_a_nous) {
   EXPECT_EQ(finals("u1")[0]["chemin"], nullptr);
   EXPECT_EQ(noms(sortie()).size(), 1u);
   EXPECT_EQ(noms(bac_.racine() / "ailleurs"), std::vector<std::string>{});
+}
+
+// Another playlist's start, even one that lists every video a paused run still holds, runs
+// its own videos from the beginning; and the failures of an earlier playlist stay retryable
+// under its own key.
+TEST_F(Playlist, une_autre_playlist_ne_reprend_ni_n_efface_ce_qui_n_est_pas_a_elle) {
+  bac_.scenario("yt-dlp", ENTETE + R"([ "$url" = f1 ] && exit 1; printf x > "$base.mp4.part"
+[ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "f1")}, reglages(), 1, "F")), "Playlist terminee.");
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 1, "A"));
+  ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours& p) { return p.en_telechargement.size() == 1 && noms(sortie()).size() == 1; }));
+  EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+
+  aide::Bac::ecrire(bac_.factices() / "libre", "");
+  fs::remove(bac_.factices() / "debuts");
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2"), video(3, "u9")}, reglages(), 1, "B")),
+            "Playlist terminee.");
+  EXPECT_EQ(debuts(), (std::vector<std::string>{"u1", "u2", "u9"}));
+  for (auto& n : noms(sortie())) EXPECT_TRUE(n.ends_with(".mp4")) << n;
+
+  EXPECT_EQ(aide::executer(relancer_video_playlist_echouee(etat_, "f1", "B")).erreur(), "Cette video n'est pas dans la liste des echecs.");
+  EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "f1", "F")), "Video relancee.");
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) {
+    return p.en_telechargement.empty() && p.echecs.size() == 1 && p.echecs[0].playlist == "F";
+  }));
+  // Its own playlist's fresh start forgets it.
+  EXPECT_EQ(aide::executer(raduveva_playlist(etat_, {}, reglages(), 1, "F")), "Playlist terminee.");
+  EXPECT_TRUE(etat_.playlist.avec([](PlaylistEnCours& p) { return p.echecs.empty(); }));
+}
+
+// An attempt's failure whose final event lands a pause of the whole run (here from the
+// event itself, the moment it went out): the video is listed among the failures as its event
+// says, and the other video goes back to the queue.
+TEST_F(Playlist, un_echec_au_moment_d_une_pause_reste_un_echec) {
+  bac_.scenario("yt-dlp", ENTETE + R"([ "$url" = u1 ] && exit 1; exec sleep 60)");
+  auto pause = std::make_shared<std::optional<Resultat<std::string>>>();
+  auto m = std::make_shared<std::mutex>();
+  definir_puits_evenements([this, pause, m](std::string_view nom, const std::string& charge) {
+    if (nom != "playlist-progres" || !charge.starts_with(R"({"url":"u1",)") || charge.find(R"("echec":true)") == std::string::npos)
+      return;
+    auto r = aide::executer(pauser_playlist(etat_));
+    std::lock_guard l(*m);
+    *pause = std::move(r);
+  });
+  auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 2));
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+  definir_puits_evenements(nullptr);
+  {
+    std::lock_guard l(*m);
+    ASSERT_TRUE(pause->has_value());
+    EXPECT_EQ(**pause ? ***pause : (*pause)->erreur(), "Playlist en pause.");
+  }
+  etat_.playlist.avec([](PlaylistEnCours& p) {
+    ASSERT_EQ(p.echecs.size(), 1u);
+    EXPECT_EQ(p.echecs[0].video.url, "u1");
+    EXPECT_EQ(indexes(p.a_traiter), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(p.etat, 1);
+  });
+  EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u1")), "Video relancee.");
+}
+
+// The kept record as a restart reads it: the videos in progress go back where they came
+// from, the run waits paused, and the job numbers move past the kept tags.
+TEST(RecordPlaylist, relu_apres_un_redemarrage) {
+  PlaylistEnCours p;
+  p.playlist = "A";
+  p.reglages = ReglagesPlaylist{{"720", "/s", "sponsor", "firefox", true, true}, true};
+  const std::uint64_t loin = prochain_id_tache() + 1000;
+  VideoATraiter attente = video(3, "u3");
+  attente.tags = {"[playlist-720p-" + std::to_string(loin) + "]"};
+  p.a_traiter = {attente};
+  p.en_pause = {video(4, "u4")};
+  p.echecs = {{video(5, "u5"), "B", ReglagesPlaylist{{"best", "/b", "", "", false, false}, false}}};
+  auto en_cours = [&](const char* url, std::uint32_t i, const char* playlist, OrigineVideo o) {
+    p.en_telechargement.push_back(VideoEnCours{123, video(i, url), 9, playlist, o, p.reglages});
+  };
+  en_cours("u1", 1, "A", OrigineVideo::run);
+  en_cours("u2", 2, "A", OrigineVideo::run);
+  en_cours("u6", 6, "A", OrigineVideo::continuee);
+  en_cours("u7", 7, "B", OrigineVideo::relance);
+  en_cours("u8", 8, "B", OrigineVideo::run);  // a run the record no longer holds
+  const std::string texte = ecrire_json(record_playlist_json(p));
+
+  aide::Bac bac;
+  PlaylistState etat;
+  etat.fichier = bac.racine() / "donnees" / "playlist-en-cours.json";
+  etat.playlist.avec([&](PlaylistEnCours& r) { r = p; });
+  enregistrer_record_playlist(etat);
+  PlaylistState relu;
+  relu.fichier = etat.fichier;
+  charger_record_playlist(relu);
+  EXPECT_GT(prochain_id_tache(), loin);
+  relu.playlist.avec([&](PlaylistEnCours& r) {
+    EXPECT_EQ(r.playlist, "A");
+    EXPECT_EQ(r.etat, 1);
+    EXPECT_EQ(indexes(r.a_traiter), (std::vector<std::uint32_t>{2, 1, 3}));
+    EXPECT_EQ(r.a_traiter[2], attente);
+    ASSERT_EQ(r.en_pause.size(), 2u);
+    EXPECT_EQ(r.en_pause[1].url, "u6");
+    EXPECT_TRUE(r.en_telechargement.empty());
+    ASSERT_EQ(r.echecs.size(), 2u);
+    EXPECT_EQ(r.echecs[1].video.url, "u7");
+    EXPECT_EQ(r.echecs[0].reglages.dossier, "/b");
+    EXPECT_EQ(r.echecs[1].playlist, "B");
+    EXPECT_EQ(ecrire_json(record_playlist_json(PlaylistEnCours{r.a_traiter, {}, {}, {}, r.reglages, 0, ""})),
+              ecrire_json(record_playlist_json(PlaylistEnCours{r.a_traiter, {}, {}, {}, p.reglages, 0, ""})));
+  });
+  // What is not a record reads as an empty one.
+  for (const char* autre : {"", "[]", "{\"etat\":7,\"a_traiter\":[{\"url\":\"x\"}]}", "{"}) {
+    aide::Bac::ecrire(etat.fichier, autre);
+    charger_record_playlist(relu);
+    EXPECT_TRUE(relu.playlist.avec([](PlaylistEnCours& r) { return r.a_traiter.empty() && r.etat == 0 && r.echecs.empty(); })) << autre;
+  }
+}
+
+// A restart in the middle of a run, from the file the record is kept in: the failure is
+// retried, and the video the restart stopped goes on with its partial file when resumed, or
+// takes it away when it is removed or the run is cancelled.
+TEST_F(Playlist, apres_un_redemarrage) {
+  // Each start of a video adds a byte to its partial file; "libre" finishes it.
+  bac_.scenario("yt-dlp", ENTETE + R"([ "$url" = f1 ] && exit 1; printf x >> "$base.mp4.part"
+[ -f "$d/libre" ] && { mv "$base.mp4.part" "$base.mp4"; exit 0; }; exec sleep 60)");
+  enum class Suite { reprise, retrait, annulation };
+  for (Suite suite : {Suite::reprise, Suite::retrait, Suite::annulation}) {
+    const auto s = static_cast<int>(suite);
+    fs::remove_all(sortie());
+    fs::create_directories(sortie());
+    for (auto f : {"libre", "debuts"}) fs::remove(bac_.factices() / f);
+    etat_.playlist.avec([](PlaylistEnCours& p) { p = PlaylistEnCours{}; });
+    const fs::path fichier = bac_.racine() / ("record-" + std::to_string(s) + ".json");
+    etat_.fichier = fichier;
+    auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "f1"), video(2, "u2"), video(3, "u3")}, reglages(), 1, "A"));
+    ASSERT_TRUE(attendre_record(etat_, [&](PlaylistEnCours& p) { return p.echecs.size() == 1 && noms(sortie()).size() == 1; })) << s;
+    // What the file holds as the application stops; the old run is then only put aside.
+    const fs::path garde = bac_.racine() / "garde.json";
+    fs::copy_file(fichier, garde, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(*aide::executer(pauser_playlist(etat_)), "Playlist en pause.");
+    EXPECT_EQ(*run.get(), "Playlist en pause.");
+    const std::string partiel = noms(sortie()).at(0);
+
+    PlaylistState apres;
+    apres.fichier = garde;
+    charger_record_playlist(apres);
+    if (suite == Suite::reprise) {
+      const auto avant = finals("f1").size();
+      EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(apres, "f1", "A")), "Video relancee.");
+      ASSERT_TRUE(attendre_record(apres, [&](PlaylistEnCours& p) { return p.echecs.size() == 1 && finals("f1").size() > avant; }));
+      EXPECT_EQ(finals("f1").back()["echec"], true);
+      aide::Bac::ecrire(bac_.factices() / "libre", "");
+      EXPECT_EQ(aide::executer(raduveva_playlist(apres, {video(1, "f1"), video(2, "u2"), video(3, "u3")}, reglages(), 1, "A")),
+                "Playlist terminee.");
+      auto n = noms(sortie());
+      ASSERT_EQ(n.size(), 2u) << ::testing::PrintToString(n);
+      EXPECT_EQ(n[0], partiel.substr(0, partiel.size() - 5));
+      std::ifstream f(sortie() / n[0]);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "xx");
+      EXPECT_TRUE(n[1].starts_with("3 - ")) << n[1];
+    } else if (suite == Suite::retrait) {
+      EXPECT_EQ(aide::executer(retirer_video_playlist(apres, "u2")), "Video retiree de la file d'attente.");
+      EXPECT_EQ(noms(sortie()), std::vector<std::string>{});
+    } else {
+      // A run paused as a whole has nothing in progress to report; its waiting videos' files go.
+      EXPECT_EQ(aide::executer(annuler_playlist(apres)).erreur(), "Aucune playlist en cours.");
+      EXPECT_EQ(noms(sortie()), std::vector<std::string>{});
+      // The failure outlives the cancel, as the page keeps it.
+      EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(apres, "f1", "A")), "Video relancee.");
+      ASSERT_TRUE(attendre_record(apres, [](PlaylistEnCours& p) { return p.en_telechargement.empty(); }));
+    }
+  }
 }

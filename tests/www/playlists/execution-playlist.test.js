@@ -80,6 +80,7 @@ test("the ticked videos go out with their places in the whole playlist and the r
   assert.deepStrictEqual({ ...args, videos: undefined }, {
     videos: undefined, quality: "1080", outDir: "/tmp/sortie", sponsorCategories: "", embedChapters: true,
     cookiesBrowser: "", splitChapters: false, simultanees: 3, numeroteFichiers: false,
+    playlist: "https://v.example/playlist?n=10&list=a",
   });
   const entree = p.entree("a");
   assert.strictEqual(entree.statut, "actif");
@@ -299,7 +300,8 @@ test("a playlist started while another is paused runs its own videos; the paused
 });
 
 test("a video retried after its run ended, or continued while its playlist is paused, reports to its own playlist", async () => {
-  const p = await page({ reponses: { relancer_video_playlist_echouee: "Video relancee." } });
+  const relances = [];
+  const p = await page({ reponses: { relancer_video_playlist_echouee: (a) => { relances.push(a); return "Video relancee."; } } });
   const a = await p.coller("a", 2);
   await p.clic("#carte-playlist-resume");
   await p.clic("#btn-telecharger-tout-playlist");
@@ -309,8 +311,10 @@ test("a video retried after its run ended, or continued while its playlist is pa
   await p.horloge.avancer(0);
   assert.strictEqual(a.statut, "echecs");
 
-  // Retried while another playlist runs: its events are still the failed playlist's.
+  // Retried while another playlist runs: its events are still the failed playlist's. The
+  // retry names its playlist, whose failure it is.
   await p.clic("#playlist-liste .btn-reessayer-video");
+  assert.deepStrictEqual(clair(relances), [{ url: lien("a", 2), playlist: a.url }]);
   const b = await p.coller("b", 1);
   p.page(`telechargerPlaylist(fileAttente.find((e) => e.url.includes("list=b")))`);
   await p.horloge.avancer(0);

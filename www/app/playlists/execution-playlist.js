@@ -96,6 +96,8 @@ async function telechargerPlaylist(entree) {
     splitChapters: !!entree.reglages.splitChapters,
     simultanees: valeurTelechargementsSimultanes(),
     numeroteFichiers: !!(elToggleNumerotationPlaylist && elToggleNumerotationPlaylist.checked),
+    // The run's key: the host resumes its paused record only for the same playlist.
+    playlist: entree.url,
   };
   const jeton = ++jetonTelechargementActif;
   try {

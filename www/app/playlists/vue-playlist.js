@@ -345,8 +345,11 @@ async function relancerVideoPlaylist(ligne, reessayer, url) {
   ligne.classList.remove("ligne-video-echec");
   delete ligne.dataset.tooltip;
   texteProgresVideo(ligne, " " + texteTraduit("lecteur.relance_en_cours", "Téléchargement en cours..."));
+  // The failure of this playlist: another may list the same link.
+  const args = { url: url };
+  if (entreePlaylistAffichee && typeof entreePlaylistAffichee.url === "string") args.playlist = entreePlaylistAffichee.url;
   try {
-    await invoke("relancer_video_playlist_echouee", { url: url });
+    await invoke("relancer_video_playlist_echouee", args);
   } catch (e) {
     log("Erreur : " + e);
     reessayer.hidden = false;
