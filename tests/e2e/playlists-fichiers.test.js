@@ -1,11 +1,13 @@
 // What a playlist and single downloads leave on disk, in the real window with the real
 // yt-dlp and ffmpeg: the files' job numbers, partial files after a cancel that follows a
-// restart, and the print folder once the jobs are over.
+// restart, a failure retried after a restart, and the print folder once the jobs are over.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
+const { spawnSync } = require("node:child_process");
 const { collerLien, dansLaPage, demarrerApplication, demarrerServeurMedia, dossiersFrais, invoquer, supprimerDossiers } = require("./aide");
 
 const visible = (driver, id) => driver.executeScript("const el = document.getElementById(arguments[0]); return !!el && !el.hidden", id);
@@ -88,6 +90,59 @@ test("a playlist paused, the application restarted, then cancelled: no partial f
 
   assert.deepStrictEqual(partiels(), [], fichiers().join(", "));
   for (const f of gardes) assert.ok(fs.existsSync(path.join(sortie, f)), f);
+});
+
+// A folder the application cannot write into until `ouvrir` is called: its mode for an
+// ordinary user, a read-only bind mount over itself for root, whom the mode does not stop.
+function dossierFermable(t) {
+  const base = fs.mkdtempSync(path.join(os.tmpdir(), "vantelor-fermable-"));
+  const dossier = path.join(base, "Sorties");
+  fs.mkdirSync(dossier);
+  const racine = process.getuid() === 0;
+  const monter = (args) => assert.strictEqual(spawnSync("mount", args, { encoding: "utf8" }).status, 0);
+  if (racine) for (const args of [["--bind", dossier, dossier], ["-o", "remount,bind,ro", dossier]]) monter(args);
+  else fs.chmodSync(dossier, 0o555);
+  t.after(() => {
+    if (racine) spawnSync("umount", ["-l", dossier]);
+    else fs.chmodSync(dossier, 0o755);
+    fs.rmSync(base, { recursive: true, force: true });
+  });
+  assert.throws(() => fs.writeFileSync(path.join(dossier, "essai"), ""));
+  return { dossier, ouvrir: () => (racine ? monter(["-o", "remount,bind,rw", dossier]) : fs.chmodSync(dossier, 0o755)) };
+}
+
+test("a playlist video that failed, the application restarted: its retry downloads it where its run wrote", async (t) => {
+  const { serveur, dossiers } = await preparer(t);
+  const ferme = dossierFermable(t);
+  let { app, driver } = await demarrer(t, dossiers);
+  const premiere = app;
+  t.after(() => premiere.fermer({ garderDossiers: true }));
+  await driver.executeScript("dossierSortie = arguments[0]", ferme.dossier);
+
+  await collerLien(driver, serveur.adresse("/flux.xml?list=essai"));
+  await driver.wait(() => visible(driver, "carte-playlist-resume"), 30000);
+  await clic(driver, "carte-playlist-resume");
+  await driver.wait(() => driver.executeScript(`return document.querySelectorAll("#playlist-liste .ligne-video-playlist").length === 3`), 15000);
+  await driver.executeScript(`const c = document.querySelectorAll("#playlist-liste .case-video-playlist"); c[1].click(); c[2].click()`);
+  await clic(driver, "btn-telecharger-tout-playlist");
+  // Three attempts, with the real waits between them.
+  await driver.wait(() => driver.executeScript(`return fileAttente[0] && fileAttente[0].statut === "echecs"`), 120000);
+  await app.fermer({ garderDossiers: true });
+  ferme.ouvrir();
+
+  ({ app, driver } = await demarrer(t, dossiers));
+  t.after(() => app.fermer());
+  await driver.wait(() => driver.executeScript(`return fileAttente.length === 1 && fileAttente[0].statut === "echecs"`), 30000);
+  await driver.executeScript(`document.querySelector('.ligne-file-attente').click()`);
+  await driver.wait(() => driver.executeScript(`const b = document.querySelector("#playlist-liste .btn-reessayer-video");
+    return !!b && !b.hidden`), 30000);
+  await driver.executeScript(`document.querySelector("#playlist-liste .btn-reessayer-video:not([hidden])").click()`);
+  // Its success leaves nothing to retry: the entry goes.
+  await driver.wait(() => driver.executeScript("return fileAttente.length === 0"), 90000);
+  const journal = await driver.executeScript(`return document.getElementById("journal").textContent`);
+  assert.ok(!journal.includes("n'est pas dans la liste des echecs"), journal);
+  const fichiers = fs.readdirSync(ferme.dossier);
+  assert.ok(fichiers.length === 1 && /^1 - .* \[playlist-[^\]]+\]\.mp4$/.test(fichiers[0]), fichiers.join(", "));
 });
 
 test("single jobs cancelled before and after their start, and a failed one: the print folder is left empty", async (t) => {
