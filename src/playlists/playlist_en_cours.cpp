@@ -36,6 +36,14 @@ Json reglages_json(const ReglagesPlaylist& r) {
   return j;
 }
 
+// A video with the playlist and the settings it belongs to.
+Json video_d_une_playlist(const VideoATraiter& v, const std::string& playlist, const ReglagesPlaylist& r) {
+  Json j = video_json(v);
+  j["playlist"] = playlist;
+  j["reglages"] = reglages_json(r);
+  return j;
+}
+
 // Lenient readers: a key of another kind reads as missing.
 const Json* membre(const Json& j, const char* cle) {
   if (!j.is_object()) return nullptr;
@@ -81,6 +89,11 @@ ReglagesPlaylist reglages_relus(const Json& j) {
   return r;
 }
 
+ReglagesPlaylist reglages_de(const Json& j) {
+  const Json* r = membre(j, "reglages");
+  return reglages_relus(r ? *r : Json());
+}
+
 template <typename F>
 void pour_chaque(const Json& j, const char* cle, F&& f) {
   if (const Json* l = membre(j, cle); l && l->is_array())
@@ -120,10 +133,8 @@ Json record_playlist_json(const PlaylistEnCours& p) {
   j["a_traiter"] = std::move(l);
   l = Json::array();
   for (const auto& e : p.en_telechargement) {
-    Json x = video_json(e.video);
-    x["playlist"] = e.playlist;
+    Json x = video_d_une_playlist(e.video, e.playlist, e.reglages);
     x["origine"] = nom_origine(e.origine);
-    x["reglages"] = reglages_json(e.reglages);
     l.push_back(std::move(x));
   }
   j["en_telechargement"] = std::move(l);
@@ -131,12 +142,7 @@ Json record_playlist_json(const PlaylistEnCours& p) {
   for (const auto& v : p.en_pause) l.push_back(video_json(v));
   j["en_pause"] = std::move(l);
   l = Json::array();
-  for (const auto& e : p.echecs) {
-    Json x = video_json(e.video);
-    x["playlist"] = e.playlist;
-    x["reglages"] = reglages_json(e.reglages);
-    l.push_back(std::move(x));
-  }
+  for (const auto& e : p.echecs) l.push_back(video_d_une_playlist(e.video, e.playlist, e.reglages));
   j["echecs"] = std::move(l);
   return j;
 }
@@ -145,7 +151,7 @@ PlaylistEnCours record_playlist_relu(const Json& j) {
   PlaylistEnCours p;
   if (!j.is_object()) return p;
   p.playlist = texte(j, "playlist");
-  p.reglages = reglages_relus(membre(j, "reglages") ? *membre(j, "reglages") : Json());
+  p.reglages = reglages_de(j);
   const std::uint64_t etat = entier(j, "etat");
   p.etat = etat <= 2 ? static_cast<std::uint8_t>(etat) : 0;
   pour_chaque(j, "a_traiter", [&](const Json& e) {
@@ -156,7 +162,7 @@ PlaylistEnCours record_playlist_relu(const Json& j) {
   });
   pour_chaque(j, "echecs", [&](const Json& e) {
     if (auto v = video_relue(e))
-      p.echecs.push_back({std::move(*v), texte(e, "playlist"), reglages_relus(membre(e, "reglages") ? *membre(e, "reglages") : Json())});
+      p.echecs.push_back({std::move(*v), texte(e, "playlist"), reglages_de(e)});
   });
   // The stopped videos, as a pause leaves them: the run's first in its queue, in the order
   // a pause gives.
@@ -165,7 +171,7 @@ PlaylistEnCours record_playlist_relu(const Json& j) {
     if (!v) return;
     const std::string origine = texte(e, "origine"), playlist = texte(e, "playlist");
     if (origine == "relance")
-      p.echecs.push_back({std::move(*v), playlist, reglages_relus(membre(e, "reglages") ? *membre(e, "reglages") : Json())});
+      p.echecs.push_back({std::move(*v), playlist, reglages_de(e)});
     else if (playlist != p.playlist || p.etat == 2)
       return;  // a video of a run that is no longer the record's: nothing resumes it
     else if (origine == "continuee")
