@@ -674,6 +674,48 @@ TEST(PlaylistReelle, la_pause_retire_le_travail_vide_et_garde_le_partiel) {
   }
 }
 
+// A restart during a real slowed download: the record read back from its file resumes the
+// video under its tag, and yt-dlp asks the server for the rest of its partial file only.
+TEST(PlaylistReelle, apres_un_redemarrage_la_reprise_continue_le_partiel) {
+  auto& serveur = aide::ServeurMedia::instance();
+  const std::string lien = serveur.adresse("/lent/clip.mp4");
+  aide::Bac bac(aide::VRAIS);
+  aide::Evenements evenements;
+  const fs::path sortie = bac.racine() / "Vidéos";
+  fs::create_directories(sortie);
+  const ReglagesPlaylist r{{"best", sortie.string(), "", "", true, false}, true};
+  PlaylistState avant;
+  avant.fichier = bac.racine() / "avant.json";
+  auto run = aide::lancer(raduveva_playlist(avant, {video(1, lien)}, r, 1, "P"));
+  std::string partiel;
+  for (int i = 0; i < 400 && partiel.empty(); ++i) {
+    for (auto& n : noms(sortie)) {
+      std::error_code e;
+      if (n.ends_with(".mp4.part") && fs::file_size(sortie / n, e) > 0 && !e) partiel = n;
+    }
+    if (partiel.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(partiel.empty()) << ::testing::PrintToString(noms(sortie));
+  // The file as the application stops; the old run is then only put aside.
+  const fs::path garde = bac.racine() / "garde.json";
+  fs::copy_file(avant.fichier, garde);
+  EXPECT_EQ(*aide::executer(pauser_playlist(avant)), "Playlist en pause.");
+  EXPECT_EQ(*run.get(), "Playlist en pause.");
+
+  PlaylistState apres;
+  apres.fichier = garde;
+  charger_record_playlist(apres);
+  const auto requetes = [&] { return *analyser_json(aide::executer(serveur.journal())->sortie); };
+  const std::size_t deja = requetes().size();
+  EXPECT_EQ(aide::executer(raduveva_playlist(apres, {video(1, lien)}, r, 1, "P")), "Playlist terminee.");
+  EXPECT_EQ(noms(sortie), std::vector<std::string>{partiel.substr(0, partiel.size() - 5)});
+  const Json toutes = requetes();
+  bool reprise = false;
+  for (std::size_t i = deja; i < toutes.size(); ++i)
+    if (toutes[i][0] == "/lent/clip.mp4" && toutes[i][1].is_string() && toutes[i][1].get<std::string>() != "bytes=0-") reprise = true;
+  EXPECT_TRUE(reprise) << ecrire_json(toutes);
+}
+
 TEST_F(Playlist, retrait_de_la_file_et_annulation_d_une_pause) {
   etat_.playlist.avec([](PlaylistEnCours& p) {
     p.a_traiter = {video(5, "u5"), video(6, "u6"), video(7, "u5")};
