@@ -104,7 +104,8 @@ PlaylistEnCours record_playlist_relu(const Json& j);
 // Writes the record to `etat.fichier` (atomically; nothing without a file). A failed write
 // is noted on standard error and the run goes on: the record stays right in memory.
 void enregistrer_record_playlist(PlaylistState& etat);
-// Reads `etat.fichier` into the record (a missing or unreadable file leaves it empty), and
+// Reads `etat.fichier` into the record (a missing or unreadable file changes nothing, one
+// that holds no record gives an empty record), and
 // moves the host's job numbers past those of the kept tags, so that no new tag meets an old
 // one.
 void charger_record_playlist(PlaylistState& etat);
