@@ -317,8 +317,8 @@ TEST_F(Playlist, une_autre_playlist_remplace_la_pause) {
   EXPECT_TRUE(fichiers[0].starts_with("3 - ") && fichiers[1].starts_with("4 - ")) << fichiers[0];
 }
 
-// The resumed video starts under a new tag; the partial file of the stopped one goes,
-// with the numbering and without it.
+// The resumed video goes on under its own tag, so that its partial file is continued and
+// none is left beside its finished file, with the numbering and without it.
 TEST_F(Playlist, reprise_sans_partiel_de_la_video_arretee) {
   // A partial file with bytes: a pause keeps it, as one that can resume.
   bac_.scenario("yt-dlp", ENTETE + R"(printf x > "$base.mp4.part"; [ -f "$d/libre" ] && { rm -f "$base.mp4.part"; touch "$base.mp4"; exit 0; }; exec sleep 60)");
