@@ -19,6 +19,22 @@ let nombreEcoutesParChemin = Object.create(null);
 let versionFavoris = 0;
 let versionNombreEcoutes = 0;
 
+// The counts' JSON text, kept by blocks of paths in the counts' order (the order
+// JSON.stringify writes them in): a play writes its block's text again, and a save joins
+// the blocks. The blocks are built after the start's apply, a few at a time; until they
+// are, the text is written whole.
+const TAILLE_BLOC_ECOUTES = 256;
+let blocsEcoutes = [];
+// Path -> its block ({ chemins, texte }, texte null once one of its counts changed).
+let blocEcoutesParChemin = new Map();
+let blocsEcoutesPrets = false;
+// An array index as a key is written before every other key: the blocks' order is then not
+// JSON's, and the text is written whole.
+let ecoutesAvecCleIndice = false;
+let generationBlocsEcoutes = 0;
+// Paths first played while the blocks are built, in that order.
+let cheminsNouveauxPendantBlocs = [];
+
 declarerPreferences({
   nom: "ecoutes",
   cles: {
@@ -34,7 +50,7 @@ declarerPreferences({
       defaut: {},
       version: function () { return versionNombreEcoutes; },
       lire: function () { return Object.assign({}, nombreEcoutesParChemin); },
-      texte: function () { return JSON.stringify(nombreEcoutesParChemin); },
+      texte: texteNombreEcoutes,
     },
   },
   appliquer(v) {
@@ -50,6 +66,7 @@ declarerPreferences({
         if (typeof n === "number" && Number.isFinite(n) && n > 0) nombreEcoutesParChemin[chemin] = Math.trunc(n);
       }
     }
+    preparerBlocsEcoutes();
     rafraichirCompteurLesPlusEcoutes();
     rafraichirCompteurDerniersAjouts();
   },
@@ -120,9 +137,77 @@ function enregistrerEcoute(fichier) {
   rafraichirDetailSiOuvert("dernieres-ecoutes");
   nombreEcoutesParChemin[chemin] = (nombreEcoutesParChemin[chemin] || 0) + 1;
   versionNombreEcoutes++;
+  noterEcouteDansBlocs(chemin);
   rafraichirCompteurLesPlusEcoutes();
   rafraichirDetailSiOuvert("les-plus-ecoutes");
   sauvegarderPreferences();
+}
+
+// -- the counts' text by blocks ------------------------------------------------------------
+
+function estIndiceTableau(cle) {
+  return /^(?:0|[1-9][0-9]{0,9})$/.test(cle) && Number(cle) < 4294967295;
+}
+
+function ajouterCheminBlocs(chemin) {
+  let bloc = blocsEcoutes[blocsEcoutes.length - 1];
+  if (!bloc || bloc.chemins.length >= TAILLE_BLOC_ECOUTES) blocsEcoutes.push(bloc = { chemins: [], texte: null });
+  bloc.chemins.push(chemin);
+  bloc.texte = null;
+  blocEcoutesParChemin.set(chemin, bloc);
+  if (estIndiceTableau(chemin)) ecoutesAvecCleIndice = true;
+}
+
+function noterEcouteDansBlocs(chemin) {
+  const bloc = blocEcoutesParChemin.get(chemin);
+  if (bloc) bloc.texte = null;
+  else if (blocsEcoutesPrets) ajouterCheminBlocs(chemin);
+  else cheminsNouveauxPendantBlocs.push(chemin);
+}
+
+function texteBlocEcoutes(bloc) {
+  if (bloc.texte === null) {
+    bloc.texte = bloc.chemins.map(function (c) { return JSON.stringify(c) + ":" + JSON.stringify(nombreEcoutesParChemin[c]); }).join(",");
+  }
+  return bloc.texte;
+}
+
+// The same text as JSON.stringify(nombreEcoutesParChemin).
+function texteNombreEcoutes() {
+  if (!blocsEcoutesPrets || ecoutesAvecCleIndice) return JSON.stringify(nombreEcoutesParChemin);
+  return "{" + blocsEcoutes.map(texteBlocEcoutes).join(",") + "}";
+}
+
+// The blocks of the counts as loaded, built in steps of a few milliseconds; a path first
+// played meanwhile is added after them, where the counts have it.
+const BUDGET_BLOCS_ECOUTES_MS = 4;
+function preparerBlocsEcoutes() {
+  const generation = ++generationBlocsEcoutes;
+  blocsEcoutes = [];
+  blocEcoutesParChemin = new Map();
+  blocsEcoutesPrets = false;
+  ecoutesAvecCleIndice = false;
+  cheminsNouveauxPendantBlocs = [];
+  const chemins = Object.keys(nombreEcoutesParChemin);
+  let i = 0;
+  const etape = function () {
+    if (generation !== generationBlocsEcoutes) return;
+    const debut = performance.now();
+    while (i < chemins.length) {
+      const bloc = blocsEcoutes[blocsEcoutes.length - 1];
+      ajouterCheminBlocs(chemins[i++]);
+      // A block filled is written at once: a play then writes only its own again.
+      if (bloc && bloc !== blocsEcoutes[blocsEcoutes.length - 1]) texteBlocEcoutes(bloc);
+      if ((i & 63) === 0 && performance.now() - debut >= BUDGET_BLOCS_ECOUTES_MS) {
+        setTimeout(etape, 0);
+        return;
+      }
+    }
+    for (const chemin of cheminsNouveauxPendantBlocs) if (!blocEcoutesParChemin.has(chemin)) ajouterCheminBlocs(chemin);
+    cheminsNouveauxPendantBlocs = [];
+    blocsEcoutesPrets = true;
+  };
+  setTimeout(etape, 0);
 }
 
 function nombreEcoutesDe(fichier) {
