@@ -414,8 +414,9 @@ function mettreAJourVisibiliteOptionsVideoMenu() {
 
 function mettreAJourSeek() {
   const el = elLecteurMedia;
-  const duree = el.duration;
-  const position = el.currentTime || 0;
+  const attente = repriseEnAttenteCourante();
+  const duree = attente ? Number(attente.entree.fichier.duree) : el.duration;
+  const position = attente ? attente.position : el.currentTime || 0;
   const ratio = duree > 0 ? Math.min(position / duree, 1) : 0;
   const ecoule = formaterDuree(position);
   const restant = Number.isFinite(duree) && duree > 0 ? "-" + formaterDuree(Math.max(0, duree - position)) : "--:--";
