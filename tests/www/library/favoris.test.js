@@ -163,7 +163,7 @@ test("le texte des comptes, tenu par blocs, reste celui de JSON avant, pendant e
   for (let i = 0; i < 600; i++) nombreEcoutes[`/b/e${String(i).padStart(3, "0")}.mp3`] = (i % 7) + 1;
   Object.assign(nombreEcoutes, { '/b/"guillemets"\u2028.mp3': 2, __proto__x: 1, "/b/\u00e9t\u00e9.mp3": 4 });
   const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, prefs: { nombreEcoutes } });
-  const egal = (quand) => assert.strictEqual(p.page("texteNombreEcoutes()"), p.page("JSON.stringify(nombreEcoutesParChemin)"), quand);
+  const egal = (quand) => assert.strictEqual(p.page("texteJsonNombreEcoutes()"), p.page("JSON.stringify(nombreEcoutesParChemin)"), quand);
   await p.horloge.avancer(0);
   egal("as loaded");
   // Plays while the blocks are being built again (as at a load): one known path, one new.
@@ -178,7 +178,7 @@ test("le texte des comptes, tenu par blocs, reste celui de JSON avant, pendant e
   assert.strictEqual(p.page("nombreEcoutesDe({ chemin: '/b/nouveau-1.mp3' })"), 2);
   assert.strictEqual(p.page("nombreEcoutesDe(bibliothequeReelle[300])"), 300 % 7 + 2);
   // A play writes its own block again, not the others.
-  p.page("texteNombreEcoutes(); enregistrerEcoute(bibliothequeReelle[520])");
+  p.page("texteJsonNombreEcoutes(); enregistrerEcoute(bibliothequeReelle[520])");
   assert.strictEqual(p.page("blocsEcoutes.filter(function (b) { return b.texte === null; }).length"), 1);
   egal("one block written again");
   p.page("sauvegarderPreferences()");
@@ -189,5 +189,5 @@ test("le texte des comptes, tenu par blocs, reste celui de JSON avant, pendant e
   const q = chargerBibliotheque({ dossiers: { "/b": [] }, prefs: { nombreEcoutes: { "/b/a.mp3": 1, 42: 3, "/b/b.mp3": 2 } } });
   await q.horloge.avancer(100);
   q.page("enregistrerEcoute({ chemin: '7' })");
-  assert.strictEqual(q.page("texteNombreEcoutes()"), '{"7":1,"42":3,"/b/a.mp3":1,"/b/b.mp3":2}');
+  assert.strictEqual(q.page("texteJsonNombreEcoutes()"), '{"7":1,"42":3,"/b/a.mp3":1,"/b/b.mp3":2}');
 });

@@ -50,15 +50,12 @@ declarerPreferences({
       defaut: {},
       version: function () { return versionNombreEcoutes; },
       lire: function () { return Object.assign({}, nombreEcoutesParChemin); },
-      texte: texteNombreEcoutes,
+      texte: texteJsonNombreEcoutes,
     },
   },
   appliquer(v) {
     chargerFavoris(v.favoris);
-    rafraichirBoutonsFavoris();
-    rafraichirCompteurFavoris();
     dernieresEcoutesSet = new Set(Array.isArray(v.dernieresEcoutes) ? v.dernieresEcoutes.filter(function (c) { return typeof c === "string"; }) : []);
-    rafraichirCompteurDernieresEcoutes();
     nombreEcoutesParChemin = Object.create(null);
     versionNombreEcoutes++;
     if (v.nombreEcoutes && typeof v.nombreEcoutes === "object" && !Array.isArray(v.nombreEcoutes)) {
@@ -67,10 +64,19 @@ declarerPreferences({
       }
     }
     preparerBlocsEcoutes();
-    rafraichirCompteurLesPlusEcoutes();
-    rafraichirCompteurDerniersAjouts();
+    // The hearts and the counters look the files up in the library: they are drawn in a task
+    // of their own, the values being all loaded in this one (a play counted in between is kept).
+    setTimeout(rafraichirListesPersonnelles, 0);
   },
 });
+
+function rafraichirListesPersonnelles() {
+  rafraichirBoutonsFavoris();
+  rafraichirCompteurFavoris();
+  rafraichirCompteurDernieresEcoutes();
+  rafraichirCompteurLesPlusEcoutes();
+  rafraichirCompteurDerniersAjouts();
+}
 
 // Every date the interface records is in milliseconds. A favourite stored without one
 // (a bare path, or a date of 0) is dated now, a second apart in stored order, so that its
@@ -173,7 +179,7 @@ function texteBlocEcoutes(bloc) {
 }
 
 // The same text as JSON.stringify(nombreEcoutesParChemin).
-function texteNombreEcoutes() {
+function texteJsonNombreEcoutes() {
   if (!blocsEcoutesPrets || ecoutesAvecCleIndice) return JSON.stringify(nombreEcoutesParChemin);
   return "{" + blocsEcoutes.map(texteBlocEcoutes).join(",") + "}";
 }
