@@ -166,11 +166,17 @@ test("le texte des comptes, tenu par blocs, reste celui de JSON avant, pendant e
   const egal = (quand) => assert.strictEqual(p.page("texteJsonNombreEcoutes()"), p.page("JSON.stringify(nombreEcoutesParChemin)"), quand);
   await p.horloge.avancer(0);
   egal("as loaded");
-  // Plays while the blocks are being built again (as at a load): one known path, one new.
-  p.page("preparerBlocsEcoutes(); enregistrerEcoute(bibliothequeReelle[300]); enregistrerEcoute({ chemin: '/b/nouveau-1.mp3' })");
-  assert.strictEqual(p.page("blocsEcoutesPrets"), false);
-  egal("while built");
+  // Plays while the blocks are being built again (as at a load), between two of its steps
+  // (each one made to run out of time at once): one known path, one new.
+  p.page(`const maintenant = performance.now; let t = 0; performance.now = function () { return t += 5; };
+    preparerBlocsEcoutes();
+    setTimeout(function () {
+      enregistrerEcoute(bibliothequeReelle[300]); enregistrerEcoute({ chemin: '/b/nouveau-1.mp3' });
+      window.pendant = [blocsEcoutesPrets, texteJsonNombreEcoutes() === JSON.stringify(nombreEcoutesParChemin)];
+      performance.now = maintenant;
+    }, 0);`);
   await p.horloge.avancer(100);
+  assert.deepStrictEqual([...p.page("window.pendant")], [false, true], "while built");
   assert.strictEqual(p.page("blocsEcoutesPrets"), true);
   egal("once built");
   p.page("enregistrerEcoute(bibliothequeReelle[10]); enregistrerEcoute({ chemin: '/b/nouveau-2.mp3' }); enregistrerEcoute({ chemin: '/b/nouveau-1.mp3' })");

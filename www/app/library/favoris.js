@@ -194,11 +194,13 @@ function preparerBlocsEcoutes() {
   blocsEcoutesPrets = false;
   ecoutesAvecCleIndice = false;
   cheminsNouveauxPendantBlocs = [];
-  const chemins = Object.keys(nombreEcoutesParChemin);
+  // Taken at the first step: a path first played before it is among them, in its place.
+  let chemins = null;
   let i = 0;
   const etape = function () {
     if (generation !== generationBlocsEcoutes) return;
     const debut = performance.now();
+    if (!chemins) chemins = Object.keys(nombreEcoutesParChemin);
     while (i < chemins.length) {
       const bloc = blocsEcoutes[blocsEcoutes.length - 1];
       ajouterCheminBlocs(chemins[i++]);

@@ -36,8 +36,13 @@ function restaurerLecture() {
   const entree = { fichier: fichier, manuel: false };
   fileDattente = [entree];
   repriseEnAttente = { entree: entree, position: dernierePositionLue, source: false, jouer: false };
-  allerAIndex(0, false, false);
-  programmerSourceReprise();
+  // Drawn in a task of its own: the library's refresh or the stored groups' apply that led
+  // here may have used much of this one. A queue the user made in between is theirs.
+  setTimeout(function () {
+    if (fileDattente.length !== 1 || fileDattente[0] !== entree || indexLectureActuelle !== -1) return;
+    allerAIndex(0, false, false);
+    programmerSourceReprise();
+  }, 0);
   return true;
 }
 
