@@ -259,33 +259,45 @@ test("quitter a 2:35 puis relancer avec 250 fichiers : la piste revient d'elle-m
   t.after(() => supprimerDossiers(dossiers));
   const app = await demarrerApplication({ dossiers });
   assert.deepStrictEqual(await jouerFile(app.driver, [longue]), { ok: true });
-  await app.driver.executeScript("dossiersSources = [arguments[0]]; elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);", d);
-  let stocke;
-  await app.driver.wait(async () => {
-    stocke = (await invoquer(app.driver, "charger_preferences")).ok;
-    return stocke && stocke.dernierFichierLu === longue && Math.abs(stocke.dernierePositionLue - 155) < 1.5 && stocke.dossiersSources.length === 1;
-  }, 20000).catch((e) => { throw new Error(e.message + ": " + JSON.stringify(stocke && [stocke.dernierFichierLu, stocke.dernierePositionLue, stocke.dossiersSources])); });
+  // Paused at 2:35, until that position is stored.
+  const quitterA235 = async (driver) => {
+    await driver.executeScript("elLecteurMedia.currentTime = 155; setTimeout(function () { elLecteurMedia.pause(); }, 300);");
+    let stocke;
+    await driver.wait(async () => {
+      stocke = (await invoquer(driver, "charger_preferences")).ok;
+      return stocke && stocke.dernierFichierLu === longue && Math.abs(stocke.dernierePositionLue - 155) < 1.5 && stocke.dossiersSources.length === 1;
+    }, 20000).catch((e) => { throw new Error(e.message + ": " + JSON.stringify(stocke && [stocke.dernierFichierLu, stocke.dernierePositionLue, stocke.dossiersSources])); });
+  };
+  await app.driver.executeScript("dossiersSources = [arguments[0]];", d);
+  await quitterA235(app.driver);
   await app.fermer({ garderDossiers: true });
 
-  const suite = await demarrerApplication({ dossiers });
-  t.after(() => suite.fermer());
-  const { driver } = suite;
-  let vu;
-  try {
-    await driver.wait(async () => {
-      vu = await driver.executeScript(`return { n: bibliothequeReelle.length, file: fileDattente.map(function (e) { return e.fichier.chemin; }),
-        temps: elLecteurMedia.currentTime, enPause: elLecteurMedia.paused, affiche: document.getElementById("lecteur-barre-temps").textContent };`);
-      return vu.file.length === 1 && /^2:3[45]$/.test(vu.affiche);
-    }, 60000);
-  } catch (e) {
-    throw new Error(e.message + ": " + JSON.stringify(vu));
+  // The bar shows the track at 2:35 first; its element takes the source once the page rests,
+  // or at once when the user plays: both starts go on from there.
+  for (const cas of ["source at rest", "play at once"]) {
+    const suite = await demarrerApplication({ dossiers });
+    const { driver } = suite;
+    let vu;
+    const voir = async () => (vu = await driver.executeScript(`return { n: bibliothequeReelle.length, file: fileDattente.map(function (e) { return e.fichier.chemin; }),
+      temps: elLecteurMedia.currentTime, enPause: elLecteurMedia.paused, affiche: document.getElementById("lecteur-barre-temps").textContent };`));
+    try {
+      await driver.wait(async () => { await voir(); return vu.file.length === 1 && /^2:3[45]$/.test(vu.affiche); }, 60000);
+      assert.strictEqual(vu.n, 250);
+      assert.deepStrictEqual(vu.file, [longue]);
+      if (cas === "source at rest") {
+        await driver.wait(async () => { await voir(); return Math.abs(vu.temps - 155) < 1.5; }, 20000);
+        assert.strictEqual(vu.enPause, true);
+        assert.match(vu.affiche, /^2:3[45]$/);
+      }
+    } catch (e) {
+      await suite.fermer({ garderDossiers: true });
+      throw new Error(cas + ": " + e.message + ": " + JSON.stringify(vu));
+    }
+    await driver.executeScript("basculerLecturePause()");
+    await attendreEtat(driver, (s) => !s.enPause && s.temps > 155);
+    await quitterA235(driver);
+    await suite.fermer({ garderDossiers: true });
   }
-  assert.strictEqual(vu.n, 250);
-  assert.deepStrictEqual(vu.file, [longue]);
-  assert.strictEqual(vu.enPause, true);
-  assert.ok(Math.abs(vu.temps - 155) < 1.5, JSON.stringify(vu));
-  await driver.executeScript("basculerLecturePause()");
-  await attendreEtat(driver, (s) => !s.enPause && s.temps > 155);
 });
 
 test("une seconde instance avec --ajouter-file ajoute sans couper, et un demarrage avec une video ouvre le lecteur", async (t) => {

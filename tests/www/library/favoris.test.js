@@ -156,3 +156,44 @@ test("coeurs: rien sans piste; basculent, s'allument partout, enregistrent; s'et
   assert.ok(coeurs.every((c) => !c.classList.contains("favori-actif")), "no current track: no highlight");
   assert.strictEqual(p.page("estFavori(bibliothequeReelle[0])"), true, "the favourite itself stays");
 });
+
+test("le texte des comptes, tenu par blocs, reste celui de JSON avant, pendant et apres leur construction", async () => {
+  const fichiers = Array.from({ length: 600 }, (_, i) => fichier(`/b/e${String(i).padStart(3, "0")}.mp3`));
+  const nombreEcoutes = {};
+  for (let i = 0; i < 600; i++) nombreEcoutes[`/b/e${String(i).padStart(3, "0")}.mp3`] = (i % 7) + 1;
+  Object.assign(nombreEcoutes, { '/b/"guillemets"\u2028.mp3': 2, __proto__x: 1, "/b/\u00e9t\u00e9.mp3": 4 });
+  const p = chargerBibliotheque({ dossiers: { "/b": fichiers }, prefs: { nombreEcoutes } });
+  const egal = (quand) => assert.strictEqual(p.page("texteJsonNombreEcoutes()"), p.page("JSON.stringify(nombreEcoutesParChemin)"), quand);
+  await p.horloge.avancer(0);
+  egal("as loaded");
+  // Plays while the blocks are being built again (as at a load), between two of its steps
+  // (each one made to run out of time at once): one known path, one new.
+  p.page(`const maintenant = performance.now; let t = 0; performance.now = function () { return t += 5; };
+    preparerBlocsEcoutes();
+    setTimeout(function () {
+      enregistrerEcoute(bibliothequeReelle[300]); enregistrerEcoute({ chemin: '/b/nouveau-1.mp3' });
+      window.pendant = [blocsEcoutesPrets, texteJsonNombreEcoutes() === JSON.stringify(nombreEcoutesParChemin)];
+      performance.now = maintenant;
+    }, 0);`);
+  await p.horloge.avancer(100);
+  assert.deepStrictEqual([...p.page("window.pendant")], [false, true], "while built");
+  assert.strictEqual(p.page("blocsEcoutesPrets"), true);
+  egal("once built");
+  p.page("enregistrerEcoute(bibliothequeReelle[10]); enregistrerEcoute({ chemin: '/b/nouveau-2.mp3' }); enregistrerEcoute({ chemin: '/b/nouveau-1.mp3' })");
+  egal("after plays");
+  assert.strictEqual(p.page("nombreEcoutesDe({ chemin: '/b/nouveau-1.mp3' })"), 2);
+  assert.strictEqual(p.page("nombreEcoutesDe(bibliothequeReelle[300])"), 300 % 7 + 2);
+  // A play writes its own block again, not the others.
+  p.page("texteJsonNombreEcoutes(); enregistrerEcoute(bibliothequeReelle[520])");
+  assert.strictEqual(p.page("blocsEcoutes.filter(function (b) { return b.texte === null; }).length"), 1);
+  egal("one block written again");
+  p.page("sauvegarderPreferences()");
+  await p.horloge.avancer(0);
+  assert.deepStrictEqual(derniereSauvegarde(p).nombreEcoutes, JSON.parse(p.page("JSON.stringify(nombreEcoutesParChemin)")));
+
+  // An array index as a key comes first in JSON's text, whatever its place.
+  const q = chargerBibliotheque({ dossiers: { "/b": [] }, prefs: { nombreEcoutes: { "/b/a.mp3": 1, 42: 3, "/b/b.mp3": 2 } } });
+  await q.horloge.avancer(100);
+  q.page("enregistrerEcoute({ chemin: '7' })");
+  assert.strictEqual(q.page("texteJsonNombreEcoutes()"), '{"7":1,"42":3,"/b/a.mp3":1,"/b/b.mp3":2}');
+});

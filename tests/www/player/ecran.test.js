@@ -275,3 +275,23 @@ test("un seuil ne garde qu'un chiffre au moins egal a son plancher, et se borne 
   assert.equal(champ("parametres-dossier-videos-min").value, "2");
   assert.ok(p.sauvegardes().length > sauvegardes);
 });
+
+test("les vignettes a suivre du second theme : la file d'abord, puis l'artiste, le dossier, la bibliotheque, sans doublon", async () => {
+  const p = pageLecteur();
+  await p.horloge.avancer(0);
+  const f = (c, artiste) => fichier(c, "audio", { artiste });
+  p.window.bib = [f("/m/x/a.mp3", "A"), f("/m/y/b.mp3", "A"), f("/m/x/c.mp3", "B"), f("/m/x/d.mp3", "B"),
+    ...Array.from({ length: 50 }, (_, i) => f(`/m/z/${i}.mp3`, "C")), fichier("/m/x/v.mp4", "video")];
+  p.page("bibliothequeReelle = window.bib");
+  const apercu = () => Array.from(p.page("calculerApercuFileAttentePl2().map((f) => f.chemin)"));
+  for (let essai = 0; essai < 10; essai++) {
+    p.page("fileDattente = [{ fichier: bibliothequeReelle[0], manuel: false }]; indexLectureActuelle = 0");
+    const seule = apercu();
+    assert.equal(seule[0], "/m/y/b.mp3", "the artist's other track first");
+    assert.ok(["/m/x/c.mp3", "/m/x/d.mp3"].includes(seule[1]), "then one of the folder's: " + seule);
+    assert.equal(new Set(seule).size, 3);
+    assert.ok(!seule.includes("/m/x/a.mp3") && !seule.includes("/m/x/v.mp4"));
+    p.page("fileDattente = [2, 0, 5, 2, 6].map((i) => ({ fichier: bibliothequeReelle[i], manuel: true })); indexLectureActuelle = 1");
+    assert.deepEqual(apercu(), ["/m/z/1.mp3", "/m/x/c.mp3", "/m/z/2.mp3"], "the next entries, each once");
+  }
+});

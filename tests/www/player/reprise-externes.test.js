@@ -53,11 +53,17 @@ test("la reprise remet le dernier fichier en pause a sa position, attend la bibl
   assert.equal(p.page("restaurerLecture()"), true);
   await p.horloge.avancer(0);
   assert.deepEqual(p.file(), ["/m/b.mp3"]);
+  // The bar shows the track at its position at once; its source waits for the page to rest.
+  const temps = () => p.document.getElementById("lecteur-barre-temps").textContent;
+  assert.equal(temps(), "2:35");
+  assert.equal(p.principal.getAttribute("src"), null);
+  await p.horloge.avancer(3000);
   assert.equal(p.principal.getAttribute("src"), "blob:/m/b.mp3");
+  assert.equal(temps(), "2:35", "while its metadata is read");
   p.principal.dispatchEvent(new p.window.Event("loadedmetadata"));
   assert.equal(p.principal.currentTime, 155);
   assert.equal(p.principal.paused, true);
-  assert.equal(p.document.getElementById("lecteur-barre-temps").textContent.startsWith("2:35"), true);
+  assert.equal(temps(), "2:35");
   assert.deepEqual([...p.window.ecoutes], []);
 
   const q = pageLecteur({ preferences: { dernierFichierLu: "/m/b.mp3", dernierePositionLue: 155 } });
@@ -68,6 +74,33 @@ test("la reprise remet le dernier fichier en pause a sa position, attend la bibl
   q.page("bibliothequeReelle = window.bib");
   assert.equal(q.page("restaurerLecture()"), true);
   assert.deepEqual(q.file(), ["/m/ouvert.mp3"]);
+});
+
+test("la piste reprise prend sa source des que l'utilisateur va vers le lecteur : lecture, saut, survol, autre piste", async () => {
+  for (const [cas, geste, position, joue] of [
+    ["lecture", "basculerLecturePause()", 155, true],
+    ["lecture puis pause avant les metadonnees", "basculerLecturePause(); basculerLecturePause()", 155, false],
+    ["saut de 10 s", "seekRelatif(10)", 165, false],
+    ["clic a la moitie de la barre", "chercherA(0.5)", 150, false],
+    ["survol de la barre", "document.getElementById('lecteur-barre-lecture').dispatchEvent(new MouseEvent('pointerenter'))", 155, false],
+    ["autre piste", "lireUnSeulFichier(bibliothequeReelle[0])", 0, true],
+  ]) {
+    const p = pageLecteur({ preferences: { dernierFichierLu: "/m/b.mp3", dernierePositionLue: 155 } });
+    await p.horloge.avancer(0);
+    p.window.bib = [fichier("/m/a.mp3"), fichier("/m/b.mp3", "audio", { duree: 300 })];
+    p.page("bibliothequeReelle = window.bib; restaurerLecture()");
+    await p.horloge.avancer(0);
+    p.page(geste);
+    await p.horloge.avancer(0);
+    const attendu = cas === "autre piste" ? "blob:/m/a.mp3" : "blob:/m/b.mp3";
+    assert.equal(p.principal.getAttribute("src"), attendu, cas);
+    if (position) assert.equal(p.document.getElementById("lecteur-barre-temps").textContent, `${Math.floor(position / 60)}:${String(position % 60).padStart(2, "0")}`, cas);
+    p.principal.dispatchEvent(new p.window.Event("loadedmetadata"));
+    await p.horloge.avancer(3000);
+    assert.equal(p.principal.currentTime, position, cas);
+    assert.equal(p.principal.paused, !joue, cas);
+    assert.equal(p.principal.getAttribute("src"), attendu, cas + ": the later rest loads nothing more");
+  }
 });
 
 const versFichiers = (a) => a.chemins.map((c) => fichier(c, c.endsWith(".mp4") ? "video" : "audio"));
@@ -156,6 +189,7 @@ test("la reprise a lieu que le scan des dossiers finisse avant ou apres l'applic
       await p.horloge.avancer(0);
     }
     assert.deepEqual(p.file(), ["/m/b.mp3"], cas);
+    await p.horloge.avancer(3000);
     p.principal.dispatchEvent(new p.window.Event("loadedmetadata"));
     assert.equal(p.principal.currentTime, 155, cas);
     assert.equal(p.principal.paused, true, cas);

@@ -19,6 +19,22 @@ let nombreEcoutesParChemin = Object.create(null);
 let versionFavoris = 0;
 let versionNombreEcoutes = 0;
 
+// The counts' JSON text, kept by blocks of paths in the counts' order (the order
+// JSON.stringify writes them in): a play writes its block's text again, and a save joins
+// the blocks. The blocks are built after the start's apply, a few at a time; until they
+// are, the text is written whole.
+const TAILLE_BLOC_ECOUTES = 256;
+let blocsEcoutes = [];
+// Path -> its block ({ chemins, texte }, texte null once one of its counts changed).
+let blocEcoutesParChemin = new Map();
+let blocsEcoutesPrets = false;
+// An array index as a key is written before every other key: the blocks' order is then not
+// JSON's, and the text is written whole.
+let ecoutesAvecCleIndice = false;
+let generationBlocsEcoutes = 0;
+// Paths first played while the blocks are built, in that order.
+let cheminsNouveauxPendantBlocs = [];
+
 declarerPreferences({
   nom: "ecoutes",
   cles: {
@@ -34,15 +50,12 @@ declarerPreferences({
       defaut: {},
       version: function () { return versionNombreEcoutes; },
       lire: function () { return Object.assign({}, nombreEcoutesParChemin); },
-      texte: function () { return JSON.stringify(nombreEcoutesParChemin); },
+      texte: texteJsonNombreEcoutes,
     },
   },
   appliquer(v) {
     chargerFavoris(v.favoris);
-    rafraichirBoutonsFavoris();
-    rafraichirCompteurFavoris();
     dernieresEcoutesSet = new Set(Array.isArray(v.dernieresEcoutes) ? v.dernieresEcoutes.filter(function (c) { return typeof c === "string"; }) : []);
-    rafraichirCompteurDernieresEcoutes();
     nombreEcoutesParChemin = Object.create(null);
     versionNombreEcoutes++;
     if (v.nombreEcoutes && typeof v.nombreEcoutes === "object" && !Array.isArray(v.nombreEcoutes)) {
@@ -50,10 +63,20 @@ declarerPreferences({
         if (typeof n === "number" && Number.isFinite(n) && n > 0) nombreEcoutesParChemin[chemin] = Math.trunc(n);
       }
     }
-    rafraichirCompteurLesPlusEcoutes();
-    rafraichirCompteurDerniersAjouts();
+    preparerBlocsEcoutes();
+    // The hearts and the counters look the files up in the library: they are drawn in a task
+    // of their own, the values being all loaded in this one (a play counted in between is kept).
+    setTimeout(rafraichirListesPersonnelles, 0);
   },
 });
+
+function rafraichirListesPersonnelles() {
+  rafraichirBoutonsFavoris();
+  rafraichirCompteurFavoris();
+  rafraichirCompteurDernieresEcoutes();
+  rafraichirCompteurLesPlusEcoutes();
+  rafraichirCompteurDerniersAjouts();
+}
 
 // Every date the interface records is in milliseconds. A favourite stored without one
 // (a bare path, or a date of 0) is dated now, a second apart in stored order, so that its
@@ -120,9 +143,79 @@ function enregistrerEcoute(fichier) {
   rafraichirDetailSiOuvert("dernieres-ecoutes");
   nombreEcoutesParChemin[chemin] = (nombreEcoutesParChemin[chemin] || 0) + 1;
   versionNombreEcoutes++;
+  noterEcouteDansBlocs(chemin);
   rafraichirCompteurLesPlusEcoutes();
   rafraichirDetailSiOuvert("les-plus-ecoutes");
   sauvegarderPreferences();
+}
+
+// -- the counts' text by blocks ------------------------------------------------------------
+
+function estIndiceTableau(cle) {
+  return /^(?:0|[1-9][0-9]{0,9})$/.test(cle) && Number(cle) < 4294967295;
+}
+
+function ajouterCheminBlocs(chemin) {
+  let bloc = blocsEcoutes[blocsEcoutes.length - 1];
+  if (!bloc || bloc.chemins.length >= TAILLE_BLOC_ECOUTES) blocsEcoutes.push(bloc = { chemins: [], texte: null });
+  bloc.chemins.push(chemin);
+  bloc.texte = null;
+  blocEcoutesParChemin.set(chemin, bloc);
+  if (estIndiceTableau(chemin)) ecoutesAvecCleIndice = true;
+}
+
+function noterEcouteDansBlocs(chemin) {
+  const bloc = blocEcoutesParChemin.get(chemin);
+  if (bloc) bloc.texte = null;
+  else if (blocsEcoutesPrets) ajouterCheminBlocs(chemin);
+  else cheminsNouveauxPendantBlocs.push(chemin);
+}
+
+function texteBlocEcoutes(bloc) {
+  if (bloc.texte === null) {
+    bloc.texte = bloc.chemins.map(function (c) { return JSON.stringify(c) + ":" + JSON.stringify(nombreEcoutesParChemin[c]); }).join(",");
+  }
+  return bloc.texte;
+}
+
+// The same text as JSON.stringify(nombreEcoutesParChemin).
+function texteJsonNombreEcoutes() {
+  if (!blocsEcoutesPrets || ecoutesAvecCleIndice) return JSON.stringify(nombreEcoutesParChemin);
+  return "{" + blocsEcoutes.map(texteBlocEcoutes).join(",") + "}";
+}
+
+// The blocks of the counts as loaded, built in steps of a few milliseconds; a path first
+// played meanwhile is added after them, where the counts have it.
+const BUDGET_BLOCS_ECOUTES_MS = 4;
+function preparerBlocsEcoutes() {
+  const generation = ++generationBlocsEcoutes;
+  blocsEcoutes = [];
+  blocEcoutesParChemin = new Map();
+  blocsEcoutesPrets = false;
+  ecoutesAvecCleIndice = false;
+  cheminsNouveauxPendantBlocs = [];
+  // Taken at the first step: a path first played before it is among them, in its place.
+  let chemins = null;
+  let i = 0;
+  const etape = function () {
+    if (generation !== generationBlocsEcoutes) return;
+    const debut = performance.now();
+    if (!chemins) chemins = Object.keys(nombreEcoutesParChemin);
+    while (i < chemins.length) {
+      const bloc = blocsEcoutes[blocsEcoutes.length - 1];
+      ajouterCheminBlocs(chemins[i++]);
+      // A block filled is written at once: a play then writes only its own again.
+      if (bloc && bloc !== blocsEcoutes[blocsEcoutes.length - 1]) texteBlocEcoutes(bloc);
+      if ((i & 63) === 0 && performance.now() - debut >= BUDGET_BLOCS_ECOUTES_MS) {
+        setTimeout(etape, 0);
+        return;
+      }
+    }
+    for (const chemin of cheminsNouveauxPendantBlocs) if (!blocEcoutesParChemin.has(chemin)) ajouterCheminBlocs(chemin);
+    cheminsNouveauxPendantBlocs = [];
+    blocsEcoutesPrets = true;
+  };
+  setTimeout(etape, 0);
 }
 
 function nombreEcoutesDe(fichier) {

@@ -291,13 +291,15 @@ function basculerVuePageLecture() {
 
 // -- the second theme's next-up thumbnails ----------------------------------------------------
 
-function melanger(liste) {
+// The list's elements in a random order, drawn one at a time: the few thumbnails taken
+// from a library of thousands shuffle only as far as they need.
+function* dansUnOrdreAleatoire(liste) {
   const l = liste.slice();
-  for (let i = l.length - 1; i > 0; i--) {
+  for (let i = l.length - 1; i >= 0; i--) {
     const j = Math.floor(Math.random() * (i + 1));
     [l[i], l[j]] = [l[j], l[i]];
+    yield l[i];
   }
-  return l;
 }
 
 function calculerApercuFileAttentePl2() {
@@ -309,8 +311,14 @@ function calculerApercuFileAttentePl2() {
     if (choisis.some(function (c) { return c.chemin === f.chemin; })) return;
     choisis.push(f);
   };
+  const prendreAuHasard = function (liste) {
+    for (const f of dansUnOrdreAleatoire(liste)) {
+      if (choisis.length >= NB_VIGNETTES_PL2) return;
+      prendre(f);
+    }
+  };
   if (lectureAleatoire) {
-    melanger(fileDattente.map(function (e) { return e.fichier; })).forEach(prendre);
+    prendreAuHasard(fileDattente.map(function (e) { return e.fichier; }));
   } else {
     let i = indexLectureActuelle;
     for (let pas = 0; pas < fileDattente.length + 1 && choisis.length < NB_VIGNETTES_PL2; pas++) {
@@ -322,10 +330,16 @@ function calculerApercuFileAttentePl2() {
       prendre(fileDattente[i].fichier);
     }
   }
-  const audios = (bibliothequeReelle || []).filter(estFichierAudio);
-  if (actuel && actuel.artiste) melanger(audios.filter(function (f) { return f.artiste === actuel.artiste; })).forEach(prendre);
-  if (actuel) melanger(audios.filter(function (f) { return dossierParent(f.chemin) === dossierParent(actuel.chemin); })).forEach(prendre);
-  melanger(audios).forEach(prendre);
+  // Then the same artist's tracks, those of the same folder, any track: each list only
+  // while thumbnails are missing.
+  const manque = function () { return choisis.length < NB_VIGNETTES_PL2; };
+  const audios = manque() ? (bibliothequeReelle || []).filter(estFichierAudio) : [];
+  if (manque() && actuel && actuel.artiste) prendreAuHasard(audios.filter(function (f) { return f.artiste === actuel.artiste; }));
+  if (manque() && actuel) {
+    const dossier = dossierParent(actuel.chemin);
+    prendreAuHasard(audios.filter(function (f) { return dossierParent(f.chemin) === dossier; }));
+  }
+  if (manque()) prendreAuHasard(audios);
   return choisis;
 }
 
@@ -414,8 +428,9 @@ function mettreAJourVisibiliteOptionsVideoMenu() {
 
 function mettreAJourSeek() {
   const el = elLecteurMedia;
-  const duree = el.duration;
-  const position = el.currentTime || 0;
+  const attente = repriseEnAttenteCourante();
+  const duree = attente ? Number(attente.entree.fichier.duree) : el.duration;
+  const position = attente ? attente.position : el.currentTime || 0;
   const ratio = duree > 0 ? Math.min(position / duree, 1) : 0;
   const ecoule = formaterDuree(position);
   const restant = Number.isFinite(duree) && duree > 0 ? "-" + formaterDuree(Math.max(0, duree - position)) : "--:--";

@@ -22,11 +22,12 @@ function rafraichirApresChangementFile() {
   rafraichirIndicateursLecture();
 }
 
-function allerAIndex(index, autoplay = true) {
+// `charger` false leaves the source to the caller (the resume sets it later).
+function allerAIndex(index, autoplay = true, charger = true) {
   if (!Number.isInteger(index) || index < 0 || index >= fileDattente.length) return;
   indexLectureActuelle = index;
   marquerVisiteAleatoire();
-  chargerFichierCourant(autoplay);
+  if (charger) chargerFichierCourant(autoplay);
   rafraichirApresChangementFile();
   if (elPageFileAttente && !elPageFileAttente.hidden) {
     chargerFondPageDetail(elPageFileAttente, document.getElementById("lecteur-page-detail-file-attente-fond"), fichierCourant());

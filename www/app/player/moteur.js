@@ -238,7 +238,7 @@ function preparerTransitionLecture(nouveauFichier) {
 }
 
 function basculerLecturePause() {
-  if (fileDattente.length === 0) return;
+  if (fileDattente.length === 0 || basculerRepriseEnAttente()) return;
   if (elLecteurMedia.paused) demarrerLecture(elLecteurMedia);
   else elLecteurMedia.pause();
 }

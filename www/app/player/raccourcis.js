@@ -149,6 +149,7 @@ function ouvrirSousMenuVitesse(item) {
 // -- moving in the track ----------------------------------------------------------------------
 
 function seekRelatif(d) {
+  if (deplacerRepriseDe(d)) return;
   const el = elLecteurMedia;
   const duree = el.duration > 0 ? el.duration : Infinity;
   el.currentTime = Math.min(Math.max((el.currentTime || 0) + d, 0), duree);
@@ -156,6 +157,7 @@ function seekRelatif(d) {
 }
 
 function deplacerLecture(d) {
+  if (deplacerRepriseDe(d)) return;
   const el = elLecteurMedia;
   const duree = Number.isFinite(el.duration) ? el.duration : Infinity;
   el.currentTime = Math.min(Math.max((el.currentTime || 0) + d, 0), duree);
@@ -163,6 +165,7 @@ function deplacerLecture(d) {
 }
 
 function chercherA(ratio) {
+  if (deplacerRepriseEnAttente(function (_, duree) { return Math.min(1, Math.max(0, ratio)) * duree; })) return;
   const duree = elLecteurMedia.duration;
   if (!Number.isFinite(duree) || duree <= 0) return;
   elLecteurMedia.currentTime = Math.min(1, Math.max(0, ratio)) * duree;
