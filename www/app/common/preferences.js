@@ -274,9 +274,11 @@ function acquitterValeurChargee(cle, valeur) {
 
 // After an apply: each large value loaded takes its owner's version, and one without a
 // version to follow it (its apply threw, or no declaration names it yet) is written now,
-// before the live state can change it in place.
-function suivreVersionsChargees() {
+// before the live state can change it in place. `cles`, when given: those keys only (the
+// others' groups may not be applied yet).
+function suivreVersionsChargees(cles) {
   for (const [cle, acquis] of textesAcquittes) {
+    if (cles && !cles.has(cle)) continue;
     if (typeof acquis !== "object" || "version" in acquis) continue;
     const declaration = DECLARATIONS_PREFERENCES.get(cle);
     if (!declaration) continue;
@@ -584,9 +586,9 @@ async function appliquerPreferencesChargees(prefs) {
   suivreVersionsChargees();
 }
 
-// The keys the first answer left out, from the record the host read for it; once applied,
-// a save asked for meanwhile is made (after the start's end). A failed call leaves the page
-// as an unreadable record does: no save at all, whatever changes.
+// The keys the first answer left out, from the record the host read for it. A save asked
+// for meanwhile is made at the start's end, which comes after them (terminerInitialisation).
+// A failed call leaves the page as an unreadable record does: no save at all.
 function chargerPreferencesDifferees() {
   const d = preferencesDifferees;
   if (!d) return Promise.resolve();
@@ -599,16 +601,11 @@ function chargerPreferencesDifferees() {
       acquitterValeurChargee(cle, r[cle]);
     }
     for (const groupe of d.groupes) await appliquerGroupe(groupe, preferencesStockees);
-    suivreVersionsChargees();
+    suivreVersionsChargees(new Set(d.groupes.flatMap(function (g) { return Object.keys(g.cles); })));
   }).catch(function (e) {
     log("Impossible de charger les preferences : " + texteErreur(e));
     preferencesStockees = null;
-  }).then(function () {
-    preferencesDifferees = null;
-    if (!sauvegardeDifferee || !initialisationTerminee) return;
-    sauvegardeDifferee = false;
-    sauvegarderPreferences();
-  });
+  }).then(function () { preferencesDifferees = null; });
   return d.promesse;
 }
 
