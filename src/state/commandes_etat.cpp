@@ -135,7 +135,12 @@ std::shared_ptr<PremierChargement>& premier_chargement() {
 void precharger_preferences() {
   auto premier = std::make_shared<PremierChargement>();
   premier_chargement() = premier;
-  asio::post(fil_etat(), [premier] { premier->reponse = preferences_en_json(premier->gardees->charger()); });
+  asio::post(fil_etat(), [premier] {
+    const Preferences p = premier->gardees->charger();
+    Json differees = Json::array();
+    for (const auto cle : CLES_DIFFEREES) differees.push_back(std::string(cle));
+    premier->reponse = Json{{"preferences", preferences_en_json(p, false)}, {"differees", std::move(differees)}};
+  });
 }
 
 void enregistrer_commandes_etat() {
@@ -146,7 +151,13 @@ void enregistrer_commandes_etat() {
   auto gardees = premier ? premier->gardees : std::make_shared<PreferencesGardees>();
   // Lambdas handed to sur_fil_etat are named: g++ 12 destroys a temporary of a co_await
   // expression twice.
-  enregistrer<cmd::charger_preferences>([gardees, premier](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
+  enregistrer<cmd::charger_preferences>([gardees, premier](cmd::charger_preferences::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
+    if (a.differees.value_or(false)) {
+      auto lire = [gardees] { return gardees->en_json([](const Preferences& p) { return preferences_en_json(p, true); }); };
+      auto r = co_await sur_fil_etat(std::move(lire));
+      if (!r) co_return erreur(std::string(cmd::charger_preferences::SANS_RECORD_GARDE));
+      co_return std::move(*r);
+    }
     // After the saves sent before it: never a file being renamed over. The early load, on
     // the same thread and queued before any call, answers the first call only.
     auto charger = [gardees, premier]() -> Json {

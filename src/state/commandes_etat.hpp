@@ -11,7 +11,18 @@
 
 namespace commandes::cmd {
 
-struct charger_preferences { COMMANDE(charger_preferences, tache); SANS_ARGUMENTS; };
+// The record as a JSON object. The first call after the start's early load answers it
+// without its keys of megabytes (CLES_DIFFEREES), as {"preferences": the record without
+// them, "differees": their names}; `differees` true answers those keys alone, from the
+// record the host keeps (the same read, changed since only by the saves it wrote).
+struct charger_preferences {
+  COMMANDE(charger_preferences, tache);
+  struct Args {
+    std::optional<bool> differees;
+  };
+  ARGUMENTS(ARGUMENT(differees));
+  static constexpr std::string_view SANS_RECORD_GARDE = "Preferences indisponibles : aucun record des preferences charge";
+};
 struct sauvegarder_preferences {
   COMMANDE(sauvegarder_preferences, tache);
   // Either the whole record (`preferences`: a key left out takes its default), or what
@@ -45,7 +56,8 @@ struct sauvegarder_file_attente {
 
 // Begins the preferences' first load on the state thread, before the page asks for it: the
 // first charger_preferences of the registration that follows answers it (the file as it was
-// then: nothing but this process writes it, and it writes only after a load).
+// then: nothing but this process writes it, and it writes only after a load), without the
+// deferred keys, which the record kept holds for the call that asks for them.
 void precharger_preferences();
 // Registers their bodies in the command table.
 void enregistrer_commandes_etat();

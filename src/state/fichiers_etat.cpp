@@ -125,6 +125,12 @@ Resultat<Rien> PreferencesGardees::modifier(const std::function<Resultat<Rien>(P
   return r;
 }
 
+std::optional<Json> PreferencesGardees::en_json(const std::function<Json(const Preferences&)>& lire) {
+  std::lock_guard<std::mutex> garde(verrou_);
+  if (!garde_) return std::nullopt;
+  return lire(*garde_);
+}
+
 std::string charger_file_attente() {
   auto chemin = chemin_file_attente();
   if (!chemin) return "[]";

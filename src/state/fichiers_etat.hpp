@@ -41,6 +41,8 @@ class PreferencesGardees {
   // is written, and kept once written: a failed write leaves the kept record as it was.
   // Without a kept record (nothing loaded or written yet), SANS_RECORD_GARDE.
   Resultat<Rien> modifier(const std::function<Resultat<Rien>(Preferences&)>& changer);
+  // `lire` applied to the kept record; none without one.
+  std::optional<Json> en_json(const std::function<Json(const Preferences&)>& lire);
 
   static constexpr std::string_view SANS_RECORD_GARDE =
       "Enregistrement partiel impossible : aucun record des preferences charge";

@@ -1,5 +1,6 @@
 #include "state/preferences.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -21,6 +22,18 @@ Resultat<Preferences> lire_preferences_texte(std::string_view texte) { return li
 Resultat<Preferences> lire_preferences_valeur(const Json& valeur) { return lire_json_valeur<Preferences>(valeur); }
 
 Json preferences_en_json(const Preferences& p) { return en_json(p); }
+
+Json preferences_en_json(const Preferences& p, bool differees) {
+  Json o = Json::object();
+  auto& membres = static_cast<Json::object_t::Container&>(o.get_ref<Json::object_t&>());
+  for (const auto& c : LectureJson<Preferences>::champs) {
+    const bool differee = std::find(CLES_DIFFEREES.begin(), CLES_DIFFEREES.end(), c.cle) != CLES_DIFFEREES.end();
+    if (differee != differees) continue;
+    membres.emplace_back(std::string(c.cle), Json());
+    c.ecrire(p, membres.back().second);
+  }
+  return o;
+}
 
 std::string texte_joli(const Preferences& p) { return texte_enregistrement(p, true); }
 

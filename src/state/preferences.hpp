@@ -249,6 +249,12 @@ Resultat<Preferences> lire_preferences_valeur(const Json& valeur);
 
 // The record as a JSON object, every key in table order.
 Json preferences_en_json(const Preferences& p);
+// The keys of megabytes in a long-time user's record, which no screen of the start needs:
+// the start's first load answers without them, and they come in a second call.
+inline constexpr std::array<std::string_view, 4> CLES_DIFFEREES{"favoris", "nombreEcoutes", "playlists", "historique"};
+// The record's keys in table order, without the deferred ones (`differees` false) or only
+// them (true).
+Json preferences_en_json(const Preferences& p, bool differees);
 // preferences.json's form: two-space indentation, no final line break.
 std::string texte_joli(const Preferences& p);
 // The reply's form: no whitespace.

@@ -104,6 +104,25 @@ test("un profil d'un an d'usage", async (t) => {
     for (const cle of LOURDES) assert.strictEqual(relu[cle], empreinte(attendu[cle]), cle);
   });
 
+  await t.test("une page rechargee relit le record entier, et sa sauvegarde ne perd rien", async () => {
+    const avant = fs.readFileSync(fichier, "utf8");
+    await app.driver.navigate().refresh();
+    await app.driver.wait(() => app.driver.executeScript(
+      "return typeof initialisationTerminee !== 'undefined' && initialisationTerminee === true"), 300000);
+    const r = await dansLaPage(app.driver, function (fini) {
+      const etat = { historique: historique.length, playlists: playlistsNommees.length, favoris: favorisSet.size,
+        ecoutes: Object.keys(nombreEcoutesParChemin).length };
+      dernierePositionLue += 1;
+      sauvegarderPreferences();
+      chaineSauvegardePreferences.then(function () { fini(etat); });
+    });
+    assert.deepStrictEqual(r, { historique: 10000, playlists: 200, favoris: genere.favoris.length,
+      ecoutes: Object.keys(genere.nombreEcoutes).length });
+    const ecrit = JSON.parse(fs.readFileSync(fichier, "utf8"));
+    assert.strictEqual(ecrit.dernierePositionLue, JSON.parse(avant).dernierePositionLue + 1);
+    for (const cle of LOURDES) assert.strictEqual(empreinte(ecrit[cle]), empreinte(JSON.parse(avant)[cle]), cle);
+  });
+
   await t.test("une entree retiree en page 3 de l'Historique quitte ses cartes et le record, seule", async () => {
     const r = await dansLaPage(app.driver, function (fini) {
       const envois = [];

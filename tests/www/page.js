@@ -165,7 +165,12 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
         let reponse;
         try { reponse = Promise.resolve(typeof r === "function" ? r(args) : r); } catch (e) { return Promise.reject(e); }
         // Kept before the page's own handlers run: the page changes the loaded record in place.
-        if (cmd === "charger_preferences") reponse.then((v) => { if (v && typeof v === "object") recordHote = copie(v); }, () => {});
+        // A first answer in two parts keeps the whole record, whose large keys come on their own.
+        if (cmd === "charger_preferences") reponse.then((v) => {
+          if (!v || typeof v !== "object") return;
+          if (args && args.differees) recordHote = { ...recordHote, ...copie(v) };
+          else recordHote = copie(Array.isArray(v.differees) && v.preferences ? v.preferences : v);
+        }, () => {});
         if (cmd === "sauvegarder_preferences" && args && args.preferences) {
           const record = copie(args.preferences);
           reponse.then(() => { recordHote = record; }, () => {});

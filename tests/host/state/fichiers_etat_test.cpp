@@ -401,25 +401,47 @@ TEST_F(FichiersEtat, commandes_par_la_table) {
   retirer_commandes_etat();
 }
 
-// The start's early load answers the first call and keeps its record; a later call (a
-// reloaded page) reads the file again.
+// The start's early load answers the first call without the keys of megabytes, naming them,
+// and keeps the whole record: those keys come from it when asked for, with the saves made
+// since, never from the file read again. A later load (a reloaded page) reads the file and
+// answers it whole.
 TEST_F(FichiersEtat, premier_chargement_avance) {
-  ecrire(prefs, R"({"langue":"en","themeMode":"clair"})");
+  const std::string entree = R"({"id":1,"type":"video","titre":"T","sousTitre":"","qualiteValeur":"720","dateAjout":3})";
+  ecrire(prefs, R"({"langue":"en","themeMode":"clair","historique":[)" + entree +
+                    R"(],"nombreEcoutes":{"/a":2},"favoris":[{"chemin":"/f","dateAjout":1}],"playlists":[]})");
+  const Preferences lu = charger_preferences();
   precharger_preferences();
   enregistrer_commandes_etat();
   // Kept before any call: a partial save is taken on the record as loaded.
-  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre"}})"), "ok:null");
-  Preferences attendu;
-  attendu.langue = "en";
-  attendu.themeMode = "clair";
-  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + texte_compact(attendu));
-  attendu.themeMode = "sombre";
-  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + texte_compact(attendu));
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"sombre","nombreEcoutes":{"/a":3}}})"), "ok:null");
+  const Json differees = {"favoris", "nombreEcoutes", "playlists", "historique"};
+  const Json premier = {{"preferences", preferences_en_json(lu, false)}, {"differees", differees}};
+  ASSERT_FALSE(premier["preferences"].contains("historique"));
+  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + ecrire_json(premier));
+  // The file changed by another hand: the deferred keys are the kept record's.
+  const std::string fichier = lire(prefs);
+  ecrire(prefs, R"({"langue":"de"})");
+  Preferences garde = lu;
+  garde.themeMode = "sombre";
+  garde.nombreEcoutes["/a"] = 3;
+  const Json attendu = preferences_en_json(garde, true);
+  ASSERT_EQ(attendu.size(), differees.size());
+  EXPECT_EQ(appeler("charger_preferences", R"({"differees":true})"), "ok:" + ecrire_json(attendu));
+  EXPECT_EQ(appeler("charger_preferences", R"({"differees":false})"), "ok:" + ecrire_json(preferences_en_json(charger_preferences())));
+  ecrire(prefs, fichier);
+  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + texte_compact(garde));
+  EXPECT_EQ(appeler("charger_preferences", R"({"differees":"oui"})"),
+            "err:invalid args `differees` for command `charger_preferences`: invalid type: string \"oui\", expected a "
+            "boolean");
   retirer_commandes_etat();
-  // A registration without an early load starts with no record.
+  // A registration without an early load starts with no record: nothing to answer them from.
   enregistrer_commandes_etat();
   EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"themeMode":"verre"}})"),
             "err:" + std::string(PreferencesGardees::SANS_RECORD_GARDE));
+  EXPECT_EQ(appeler("charger_preferences", R"({"differees":true})"),
+            "err:" + std::string(commandes::cmd::charger_preferences::SANS_RECORD_GARDE));
+  EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + texte_compact(garde));
+  EXPECT_EQ(appeler("charger_preferences", R"({"differees":true})"), "ok:" + ecrire_json(attendu));
   retirer_commandes_etat();
 }
 

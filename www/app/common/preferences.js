@@ -220,7 +220,9 @@ function terminerInitialisation() {
 }
 
 function sauvegarderPreferences() {
-  if (!initialisationTerminee) {
+  // The keys of megabytes still on their way: a record without them would write their
+  // defaults over the file's.
+  if (!initialisationTerminee || preferencesDifferees) {
     if (!document.documentElement.hasAttribute("data-sous-chargement")) sauvegardeDifferee = true;
     return;
   }
@@ -260,19 +262,23 @@ const PARTIEL_IMPOSSIBLE = "Enregistrement partiel impossible : ";
 function acquitterChargement(p) {
   textesAcquittes.clear();
   elementsAcquittes.clear();
-  for (const [cle, valeur] of Object.entries(p)) {
-    const declaration = DECLARATIONS_PREFERENCES.get(cle);
-    const grande = valeur !== null && typeof valeur === "object";
-    if (grande && (!declaration || typeof declaration.version === "function")) textesAcquittes.set(cle, { stocke: valeur });
-    else textesAcquittes.set(cle, JSON.stringify(valeur));
-  }
+  for (const [cle, valeur] of Object.entries(p)) acquitterValeurChargee(cle, valeur);
+}
+
+function acquitterValeurChargee(cle, valeur) {
+  const declaration = DECLARATIONS_PREFERENCES.get(cle);
+  const grande = valeur !== null && typeof valeur === "object";
+  if (grande && (!declaration || typeof declaration.version === "function")) textesAcquittes.set(cle, { stocke: valeur });
+  else textesAcquittes.set(cle, JSON.stringify(valeur));
 }
 
 // After an apply: each large value loaded takes its owner's version, and one without a
 // version to follow it (its apply threw, or no declaration names it yet) is written now,
-// before the live state can change it in place.
-function suivreVersionsChargees() {
+// before the live state can change it in place. `cles`, when given: those keys only (the
+// others' groups may not be applied yet).
+function suivreVersionsChargees(cles) {
   for (const [cle, acquis] of textesAcquittes) {
+    if (cles && !cles.has(cle)) continue;
     if (typeof acquis !== "object" || "version" in acquis) continue;
     const declaration = DECLARATIONS_PREFERENCES.get(cle);
     if (!declaration) continue;
@@ -281,9 +287,17 @@ function suivreVersionsChargees() {
   }
 }
 
+// For a group's apply whose live value is no longer the stored one (entries that came
+// before the stored ones joined them): the next save sends it.
+function valeurChargeeModifiee(cle) {
+  const acquis = textesAcquittes.get(cle);
+  if (acquis !== undefined && typeof acquis === "object") acquis.version = TEXTE_CHANGE;
+  else textesAcquittes.set(cle, TEXTE_CHANGE);
+}
+
 function texteAcquis(cle) {
   const acquis = textesAcquittes.get(cle);
-  if (acquis === undefined || typeof acquis === "string") return acquis;
+  if (acquis === undefined || typeof acquis !== "object") return acquis;
   const declaration = DECLARATIONS_PREFERENCES.get(cle);
   if ("version" in acquis && declaration && declaration.version() !== acquis.version) return TEXTE_CHANGE;
   const texte = JSON.stringify(acquis.stocke);
@@ -543,14 +557,56 @@ async function appliquerGroupe(groupe, p) {
   }
 }
 
+function estObjetSimple(v) {
+  return v !== null && typeof v === "object" && !Array.isArray(v);
+}
+
+// The keys the host's first answer left out (the record's values of megabytes, which the
+// first screen doesn't show) and the groups that wait for them, until they come: asked for
+// once the first screen is shown (chargerPreferencesDifferees), applied before the suite's
+// groups and before the start ends. Null when none is on its way.
+let preferencesDifferees = null;
+
+// `prefs`: the record, or the host's first answer, {preferences, differees}, which names
+// the keys it left out.
 async function appliquerPreferencesChargees(prefs) {
-  const p = prefs && typeof prefs === "object" && !Array.isArray(prefs) ? prefs : {};
+  const enDeuxFois = estObjetSimple(prefs) && Array.isArray(prefs.differees) && estObjetSimple(prefs.preferences);
+  const recu = enDeuxFois ? prefs.preferences : prefs;
+  const p = estObjetSimple(recu) ? recu : {};
   preferencesStockees = p;
   acquitterChargement(p);
   preferencesAppliquees = true;
   clesNonAppliquees.clear();
-  for (const groupe of GROUPES_PREFERENCES) await appliquerGroupe(groupe, p);
+  const differees = new Set(enDeuxFois ? prefs.differees.filter(function (c) { return typeof c === "string"; }) : []);
+  preferencesDifferees = differees.size ? { cles: differees, groupes: [], promesse: null } : null;
+  for (const groupe of GROUPES_PREFERENCES) {
+    if (preferencesDifferees && Object.keys(groupe.cles).some(function (c) { return differees.has(c); })) preferencesDifferees.groupes.push(groupe);
+    else await appliquerGroupe(groupe, p);
+  }
   suivreVersionsChargees();
+}
+
+// The keys the first answer left out, from the record the host read for it. A save asked
+// for meanwhile is made at the start's end, which comes after them (terminerInitialisation).
+// A failed call leaves the page as an unreadable record does: no save at all.
+function chargerPreferencesDifferees() {
+  const d = preferencesDifferees;
+  if (!d) return Promise.resolve();
+  if (d.promesse) return d.promesse;
+  d.promesse = invoke("charger_preferences", { differees: true }).then(async function (r) {
+    if (!estObjetSimple(r)) throw new Error("reponse inattendue : " + JSON.stringify(r));
+    for (const cle of d.cles) {
+      if (!Object.prototype.hasOwnProperty.call(r, cle)) continue;
+      preferencesStockees[cle] = r[cle];
+      acquitterValeurChargee(cle, r[cle]);
+    }
+    for (const groupe of d.groupes) await appliquerGroupe(groupe, preferencesStockees);
+    suivreVersionsChargees(new Set(d.groupes.flatMap(function (g) { return Object.keys(g.cles); })));
+  }).catch(function (e) {
+    log("Impossible de charger les preferences : " + texteErreur(e));
+    preferencesStockees = null;
+  }).then(function () { preferencesDifferees = null; });
+  return d.promesse;
 }
 
 // The groups of the screens that come after the start's apply (shell/suite.js), applied
@@ -564,6 +620,7 @@ async function appliquerPreferencesChargees(prefs) {
 const BUDGET_TRANCHE_PREFERENCES_TARDIVES_MS = 12;
 
 async function appliquerPreferencesTardives() {
+  await chargerPreferencesDifferees();
   const groupes = GROUPES_TARDIFS.splice(0);
   if (!preferencesStockees) return;
   let debutTranche = performance.now();

@@ -79,6 +79,13 @@ function construireInfoLigneHistorique(artiste, duree, format, libelleQualite, t
 
 // The remote thumbnail stays until a local one exists; playlist cards keep theirs.
 function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
+  const entree = historique.find(function (h) { return h && h.id === id; });
+  if (entree) remplacerVignetteEntreeHistorique(entree, chemin);
+}
+
+// The entry itself is followed: its id may change once the stored history comes
+// (fusionnerHistoriqueArrive).
+function remplacerVignetteEntreeHistorique(entree, chemin) {
   if (!chemin) return;
   const echec = function (raison) { log("Miniature locale non regeneree pour \"" + chemin + "\" : " + raison); };
   const typeMedia = estCheminAudio(chemin) ? "audio" : "video";
@@ -87,8 +94,7 @@ function remplacerVignetteHistoriqueParVersionLocale(id, chemin) {
       echec("aucune miniature");
       return;
     }
-    const entree = historique.find(function (h) { return h && h.id === id; });
-    if (!entree || entree.type === "playlist") return;
+    if (entree.type === "playlist" || !historique.includes(entree)) return;
     entree.vignette = window.__CADRE__.core.convertFileSrc(miniature);
     historiqueModifie(entree);
     ecransSuite.redessinerCarteHistorique(entree);
@@ -104,19 +110,57 @@ declarerPreferences({
       elements: textesEntreesHistorique, retenirElements: retenirTextesEntreesHistorique,
     },
   },
+  // The stored history comes once the first screen is shown: an entry that joined the list
+  // before it (a download that finished meanwhile) stays, as it would have joined it.
   appliquer(v, stocke) {
-    historique = Array.isArray(stocke.historique) ? stocke.historique : [];
+    const stockees = Array.isArray(stocke.historique) ? stocke.historique : [];
+    const ajoutees = historique;
+    historique = ajoutees.length ? fusionnerHistoriqueArrive(ajoutees, stockees) : stockees;
+    if (ajoutees.length) {
+      valeurChargeeModifiee("historique");
+      sauvegarderPreferences();
+    }
     prochainIdHistorique = historique.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0) + 1;
     // The history's view comes with the suite and draws these entries then.
     ecransSuite.rendreHistorique();
-    for (const h of historique) {
-      if (h.type === "playlist" || !h.chemin) continue;
+    for (const h of stockees) {
+      if (!h || h.type === "playlist" || !h.chemin) continue;
       if (h.vignette && String(h.vignette).includes("asset.localhost")) continue;
-      remplacerVignetteHistoriqueParVersionLocale(h.id, h.chemin);
+      remplacerVignetteEntreeHistorique(h, h.chemin);
     }
     verifierFichiersHistoriqueIntrouvables();
   },
 });
+
+// The stored entries with those that joined the list before them (newest first, as
+// `ajoutees` holds them): each takes an id after the stored ones, as if added after them,
+// and the videos of a playlist the stored history already names join that entry.
+function fusionnerHistoriqueArrive(ajoutees, stockees) {
+  let dernierId = stockees.reduce(function (max, h) { return Math.max(max, Number(h && h.id) || 0); }, 0);
+  const playlists = new Map();
+  for (const h of stockees) if (h && h.type === "playlist" && !playlists.has(h.urlOrigine)) playlists.set(h.urlOrigine, h);
+  const nouvelles = [];
+  for (let i = ajoutees.length - 1; i >= 0; i--) {
+    const h = ajoutees[i];
+    if (!h || typeof h !== "object") continue;
+    const meme = h.type === "playlist" ? playlists.get(h.urlOrigine) : undefined;
+    if (!meme) {
+      h.id = ++dernierId;
+      historiqueModifie(h);
+      nouvelles.push(h);
+      continue;
+    }
+    if (!Array.isArray(meme.videosTerminees)) meme.videosTerminees = [];
+    if (!Array.isArray(meme.vignettes)) meme.vignettes = [];
+    for (const video of Array.isArray(h.videosTerminees) ? h.videosTerminees : []) {
+      meme.videosTerminees.push(video);
+      if (video && video.vignette && meme.vignettes.length < 3) meme.vignettes.push(video.vignette);
+    }
+    meme.sousTitre = texteVideosTermineesHistorique(meme.videosTerminees.length);
+    historiqueModifie(meme);
+  }
+  return nouvelles.reverse().concat(stockees);
+}
 
 // The id of an entry about to join the history.
 function nouvelIdHistorique() {

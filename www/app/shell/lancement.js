@@ -47,8 +47,11 @@ async function init() {
 
   try {
     const preferences = await lectureDemarrage("charger_preferences");
+    marquerEtapeDemarrage("preferences-recues");
     await appliquerPreferencesChargees(preferences);
+    marquerEtapeDemarrage("preferences-appliquees");
     await restaurerFileAttente();
+    marquerEtapeDemarrage("file-restauree");
   } catch (e) {
     log("Impossible de charger les preferences : " + e);
   } finally {
@@ -68,6 +71,8 @@ async function init() {
     await attendreFichiersDemarrage();
     if (!fichiersDemarrageTraites()) basculerOnglet(accueilLecteur ? "lecteur" : "navigateur");
     masquerEcranChargement();
+    // The record's values of megabytes, left out of the first answer, come beside the suite.
+    chargerPreferencesDifferees();
     await chargerSuite();
     // Every handle to the dialogs has been taken once the suite has run; one the start
     // opened (the first-launch assistant) stays.
