@@ -124,6 +124,9 @@ test("un profil d'un an d'usage", async (t) => {
   });
 
   await t.test("une entree retiree en page 3 de l'Historique quitte ses cartes et le record, seule", async () => {
+    // The texts of the history's entries as loaded are built in steps after the start (the
+    // page was reloaded just before): a removal before they are known sends the whole list.
+    await app.driver.wait(() => app.driver.executeScript("return elementsAcquittes.has('historique')"), 60000);
     const r = await dansLaPage(app.driver, function (fini) {
       const envois = [];
       const texteOriginal = texteChangements;
