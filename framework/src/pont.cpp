@@ -1,6 +1,8 @@
 // The bridge: replies to the page's calls, the parsing of its messages, the dispatch to
 // the plugins and the application's commands, and events from the host.
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <utility>
 
 #include "SCRIPT_NOYAU.hpp"
@@ -34,11 +36,21 @@ struct Reponse::Etat {
   std::atomic<bool> utilisee{false};
 
   static void rendre(WebKitScriptMessageReply* r, JSCContext* ctx, const std::string& texte) {
+    const bool mesure = jalons_actifs() && texte.size() >= (1u << 20);
+    const auto debut = std::chrono::steady_clock::now();
     JSCValue* v = jsc_value_new_string(ctx, texte.c_str());
     webkit_script_message_reply_return_value(r, v);
     g_object_unref(v);
     webkit_script_message_reply_unref(r);
     g_object_unref(ctx);
+    if (mesure) marquer_reponse(texte.size(), debut);
+  }
+  // A large reply's cost to the main thread, among the milestones.
+  static void marquer_reponse(std::size_t taille, std::chrono::steady_clock::time_point debut) {
+    const std::chrono::duration<double, std::milli> duree = std::chrono::steady_clock::now() - debut;
+    char ligne[96];
+    std::snprintf(ligne, sizeof ligne, "pont réponse %zu octets, fil principal %.2f ms", taille, duree.count());
+    jalon(ligne);
   }
   void envoyer(std::string texte) {
     if (utilisee.exchange(true)) return;
