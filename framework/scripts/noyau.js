@@ -18,9 +18,23 @@
     // One text crosses to the host more cheaply than an object: the key, the bytes flag,
     // the command name, a unit separator, the arguments' JSON.
     return poster(CLE + (octets ? "1" : "0") + String(cmd) + "\u001f" + corps).then(function (r) {
-      const rep = JSON.parse(r);
-      if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
-      return rep.ok;
+      // A large reply waits in the host: the answer is "@" and its token, and the reply is
+      // read from the application's scheme, once.
+      if (r.charCodeAt(0) === 0x40) return lireReponse(r.slice(1)).then(valeur);
+      return valeur(r);
+    });
+  }
+  function valeur(r) {
+    const rep = JSON.parse(r);
+    if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
+    return rep.ok;
+  }
+  function lireReponse(jeton) {
+    return fetch("app://localhost/__reponse/" + jeton, { cache: "no-store" }).then(function (res) {
+      if (!res.ok) throw res.status;
+      return res.text();
+    }).catch(function (e) {
+      throw "the host's reply could not be read (" + (e && e.message || e) + ")";
     });
   }
 
