@@ -29,8 +29,11 @@
     if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
     return rep.ok;
   }
+  // From the loopback server, which writes it off the window's turns in a few large pieces;
+  // from the application's scheme when that server did not start.
   function lireReponse(jeton) {
-    return fetch("app://localhost/__reponse/" + jeton, { cache: "no-store" }).then(function (res) {
+    const adresse = (BASE_MEDIA || "app://localhost/") + "__reponse/" + jeton;
+    return fetch(adresse, { cache: "no-store", credentials: "omit" }).then(function (res) {
       if (!res.ok) throw res.status;
       return res.text();
     }).catch(function (e) {

@@ -20,8 +20,10 @@ std::string remplacer(std::string texte, std::string_view motif, std::string_vie
   return texte;
 }
 
-// Replies from this size on wait for their page's read instead of crossing as a value.
-constexpr std::size_t SEUIL_DIFFERE = 256u << 10;
+// Replies from this size on wait for their page's read instead of crossing as a value. As a
+// value, a reply costs the main thread about 5 ms a MiB; the read's own round trip costs the
+// page about 3 ms, which pays from here on.
+constexpr std::size_t SEUIL_DIFFERE = 512u << 10;
 // A waiting reply's answer: this, then its token. Any other answer is the reply itself,
 // which begins with '{'.
 constexpr std::string_view PREFIXE_DIFFERE = "@";

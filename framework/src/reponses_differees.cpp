@@ -12,7 +12,7 @@ std::string ReponsesDifferees::deposer(const void* vue, Possede<GBytes, g_bytes_
 
 Possede<GBytes, g_bytes_unref> ReponsesDifferees::retirer(std::string_view jeton, const void* vue) {
   auto it = attente_.find(jeton);
-  if (it == attente_.end() || it->second.vue != vue) return nullptr;
+  if (it == attente_.end() || (vue && it->second.vue != vue)) return nullptr;
   auto octets = std::move(it->second.octets);
   attente_.erase(it);
   return octets;

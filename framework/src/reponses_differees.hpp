@@ -24,7 +24,8 @@ class ReponsesDifferees {
   // Keeps the bytes for the view (compared, never used) and gives their token.
   std::string deposer(const void* vue, Possede<GBytes, g_bytes_unref> octets, gint64 maintenant_us);
   // The bytes once, for the view that was given the token; none for any other view, an
-  // unknown token or one already read.
+  // unknown token or one already read. A null view is any view: the loopback road cannot
+  // tell the reader's view, and checks the page's origin instead.
   Possede<GBytes, g_bytes_unref> retirer(std::string_view jeton, const void* vue);
   void oublier(const void* vue);
   void expirer(gint64 maintenant_us);
