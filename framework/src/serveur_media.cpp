@@ -236,12 +236,13 @@ void ServeurMedia::Etat::servir_reponse(SoupServerMessage* m, std::string_view j
   const char* origine = soup_message_headers_get_one(soup_server_message_get_request_headers(m), "Origin");
   if (std::string_view(soup_server_message_get_method(m)) != "GET" || !origine || origine != origine_app)
     return refuser(m, SOUP_STATUS_FORBIDDEN);
-  auto octets = reponses ? reponses(jeton_reponse) : nullptr;
-  if (!octets) return refuser(m, SOUP_STATUS_NOT_FOUND);
+  // The page sees its status, a spent token's too.
   SoupMessageHeaders* sortie = soup_server_message_get_response_headers(m);
   soup_message_headers_replace(sortie, "Cache-Control", "no-store");
   soup_message_headers_replace(sortie, "Access-Control-Allow-Origin", origine_app.c_str());
   soup_message_headers_replace(sortie, "Vary", "Origin");
+  auto octets = reponses ? reponses(jeton_reponse) : nullptr;
+  if (!octets) return refuser(m, SOUP_STATUS_NOT_FOUND);
   soup_message_headers_set_content_type(sortie, "application/json", nullptr);
   soup_message_headers_set_content_length(sortie, static_cast<goffset>(g_bytes_get_size(octets.get())));
   soup_server_message_set_status(m, SOUP_STATUS_OK, nullptr);
