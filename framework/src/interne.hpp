@@ -30,8 +30,8 @@ namespace cadre {
 using detail::Possede;
 using detail::posseder;
 
-// Where a page reads a large reply of the bridge, by its token: app://localhost/__reponse/<token>
-// (the core script names it too).
+// Where a page reads a large reply of the bridge from the loopback server, by its token:
+// <media base>__reponse/<token> (the core script names it too).
 inline constexpr std::string_view CHEMIN_REPONSES = "/__reponse/";
 
 // 128 random bits in hexadecimal: the bridge's key, the media server's.
@@ -141,7 +141,6 @@ struct Application::Impl {
   void enregistrer_schemas();
   void servir_app(WebKitURISchemeRequest* requete);
   void servir_fichier(WebKitURISchemeRequest* requete);
-  void servir_reponse(WebKitURISchemeRequest* requete, std::string_view jeton);
 
   // serveur_media.cpp
   void demarrer_serveur_media();

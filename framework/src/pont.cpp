@@ -21,9 +21,9 @@ std::string remplacer(std::string texte, std::string_view motif, std::string_vie
 }
 
 // Replies from this size on wait for their page's read instead of crossing as a value. As a
-// value, a reply costs the main thread about 5 ms a MiB; the read's own round trip costs the
-// page about 3 ms, which pays from here on.
-constexpr std::size_t SEUIL_DIFFERE = 512u << 10;
+// value, a reply holds the main thread about 5 ms a MiB; read, it holds it a fraction of a
+// millisecond whatever its size, but reaches the page a little later under a few MiB.
+constexpr std::size_t SEUIL_DIFFERE = 1u << 20;
 // A waiting reply's answer: this, then its token. Any other answer is the reply itself,
 // which begins with '{'.
 constexpr std::string_view PREFIXE_DIFFERE = "@";
@@ -41,8 +41,8 @@ struct Reponse::Etat {
   // reply is built there, and the reference keeps that context alive until it is sent.
   // The reference is taken and released on the main thread.
   JSCContext* contexte = nullptr;
-  // The calling view, compared on the main thread and never used: a large reply waits for
-  // that view alone (see ReponsesDifferees).
+  // The calling view, compared on the main thread and never used: a large reply waits
+  // while that view's page stays (see ReponsesDifferees).
   Application::Impl* impl = nullptr;
   WebKitWebView* vue = nullptr;
   std::atomic<bool> utilisee{false};
@@ -52,9 +52,9 @@ struct Reponse::Etat {
     const bool mesure = jalons_actifs() && texte.size() >= (64u << 10);
     const auto debut = std::chrono::steady_clock::now();
     const std::size_t taille = texte.size();
-    // The page reads a large reply from the application's scheme (noyau.js): only its
-    // token crosses here.
-    if (impl && taille >= SEUIL_DIFFERE && impl->vue_de_l_application(vue))
+    // The page reads a large reply from the loopback server (noyau.js): only its token
+    // crosses here. Without that server, or once the view is gone, the reply goes whole.
+    if (impl && taille >= SEUIL_DIFFERE && !impl->base_media.empty() && impl->vue_de_l_application(vue))
       texte = std::string(PREFIXE_DIFFERE) + impl->differer_reponse(vue, std::move(texte));
     JSCValue* v = jsc_value_new_string(ctx, texte.c_str());
     webkit_script_message_reply_return_value(r, v);

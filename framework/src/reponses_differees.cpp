@@ -10,9 +10,9 @@ std::string ReponsesDifferees::deposer(const void* vue, Possede<GBytes, g_bytes_
   return jeton;
 }
 
-Possede<GBytes, g_bytes_unref> ReponsesDifferees::retirer(std::string_view jeton, const void* vue) {
+Possede<GBytes, g_bytes_unref> ReponsesDifferees::retirer(std::string_view jeton) {
   auto it = attente_.find(jeton);
-  if (it == attente_.end() || (vue && it->second.vue != vue)) return nullptr;
+  if (it == attente_.end()) return nullptr;
   auto octets = std::move(it->second.octets);
   attente_.erase(it);
   return octets;

@@ -1,11 +1,11 @@
 #pragma once
 // Large replies waiting for their page: the bridge keeps a reply's bytes under a random
 // single-use token and answers the call with the token alone; the page then reads the
-// bytes from the application's scheme. Handing a text of megabytes to the engine would
+// bytes from the loopback server. Handing a text of megabytes to the engine would
 // otherwise hold the main thread for tens of milliseconds.
 //
-// A token is read once, and by the view that made the call alone. What a view never reads
-// goes when its page goes (`oublier`) or after `DUREE_MAX_US` (`expirer`).
+// A token is read once. What a page never reads goes when its page goes (`oublier`) or
+// after `DUREE_MAX_US` (`expirer`).
 #include <glib.h>
 
 #include <map>
@@ -21,12 +21,10 @@ class ReponsesDifferees {
   // Well beyond a page's slowest turn to read its reply.
   static constexpr gint64 DUREE_MAX_US = 60 * G_USEC_PER_SEC;
 
-  // Keeps the bytes for the view (compared, never used) and gives their token.
+  // Keeps the bytes for the view's page (the view compared, never used) and gives their token.
   std::string deposer(const void* vue, Possede<GBytes, g_bytes_unref> octets, gint64 maintenant_us);
-  // The bytes once, for the view that was given the token; none for any other view, an
-  // unknown token or one already read. A null view is any view: the loopback road cannot
-  // tell the reader's view, and checks the page's origin instead.
-  Possede<GBytes, g_bytes_unref> retirer(std::string_view jeton, const void* vue);
+  // The bytes once; none for an unknown token or one already read.
+  Possede<GBytes, g_bytes_unref> retirer(std::string_view jeton);
   void oublier(const void* vue);
   void expirer(gint64 maintenant_us);
   bool vide() const { return attente_.empty(); }

@@ -189,7 +189,6 @@ void Application::Impl::enregistrer_schemas() {
 
 void Application::Impl::servir_app(WebKitURISchemeRequest* requete) {
   std::string chemin = decoder_pourcent(webkit_uri_scheme_request_get_path(requete));
-  if (chemin.starts_with(CHEMIN_REPONSES)) return servir_reponse(requete, std::string_view(chemin).substr(CHEMIN_REPONSES.size()));
   if (chemin.empty() || chemin == "/") chemin = "/index.html";
   if (jalons_actifs()) jalon("app demandé " + chemin);
   auto octets = contexte.ressources ? decodes.obtenir(*contexte.ressources, chemin) : nullptr;
@@ -206,25 +205,6 @@ void Application::Impl::servir_app(WebKitURISchemeRequest* requete) {
   if (type.starts_with("text/html")) soup_message_headers_replace(entetes.get(), "Content-Security-Policy", csp.c_str());
   repondre(requete, 200, "OK", flux.get(), static_cast<gint64>(taille), type, std::move(entetes), Cors::aucun);
   if (jalons_actifs()) jalon("app servi " + chemin);
-}
-
-// A large reply of the bridge, once, to the view whose call it answers while that view shows
-// one of the application's pages; streamed from the kept bytes.
-void Application::Impl::servir_reponse(WebKitURISchemeRequest* requete, std::string_view jeton) {
-  WebKitWebView* vue = webkit_uri_scheme_request_get_web_view(requete);
-  const char* page = vue && vue_de_l_application(vue) ? webkit_web_view_get_uri(vue) : nullptr;
-  auto octets = page && std::string_view(page).starts_with(ORIGINE_APP) ? reponses_differees.retirer(jeton, vue) : nullptr;
-  if (!octets) {
-    repondre_texte(requete, 404, "Not Found", "Not Found", Cors::aucun);
-    return;
-  }
-  const auto taille = g_bytes_get_size(octets.get());
-  auto flux = posseder(g_memory_input_stream_new_from_bytes(octets.get()));
-  auto entetes = entetes_reponse();
-  soup_message_headers_replace(entetes.get(), "Content-Length", std::to_string(taille).c_str());
-  soup_message_headers_replace(entetes.get(), "Cache-Control", "no-store");
-  repondre(requete, 200, "OK", flux.get(), static_cast<gint64>(taille), "application/json; charset=utf-8",
-           std::move(entetes), Cors::aucun);
 }
 
 // Local files by path, with byte ranges so that media elements can seek.

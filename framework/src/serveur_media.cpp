@@ -328,7 +328,7 @@ void Application::Impl::demarrer_serveur_media() {
   serveur_media = std::make_unique<ServeurMedia>(jeton_media);
   origine_media = serveur_media->origine();
   base_media = serveur_media->base();
-  serveur_media->servir_reponses([this](std::string_view jeton) { return reponses_differees.retirer(jeton, nullptr); });
+  serveur_media->servir_reponses([this](std::string_view jeton) { return reponses_differees.retirer(jeton); });
 }
 
 }  // namespace cadre

@@ -86,7 +86,7 @@ test("grandes reponses lues une fois, echecs rejetes", async (t) => {
     // Mostly ASCII (sent escaped) and mostly beyond it (sent as UTF-8), and just under and
     // over the size from which replies are read.
     const textes = [deux("queue 0123456789 \u00e9 abcdefghijklmnopqrstuvwxyz0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ \ud83d\ude00\u2028\"\\\n"),
-      deux("\u0645\u0643\u062a\u0628\u0629 \u00e9\u20ac\ud83d\ude00"), "x".repeat((512 << 10) - 20), "y".repeat(512 << 10)];
+      deux("\u0645\u0643\u062a\u0628\u0629 \u00e9\u20ac\ud83d\ude00"), "x".repeat((1 << 20) - 20), "y".repeat(1 << 20)];
     const resultat = { egaux: [], lues: 0 };
     (async function () {
       for (const texte of textes) {
@@ -108,7 +108,7 @@ test("grandes reponses lues une fois, echecs rejetes", async (t) => {
     })().then(() => fini(resultat), (e) => fini(String(e)));
   });
   assert.deepStrictEqual(r.egaux, [true, true, true, true], JSON.stringify(r));
-  // Every reply from 512 KiB on was read, none under.
+  // Every reply from 1 MiB on was read, none under.
   assert.strictEqual(r.lues, 3);
   assert.strictEqual(r.relue, 404);
   assert.match(r.perdue, /^the host's reply could not be read \(Load failed\)$/);

@@ -24,22 +24,17 @@ char vue_a, vue_b;  // two views, by their addresses
 
 }  // namespace
 
-TEST(ReponsesDifferees, un_jeton_se_lit_une_fois_et_par_sa_vue_seule) {
+TEST(ReponsesDifferees, un_jeton_se_lit_une_fois) {
   ReponsesDifferees r;
   const auto jeton = r.deposer(&vue_a, octets("{\"ok\":1}"), 0);
   EXPECT_EQ(jeton.size(), 32u);
-  EXPECT_EQ(r.retirer(jeton, &vue_b), nullptr);  // another view's read neither gets nor spends it
-  EXPECT_EQ(r.retirer(jeton.substr(0, 31), &vue_a), nullptr);
-  EXPECT_EQ(r.retirer("", &vue_a), nullptr);
-  auto lu = r.retirer(jeton, &vue_a);
+  EXPECT_EQ(r.retirer(jeton.substr(0, 31)), nullptr);
+  EXPECT_EQ(r.retirer(""), nullptr);
+  auto lu = r.retirer(jeton);
   ASSERT_NE(lu, nullptr);
   EXPECT_EQ(texte(lu), "{\"ok\":1}");
-  EXPECT_EQ(r.retirer(jeton, &vue_a), nullptr);
+  EXPECT_EQ(r.retirer(jeton), nullptr);
   EXPECT_TRUE(r.vide());
-  // The loopback road names no view: the token alone, still once.
-  const auto autre = r.deposer(&vue_b, octets("x"), 0);
-  EXPECT_NE(r.retirer(autre, nullptr), nullptr);
-  EXPECT_EQ(r.retirer(autre, nullptr), nullptr);
 }
 
 TEST(ReponsesDifferees, les_jetons_sont_tous_differents) {
@@ -56,14 +51,14 @@ TEST(ReponsesDifferees, ce_qu_aucune_page_ne_lit_s_en_va) {
   const auto a2 = r.deposer(&vue_a, octets("a2"), 10 * G_USEC_PER_SEC);
   // The page of a goes: its replies with it, b's stay.
   r.oublier(&vue_a);
-  EXPECT_EQ(r.retirer(a1, &vue_a), nullptr);
-  EXPECT_EQ(r.retirer(a2, &vue_a), nullptr);
+  EXPECT_EQ(r.retirer(a1), nullptr);
+  EXPECT_EQ(r.retirer(a2), nullptr);
   const auto a3 = r.deposer(&vue_a, octets("a3"), 10 * G_USEC_PER_SEC);
   // At the bound, what was kept at 0 goes; what came later stays until its own.
   r.expirer(ReponsesDifferees::DUREE_MAX_US - 1);
   EXPECT_FALSE(r.vide());
   r.expirer(ReponsesDifferees::DUREE_MAX_US);
-  EXPECT_EQ(r.retirer(b1, &vue_b), nullptr);
-  EXPECT_EQ(texte(r.retirer(a3, &vue_a)), "a3");
+  EXPECT_EQ(r.retirer(b1), nullptr);
+  EXPECT_EQ(texte(r.retirer(a3)), "a3");
   EXPECT_TRUE(r.vide());
 }

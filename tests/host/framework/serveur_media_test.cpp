@@ -239,7 +239,7 @@ TEST(ServeurMedia, reponse_du_pont_lue_une_fois_par_les_pages_de_l_application) 
   cadre::detail::ReponsesDifferees reponses;
   ServeurSurFil serveur({}, [&](std::string_view jeton) {
     std::lock_guard v(verrou);
-    return reponses.retirer(jeton, nullptr);
+    return reponses.retirer(jeton);
   });
   // Megabytes with characters of every UTF-8 length, which must come back byte for byte.
   std::string corps = "{\"ok\":\"";
