@@ -18,9 +18,30 @@
     // One text crosses to the host more cheaply than an object: the key, the bytes flag,
     // the command name, a unit separator, the arguments' JSON.
     return poster(CLE + (octets ? "1" : "0") + String(cmd) + "\u001f" + corps).then(function (r) {
-      const rep = JSON.parse(r);
-      if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
-      return rep.ok;
+      // A large reply waits in the host: the answer is "@" and its token, and the reply is
+      // read from the host's loopback server, once.
+      if (r.charCodeAt(0) === 0x40) return lireReponse(r.slice(1)).then(valeur);
+      return valeur(r);
+    });
+  }
+  function valeur(r) {
+    const rep = JSON.parse(r);
+    if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
+    return rep.ok;
+  }
+  // From the loopback server, which writes it in a few large pieces (the host sends no
+  // token when that server did not start). Decoded as UTF-8, as the engine reads the host's
+  // text.
+  const decodeur = new TextDecoder();
+  function lireReponse(jeton) {
+    const adresse = BASE_MEDIA + "__reponse/" + jeton;
+    return fetch(adresse, { cache: "no-store", credentials: "omit" }).then(function (res) {
+      if (!res.ok) throw res.status;
+      return res.arrayBuffer();
+    }).then(function (octets) {
+      return decodeur.decode(octets);
+    }).catch(function (e) {
+      throw "the host's reply could not be read (" + (e && e.message || e) + ")";
     });
   }
 

@@ -33,7 +33,10 @@ Application::Impl::Impl() : cle(cle_aleatoire()) {
 }
 
 // Child views go before the windows and contexts they use.
-Application::Impl::~Impl() { enfants.clear(); }
+Application::Impl::~Impl() {
+  enfants.clear();
+  if (balayage_reponses) g_source_remove(balayage_reponses);
+}
 
 Fenetre* Application::Impl::trouver(std::string_view label) {
   auto it = fenetres.find(label);

@@ -73,6 +73,11 @@ std::unique_ptr<Fenetre> Application::Impl::preparer_vue(const ConfigFenetre& c)
                      return FALSE;
                    }),
                    f.get());
+  // The replies a page never read go with it.
+  g_signal_connect(f->vue, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, gpointer i) {
+                     if (e == WEBKIT_LOAD_STARTED) static_cast<Impl*>(i)->reponses_differees.oublier(v);
+                   }),
+                   this);
   if (jalons_actifs())
     g_signal_connect(f->vue, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
                        jalon(ETAPES_CHARGEMENT[e]);
@@ -178,6 +183,7 @@ bool Application::Impl::creer(const ConfigFenetre& c) {
   g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* fe = static_cast<Fenetre*>(d);
                      fe->impl->detruire_enfants_de(fe->label);
+                     fe->impl->reponses_differees.oublier(fe->vue);
                      fe->impl->fenetres.erase(fe->label);
                    }),
                    f.get());

@@ -22,12 +22,17 @@
 #include "cadre/vue_enfant.hpp"
 #include "gobjet.hpp"
 #include "plugins/commun.hpp"
+#include "reponses_differees.hpp"
 #include "serveur_media.hpp"
 
 namespace cadre {
 
 using detail::Possede;
 using detail::posseder;
+
+// Where a page reads a large reply of the bridge from the loopback server, by its token:
+// <media base>__reponse/<token> (the core script names it too).
+inline constexpr std::string_view CHEMIN_REPONSES = "/__reponse/";
 
 // 128 random bits in hexadecimal: the bridge's key, the media server's.
 std::string cle_aleatoire();
@@ -109,6 +114,9 @@ struct Application::Impl {
   // Child views by name, and the web contexts they share by profile.
   std::map<std::string, std::unique_ptr<VueEnfant>, std::less<>> enfants;
   std::map<std::string, Possede<WebKitWebContext>, std::less<>> contextes_enfants;
+  // Large replies waiting for their page's read, and the sweep of those never read.
+  detail::ReponsesDifferees reponses_differees;
+  guint balayage_reponses = 0;
 
   Impl();
   ~Impl();
@@ -124,6 +132,8 @@ struct Application::Impl {
   void brancher_pont(WebKitUserContentManager* gestion, Fenetre* f, const ConfigFenetre& c);
   void recevoir(Fenetre* f, JSCValue* valeur, WebKitScriptMessageReply* brute);
   void distribuer(Appel& appel);
+  // Keeps a large reply for the view's read and gives its token.
+  std::string differer_reponse(WebKitWebView* vue, std::string texte);
   void emettre(const std::string& evenement, const std::string& charge, const std::string& label);
   void installer_plugins_evenement_et_app();
 

@@ -1,6 +1,8 @@
 // The bridge: replies to the page's calls, the parsing of its messages, the dispatch to
 // the plugins and the application's commands, and events from the host.
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <utility>
 
 #include "SCRIPT_NOYAU.hpp"
@@ -18,6 +20,14 @@ std::string remplacer(std::string texte, std::string_view motif, std::string_vie
   return texte;
 }
 
+// Replies from this size on wait for their page's read instead of crossing as a value. As a
+// value, a reply holds the main thread about 5 ms a MiB; read, it holds it a fraction of a
+// millisecond whatever its size, but reaches the page a little later under a few MiB.
+constexpr std::size_t SEUIL_DIFFERE = 1u << 20;
+// A waiting reply's answer: this, then its token. Any other answer is the reply itself,
+// which begins with '{'.
+constexpr std::string_view PREFIXE_DIFFERE = "@";
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -31,22 +41,44 @@ struct Reponse::Etat {
   // reply is built there, and the reference keeps that context alive until it is sent.
   // The reference is taken and released on the main thread.
   JSCContext* contexte = nullptr;
+  // The calling view, compared on the main thread and never used: a large reply waits
+  // while that view's page stays (see ReponsesDifferees).
+  Application::Impl* impl = nullptr;
+  WebKitWebView* vue = nullptr;
   std::atomic<bool> utilisee{false};
 
-  static void rendre(WebKitScriptMessageReply* r, JSCContext* ctx, const std::string& texte) {
+  static void rendre(WebKitScriptMessageReply* r, JSCContext* ctx, Application::Impl* impl, WebKitWebView* vue,
+                     std::string texte) {
+    const bool mesure = jalons_actifs() && texte.size() >= (64u << 10);
+    const auto debut = std::chrono::steady_clock::now();
+    const std::size_t taille = texte.size();
+    // The page reads a large reply from the loopback server (noyau.js): only its token
+    // crosses here. Without that server, or once the view is gone, the reply goes whole.
+    if (impl && taille >= SEUIL_DIFFERE && !impl->base_media.empty() && impl->vue_de_l_application(vue))
+      texte = std::string(PREFIXE_DIFFERE) + impl->differer_reponse(vue, std::move(texte));
     JSCValue* v = jsc_value_new_string(ctx, texte.c_str());
     webkit_script_message_reply_return_value(r, v);
     g_object_unref(v);
     webkit_script_message_reply_unref(r);
     g_object_unref(ctx);
+    if (mesure) marquer_reponse(taille, debut);
+  }
+  // A large reply's cost to the main thread, among the milestones.
+  static void marquer_reponse(std::size_t taille, std::chrono::steady_clock::time_point debut) {
+    const std::chrono::duration<double, std::milli> duree = std::chrono::steady_clock::now() - debut;
+    char ligne[96];
+    std::snprintf(ligne, sizeof ligne, "pont réponse %zu octets, fil principal %.2f ms", taille, duree.count());
+    jalon(ligne);
   }
   void envoyer(std::string texte) {
     if (utilisee.exchange(true)) return;
     auto* r = std::exchange(reponse, nullptr);
     auto* ctx = std::exchange(contexte, nullptr);
     // A main-thread command answers within the message's own dispatch: no closure to box.
-    if (g_main_context_is_owner(g_main_context_default())) return rendre(r, ctx, texte);
-    sur_thread_principal([r, ctx, texte = std::move(texte)] { rendre(r, ctx, texte); });
+    if (g_main_context_is_owner(g_main_context_default())) return rendre(r, ctx, impl, vue, std::move(texte));
+    sur_thread_principal([r, ctx, i = impl, v = vue, texte = std::move(texte)]() mutable {
+      rendre(r, ctx, i, v, std::move(texte));
+    });
   }
   ~Etat() {
     if (utilisee.exchange(true) || !reponse) return;
@@ -59,6 +91,26 @@ struct Reponse::Etat {
     });
   }
 };
+
+std::string Application::Impl::differer_reponse(WebKitWebView* vue, std::string texte) {
+  auto* tas = new std::string(std::move(texte));
+  Possede<GBytes, g_bytes_unref> octets(g_bytes_new_with_free_func(
+      tas->data(), tas->size(), [](gpointer d) { delete static_cast<std::string*>(d); }, tas));
+  std::string jeton = reponses_differees.deposer(vue, std::move(octets), g_get_monotonic_time());
+  // What no page reads is swept a while after its bound.
+  if (!balayage_reponses)
+    balayage_reponses = g_timeout_add_seconds(
+        10,
+        +[](gpointer d) -> gboolean {
+          auto* i = static_cast<Impl*>(d);
+          i->reponses_differees.expirer(g_get_monotonic_time());
+          if (!i->reponses_differees.vide()) return G_SOURCE_CONTINUE;
+          i->balayage_reponses = 0;
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  return jeton;
+}
 
 void Reponse::ok(std::string json) const {
   if (etat_) etat_->envoyer("{\"ok\":" + (json.empty() ? std::string("null") : json) + "}");
@@ -128,6 +180,8 @@ void Application::Impl::recevoir(Fenetre* f, JSCValue* valeur, WebKitScriptMessa
   auto etat = std::make_shared<Reponse::Etat>();
   etat->reponse = webkit_script_message_reply_ref(brute);
   etat->contexte = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valeur)));
+  etat->impl = this;
+  etat->vue = f->vue;
   Appel appel;
   appel.reponse = Reponse(etat);
   appel.fenetre = f->label;

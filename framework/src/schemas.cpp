@@ -180,7 +180,8 @@ void Application::Impl::enregistrer_schemas() {
     for (auto& h : contexte.ressources->empreintes_scripts("/index.html")) csp += " " + h;
   csp += "; style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob: https: http:; "
          "media-src 'self' asset: data: blob:" +
-         (origine_media.empty() ? std::string() : " " + origine_media) + "; font-src 'self' asset: data:; connect-src 'self' asset: app:";
+         (origine_media.empty() ? std::string() : " " + origine_media) + "; font-src 'self' asset: data:; connect-src 'self' asset: app:" +
+         (origine_media.empty() ? std::string() : " " + origine_media);
   for (const auto& o : options.origines_connexion)
     if (est_origine_web(o)) csp += " " + o;
   csp += "; object-src 'none'; base-uri 'self'; form-action 'none'; frame-src 'none'";

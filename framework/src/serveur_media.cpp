@@ -139,6 +139,8 @@ struct ServeurMedia::Etat {
   }
 
   void servir(SoupServerMessage* m);
+  void servir_reponse(SoupServerMessage* m, std::string_view jeton_reponse);
+  Reponses reponses;
 };
 
 namespace {
@@ -188,6 +190,7 @@ void ServeurMedia::Etat::servir(SoupServerMessage* m) {
       chemin_brut[jeton.size() + 1] != '/')
     return refuser(m, SOUP_STATUS_FORBIDDEN);
   std::string chemin(chemin_brut.substr(jeton.size() + 1));
+  if (chemin.starts_with(CHEMIN_REPONSES)) return servir_reponse(m, std::string_view(chemin).substr(CHEMIN_REPONSES.size()));
   FichierLocal fichier = ouvrir_fichier_local(chemin);
   if (fichier.fd < 0) return refuser(m, fichier.statut == 403 ? SOUP_STATUS_FORBIDDEN : SOUP_STATUS_NOT_FOUND);
   const std::uint64_t taille = fichier.taille;
@@ -226,6 +229,29 @@ void ServeurMedia::Etat::servir(SoupServerMessage* m) {
                    }), envoi);
   envoi->suivant(m);
 }
+
+void ServeurMedia::Etat::servir_reponse(SoupServerMessage* m, std::string_view jeton_reponse) {
+  // The Origin a page's read carries, which no page of another origin can write.
+  static const std::string origine_app(ORIGINE_APP.substr(0, ORIGINE_APP.size() - 1));
+  const char* origine = soup_message_headers_get_one(soup_server_message_get_request_headers(m), "Origin");
+  if (std::string_view(soup_server_message_get_method(m)) != "GET" || !origine || origine != origine_app)
+    return refuser(m, SOUP_STATUS_FORBIDDEN);
+  // The page sees its status, a spent token's too.
+  SoupMessageHeaders* sortie = soup_server_message_get_response_headers(m);
+  soup_message_headers_replace(sortie, "Cache-Control", "no-store");
+  soup_message_headers_replace(sortie, "Access-Control-Allow-Origin", origine_app.c_str());
+  soup_message_headers_replace(sortie, "Vary", "Origin");
+  auto octets = reponses ? reponses(jeton_reponse) : nullptr;
+  if (!octets) return refuser(m, SOUP_STATUS_NOT_FOUND);
+  soup_message_headers_set_content_type(sortie, "application/json", nullptr);
+  soup_message_headers_set_content_length(sortie, static_cast<goffset>(g_bytes_get_size(octets.get())));
+  soup_server_message_set_status(m, SOUP_STATUS_OK, nullptr);
+  SoupMessageBody* corps = soup_server_message_get_response_body(m);
+  soup_message_body_append_bytes(corps, octets.get());
+  soup_message_body_complete(corps);
+}
+
+void ServeurMedia::servir_reponses(Reponses r) { etat_->reponses = std::move(r); }
 
 ServeurMedia::ServeurMedia(std::string jeton, ReglagesServeurMedia reglages) : etat_(std::make_unique<Etat>()) {
   Etat& e = *etat_;
@@ -302,6 +328,7 @@ void Application::Impl::demarrer_serveur_media() {
   serveur_media = std::make_unique<ServeurMedia>(jeton_media);
   origine_media = serveur_media->origine();
   base_media = serveur_media->base();
+  serveur_media->servir_reponses([this](std::string_view jeton) { return reponses_differees.retirer(jeton); });
 }
 
 }  // namespace cadre

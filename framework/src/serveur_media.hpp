@@ -10,9 +10,15 @@
 // `connexions_max` open ones a new connection closes the one idle the longest (or is itself
 // closed when none is idle). An answer being sent is never cut for time: a paused player
 // stops reading.
+#include <glib.h>
+
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "gobjet.hpp"
 
 namespace cadre {
 
@@ -33,6 +39,11 @@ class ServeurMedia {
   // "http://127.0.0.1:<port>", and it followed by "/<key>/"; both "" when not started.
   const std::string& origine() const;
   const std::string& base() const;
+
+  // The bridge's large replies, read at "<base>__reponse/<token>" by the application's own
+  // pages alone (their Origin): the bytes of a token, once; none for an unknown one.
+  using Reponses = std::function<detail::Possede<GBytes, g_bytes_unref>(std::string_view jeton)>;
+  void servir_reponses(Reponses reponses);
 
   struct Etat;
 

@@ -63,3 +63,58 @@ test("mille arguments et mille reponses de 1 Mio par le pont", async (t) => {
     window.__CADRE__.core.invoke("charger_file_attente").then(function (v) { fini(v.length); }, function (e) { fini(String(e)); });
   }), 1 << 20);
 });
+
+// A large reply is read by the page from the host once, under its token: every encoding
+// comes back equal, the token is spent by the first read, and a read that fails rejects the
+// call with a text instead of leaving it waiting.
+test("grandes reponses lues une fois, echecs rejetes", async (t) => {
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  const r = await dansLaPage(app.driver, function (fini) {
+    const inv = window.__CADRE__.core.invoke;
+    const vraiFetch = window.fetch;
+    const lues = [];
+    let echec = null;
+    window.fetch = function (adresse, options) {
+      if (String(adresse).includes("__reponse/")) {
+        lues.push(String(adresse));
+        if (echec) return echec();
+      }
+      return vraiFetch.call(window, adresse, options);
+    };
+    const deux = (motif) => { let s = motif; while (s.length < (2 << 20)) s += s; return s; };
+    // Mostly ASCII (sent escaped) and mostly beyond it (sent as UTF-8), and just under and
+    // over the size from which replies are read.
+    const textes = [deux("queue 0123456789 \u00e9 abcdefghijklmnopqrstuvwxyz0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ \ud83d\ude00\u2028\"\\\n"),
+      deux("\u0645\u0643\u062a\u0628\u0629 \u00e9\u20ac\ud83d\ude00"), "x".repeat((1 << 20) - 20), "y".repeat(1 << 20)];
+    const resultat = { egaux: [], lues: 0 };
+    (async function () {
+      for (const texte of textes) {
+        await inv("sauvegarder_file_attente", { contenu: texte });
+        resultat.egaux.push((await inv("charger_file_attente")) === texte);
+      }
+      resultat.lues = lues.length;
+      // The token read already: the host no longer has it.
+      resultat.relue = (await vraiFetch.call(window, lues[lues.length - 1], { cache: "no-store" })).status;
+      resultat.adresse = lues[lues.length - 1];
+      for (const [nom, f] of [["perdue", () => Promise.reject(new TypeError("Load failed"))],
+        ["refusee", () => Promise.resolve(new Response("Not Found", { status: 404 }))]]) {
+        echec = f;
+        resultat[nom] = await inv("charger_file_attente").then((v) => "resolved " + typeof v, (e) => e);
+      }
+      echec = null;
+      resultat.apres = (await inv("charger_file_attente")) === textes[3];
+      window.fetch = vraiFetch;
+    })().then(() => fini(resultat), (e) => fini(String(e)));
+  });
+  assert.deepStrictEqual(r.egaux, [true, true, true, true], JSON.stringify(r));
+  // Every reply from 1 MiB on was read, none under.
+  assert.strictEqual(r.lues, 3);
+  assert.strictEqual(r.relue, 404);
+  assert.match(r.perdue, /^the host's reply could not be read \(Load failed\)$/);
+  assert.match(r.refusee, /^the host's reply could not be read \(404\)$/);
+  assert.strictEqual(r.apres, true);
+  // Another process, even with the token, is refused without the application's origin.
+  const autre = await fetch(r.adresse);
+  assert.strictEqual(autre.status, 403);
+});

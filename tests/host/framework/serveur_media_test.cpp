@@ -17,11 +17,13 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dossier_temporaire.hpp"
+#include "reponses_differees.hpp"
 
 namespace fs = std::filesystem;
 
@@ -31,14 +33,15 @@ const std::string CLE = "0123456789abcdef0123456789abcdef";
 
 class ServeurSurFil {
  public:
-  explicit ServeurSurFil(cadre::ReglagesServeurMedia r = {}) {
+  explicit ServeurSurFil(cadre::ReglagesServeurMedia r = {}, cadre::ServeurMedia::Reponses reponses = {}) {
     std::promise<int> pret;
-    fil_ = std::thread([this, r, &pret] {
+    fil_ = std::thread([this, r, &pret, reponses = std::move(reponses)] {
       GMainContext* contexte = g_main_context_new();
       g_main_context_push_thread_default(contexte);
       boucle_ = g_main_loop_new(contexte, FALSE);
       {
         cadre::ServeurMedia serveur(CLE, r);
+        serveur.servir_reponses(reponses);
         pret.set_value(serveur.demarre() ? std::stoi(serveur.origine().substr(serveur.origine().rfind(':') + 1)) : 0);
         g_main_loop_run(boucle_);
       }
@@ -229,4 +232,43 @@ TEST(ServeurMedia, deux_mille_connexions_inactives_n_empechent_pas_de_servir) {
   EXPECT_GE(fermees, n - 256);
   EXPECT_FALSE(ferme_par_le_serveur(inactives.back()));
   for (int s : inactives) ::close(s);
+}
+
+TEST(ServeurMedia, reponse_du_pont_lue_une_fois_par_les_pages_de_l_application) {
+  std::mutex verrou;
+  cadre::detail::ReponsesDifferees reponses;
+  ServeurSurFil serveur({}, [&](std::string_view jeton) {
+    std::lock_guard v(verrou);
+    return reponses.retirer(jeton);
+  });
+  // Megabytes with characters of every UTF-8 length, which must come back byte for byte.
+  std::string corps = "{\"ok\":\"";
+  while (corps.size() < (3u << 20)) corps += "abc \xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \\u2028 ";
+  corps += "\"}";
+  std::string jeton;
+  {
+    std::lock_guard v(verrou);
+    jeton = reponses.deposer(nullptr, cadre::detail::Possede<GBytes, g_bytes_unref>(g_bytes_new(corps.data(), corps.size())), 0);
+  }
+  auto lire = [&](const std::string& methode, const std::string& entetes, const std::string& j) {
+    int s = connecter(serveur.port());
+    envoyer(s, methode + " /" + CLE + "/__reponse/" + j + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + entetes + "\r\n");
+    std::string recu;
+    EXPECT_TRUE(lire_jusqu_a_la_fin(s, recu));
+    ::close(s);
+    return recu;
+  };
+  // No page's origin, another one's, a read that is not a GET: refused, and the token stays.
+  for (const auto& [methode, entetes] : std::vector<std::pair<std::string, std::string>>{
+           {"GET", ""}, {"GET", "Origin: https://www.example.com\r\n"}, {"GET", "Origin: app://localhost.example.com\r\n"},
+           {"GET", "Origin: null\r\n"}, {"HEAD", "Origin: app://localhost\r\n"}})
+    EXPECT_TRUE(lire(methode, entetes, jeton).starts_with("HTTP/1.1 403")) << methode << " " << entetes;
+  const std::string lu = lire("GET", "Origin: app://localhost\r\n", jeton);
+  ASSERT_TRUE(lu.starts_with("HTTP/1.1 200")) << lu.substr(0, 200);
+  const auto fin_entetes = lu.find("\r\n\r\n");
+  EXPECT_NE(lu.substr(0, fin_entetes).find("Access-Control-Allow-Origin: app://localhost\r\n"), std::string::npos);
+  EXPECT_TRUE(lu.substr(fin_entetes + 4) == corps) << "the body differs";
+  // Once only; an unknown token is no reply.
+  EXPECT_TRUE(lire("GET", "Origin: app://localhost\r\n", jeton).starts_with("HTTP/1.1 404"));
+  EXPECT_TRUE(lire("GET", "Origin: app://localhost\r\n", std::string(32, '0')).starts_with("HTTP/1.1 404"));
 }
