@@ -218,6 +218,10 @@ function appliquerTraductions(racine) {
     ecrireAttribut(el, "data-tooltip", texte);
     ecrireAttribut(el, "aria-label", texte);
   }
+  // An accessible name alone (a slider, a landmark, a button without a tooltip).
+  for (const el of elementsMarques("[data-i18n-aria]", racine)) {
+    ecrireAttribut(el, "aria-label", t(el.getAttribute("data-i18n-aria")));
+  }
 }
 
 // Calls a function of another screen only when the page has it: the screens land one by
@@ -234,8 +238,8 @@ function appelerSiPresent(nom, ...args) {
 }
 
 const ECRANS_HISTORIQUE_A_BARRE = [
-  "rendreHistorique", "rafraichirGrillesTheme", "construireChipsRotationTheme", "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut",
-  "rendreProfil", "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
+  "rendreHistorique", "rafraichirGrillesTheme", "construireChipsRotationTheme", "construireChipsPolices",
+  "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut", "rendreProfil", "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
   "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
   "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",
 ];
@@ -243,7 +247,7 @@ const ECRANS_RACCOURCIS = [
   "rafraichirBoutonsVolume", "rafraichirTooltipsRaccourcisStatiques", "rafraichirLibellesRaccourcisMenu",
 ];
 const ECRANS_ACCUEIL = [
-  "rafraichirCompteurFavoris", "rafraichirCompteurDerniersAjouts", "rafraichirCompteurDernieresEcoutes",
+  "rafraichirCompteurFavoris", "rafraichirCompteurDerniersAjouts", "rafraichirCompteurDernieresEcoutes", "rafraichirCompteurLesPlusEcoutes",
   "rendreSelectionAccueil", "rendreAlbumsAleatoiresAccueil", "rendreDossiersAleatoiresAccueil",
   "rendreArtistesSimilairesAccueil",
 ];

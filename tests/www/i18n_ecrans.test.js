@@ -52,6 +52,7 @@ test("texts written by the screens follow a language change", async () => {
     await p.langue(code);
     const c = CATALOGUES[code];
     assert.deepStrictEqual(chips(), cles.map((k) => c[k]), code);
+    assert.ok(p.document.querySelector('#theme-police-chips [data-valeur="systeme"]').textContent.endsWith(`(${c["theme.police_par_defaut"]})`), code);
     assert.strictEqual(p.texte("recherche-message-vide"), c["recherche.aucun_resultat"].replace("{{requete}}", "zzz"), code);
     assert.strictEqual(accueil(), c["accueil.message_vide_ajouter_dossier"], code);
     assert.strictEqual(p.texte("menu-fichier-supprimer-texte"), c["menu.supprimer"], code);

@@ -201,6 +201,7 @@ function outilsCarteRapide(carte) {
     b.dataset.actionCarteRapide = action;
     b.dataset.tooltip = texteTraduit(cle, defaut);
     b.setAttribute("aria-label", texteTraduit(cle, defaut));
+    b.setAttribute("data-i18n-tooltip", cle);
     b.innerHTML = ICONES_ACCUEIL[action];
     outils.appendChild(b);
   };
