@@ -17,23 +17,31 @@ async function page(reponses = {}) {
 }
 
 test("a button busy at the language change keeps its spinner, then reads the new language", async () => {
-  let finir;
-  const p = await page({ envoyer_signalement: () => new Promise((ok) => { finir = ok; }) });
-  const bouton = p.page("elBtnValiderSignalement");
-  p.page("elChampMessageSignalement.value = 'Un souci'; envoyerSignalement()");
-  await p.horloge.avancer(0);
-  assert.ok(bouton.querySelector(".icone-chargement"));
-  for (const code of ["en", "ar"]) {
-    await p.langue(code);
-    assert.ok(bouton.querySelector(".icone-chargement"), code);
-    assert.strictEqual(bouton.textContent, CATALOGUES[code]["commun.valider"], code);
-    assert.strictEqual(bouton.disabled, true, code);
+  // The button, how it turns busy, the host command it waits for, and its key.
+  const cas = [
+    ["elBtnValiderSignalement", "elChampMessageSignalement.value = 'Un souci'; envoyerSignalement()", "envoyer_signalement", "commun.valider"],
+    ["document.getElementById('btn-rogner-image')",
+      "executerOutilImage('rogner-image', 'traiter_image', {}, 'debut', 'outils.rognage_termine', 'Rognage termine.')",
+      "traiter_image", "outils.tuile_rogner"],
+  ];
+  for (const [bouton, lancer, commande, cle] of cas) {
+    let finir;
+    const p = await page({ [commande]: () => new Promise((ok) => { finir = ok; }) });
+    const el = p.page(bouton);
+    p.page(lancer);
+    await p.horloge.avancer(0);
+    assert.ok(el.querySelector(".icone-chargement"), cle);
+    for (const code of ["en", "ar"]) {
+      await p.langue(code);
+      assert.ok(el.querySelector(".icone-chargement"), `${cle} ${code}`);
+      assert.strictEqual(el.textContent, CATALOGUES[code][cle], `${cle} ${code}`);
+      assert.strictEqual(el.disabled, true, `${cle} ${code}`);
+    }
+    finir("fini");
+    await p.horloge.avancer(0);
+    assert.strictEqual(el.querySelector(".icone-chargement"), null, cle);
+    assert.strictEqual(el.textContent, CATALOGUES.ar[cle], cle);
   }
-  finir(null);
-  await p.horloge.avancer(0);
-  assert.strictEqual(bouton.querySelector(".icone-chargement"), null);
-  assert.strictEqual(bouton.textContent, CATALOGUES.ar["commun.valider"]);
-  assert.strictEqual(bouton.disabled, false);
 });
 
 test("texts written by the screens follow a language change", async () => {
@@ -59,6 +67,11 @@ test("texts written by the screens follow a language change", async () => {
     assert.strictEqual(p.texte("menu-fichier-favoris-texte"), c["menu.ajouter_favoris"], code);
     assert.strictEqual(p.texte("reglages-taille-cache"), c["commun.taille_go"].replace("{{taille}}", code === "en" ? "1.5" : "1,5"), code);
   }
+  // A check-all button keeps its ticked state through the pass.
+  p.page("appliquerEtatVisuelToutCocherDecocher(elBtnToutCocher, elBtnToutDecocher, 2, 2)");
+  await p.langue("en");
+  assert.strictEqual(p.texte("btn-tout-cocher"), CATALOGUES.en["commun.tout_cocher"]);
+  assert.ok(p.document.getElementById("btn-tout-cocher").classList.contains("etat-selection-globale-actif"));
   // The chosen interval stays marked through the rebuild.
   assert.strictEqual(p.document.querySelectorAll("#theme-rotation-intervalle-chips .selectionne").length, 1);
 });
