@@ -80,6 +80,7 @@ const ECRANS = [
   ["historique", "basculerOnglet('historique')"],
   ["theme", "basculerOnglet('theme')"],
   ["reglages", "basculerOnglet('reglages')"],
+  ["profil", "document.getElementById('profil-card').click()"],
 ];
 
 test("aucun texte francais ne reste sur les ecrans en anglais et en arabe", async (t) => {
@@ -106,7 +107,7 @@ test("aucun texte francais ne reste sur les ecrans en anglais et en arabe", asyn
         assert.strictEqual(taille, lire(code)["commun.taille_mo"].replace("{{taille}}", zero), code);
       }
       const enVue = { theme: "theme-rotation-intervalle-chips", reglages: "reglages-taille-cache", accueil: "lecteur-rangee-albums-aleatoires" };
-      if (CLICHES && ["accueil", "recherche", "menu-fichier", "theme", "reglages"].includes(nom)) {
+      if (CLICHES && ["accueil", "recherche", "menu-fichier", "theme", "reglages", "profil"].includes(nom)) {
         if (enVue[nom]) await driver.executeScript(`document.getElementById('${enVue[nom]}').scrollIntoView({ block: "center" })`);
         for (const mode of ["clair", "sombre", "verre"]) {
           await driver.executeScript(`basculerMode('${mode}')`);
