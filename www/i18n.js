@@ -239,7 +239,8 @@ function appelerSiPresent(nom, ...args) {
 
 const ECRANS_HISTORIQUE_A_BARRE = [
   "rendreHistorique", "rafraichirGrillesTheme", "construireChipsRotationTheme", "construireChipsPolices",
-  "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut", "rendreProfil", "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
+  "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut", "rendreTailleCacheAffichee", "rendreProfil",
+  "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
   "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
   "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",
 ];
@@ -254,7 +255,7 @@ const ECRANS_ACCUEIL = [
 const ECRANS_BIBLIOTHEQUE = [
   "rafraichirDetailPlaylisteOuverte", "rendreMorceaux", "rendreAlbums", "rendreArtistes", "rendreDossiersMusiques",
   "rendreVideos", "rendreDossiersVideos", "rendreFileDattente", "rendrePlaylistsAutres", "rafraichirAffichageRecherche",
-  "rendreDossiersSources", "rendreTailleCacheAffichee",
+  "rendreDossiersSources",
 ];
 
 // The file manager's verb follows the interface language. The player's screen owns the
