@@ -244,6 +244,7 @@ const ECRANS_HISTORIQUE_A_BARRE = [
   "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
   "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",
 ];
+const ECRANS_BOITE = ["rafraichirResumesLots", "rafraichirDureeCouper", "ecrireDimensionsRognage"];
 const ECRANS_RACCOURCIS = [
   "rafraichirBoutonsVolume", "rafraichirTooltipsRaccourcisStatiques", "rafraichirLibellesRaccourcisMenu",
 ];
@@ -297,6 +298,7 @@ function retraduireEcrans() {
     for (const carte of CARTES_RAPIDES) appelerSiPresent("rendreCarteRapide", carte.cle);
   }
   ECRANS_BIBLIOTHEQUE.forEach(function (nom) { appelerSiPresent(nom); });
+  ECRANS_BOITE.forEach(function (nom) { appelerSiPresent(nom); });
 }
 
 function entreeLangue(code) {
