@@ -249,9 +249,9 @@ const ECRANS_RACCOURCIS = [
   "rafraichirBoutonsVolume", "rafraichirTooltipsRaccourcisStatiques", "rafraichirLibellesRaccourcisMenu",
 ];
 const ECRANS_ACCUEIL = [
-  "rafraichirCompteurFavoris", "rafraichirCompteurDerniersAjouts", "rafraichirCompteurDernieresEcoutes", "rafraichirCompteurLesPlusEcoutes",
-  "rendreSelectionAccueil", "rendreAlbumsAleatoiresAccueil", "rendreDossiersAleatoiresAccueil",
-  "rendreArtistesSimilairesAccueil",
+  "rafraichirCompteurFavoris", "rafraichirCompteurDerniersAjouts", "rafraichirCompteurDernieresEcoutes",
+  "rafraichirCompteurLesPlusEcoutes", "rendreSelectionAccueil", "rendreAlbumsAleatoiresAccueil",
+  "rendreDossiersAleatoiresAccueil", "rendreArtistesSimilairesAccueil",
 ];
 const ECRANS_BIBLIOTHEQUE = [
   "rafraichirDetailPlaylisteOuverte", "rendreMorceaux", "rendreAlbums", "rendreArtistes", "rendreDossiersMusiques",
