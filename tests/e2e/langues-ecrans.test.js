@@ -1,6 +1,7 @@
 // Every screen of the real window in English and in Arabic, after a language change from
-// French: no visible text, tooltip, accessible name or hint is still a French text of the
-// catalogue (one whose translation differs), whole or as its template with any fields.
+// French and then from English: no visible text, tooltip, accessible name or hint is still
+// a text of a language left (one whose translation differs), whole or as its template with
+// any fields.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -26,10 +27,10 @@ function genererBibliotheque(racine) {
   }
 }
 
-// The French texts that the language writes otherwise: whole texts, and the templates as
-// patterns.
-function textesFrancais(code) {
-  const fr = lire("fr"), autre = lire(code);
+// The texts of the language `avant` that the language `code` writes otherwise: whole texts,
+// and the templates as patterns.
+function textesRestes(avant, code) {
+  const fr = lire(avant), autre = lire(code);
   const entiers = [], motifs = [];
   for (const [cle, texte] of Object.entries(fr)) {
     if (autre[cle] === undefined || autre[cle] === texte) continue;
@@ -83,20 +84,23 @@ const ECRANS = [
   ["profil", "document.getElementById('profil-card').click()"],
 ];
 
-test("aucun texte francais ne reste sur les ecrans en anglais et en arabe", async (t) => {
+test("aucun texte francais ni anglais ne reste sur les ecrans en anglais puis en arabe", async (t) => {
   const { driver } = await demarrerAvecBibliotheque(t, genererBibliotheque, { width: 1280, height: 860 }, 3);
-  await driver.executeScript("basculerOnglet('reglages')");
+  // Texts the screens write in French before the first change: the toolbox's chosen files.
+  await driver.executeScript("basculerOnglet('reglages'); gestionnaireConvertir.definir(fichiersAudio().map((f) => f.chemin))");
   await driver.sleep(800);
   const restes = [];
-  for (const code of ["en", "ar"]) {
-    const { entiers, motifs } = textesFrancais(code);
-    const francais = new Set(entiers);
+  // Arabic comes after English: neither French nor English may be left then.
+  for (const [code, avant] of [["en", ["fr"]], ["ar", ["fr", "en"]]]) {
+    const restesDe = avant.map((a) => textesRestes(a, code));
+    const entiers = new Set(restesDe.flatMap((r) => r.entiers));
+    const motifs = restesDe.flatMap((r) => r.motifs);
     await driver.executeScript(`appliquerLangue('${code}')`);
     for (const [nom, montrer] of ECRANS) {
       await driver.executeScript(`try { ${montrer} } catch (e) { console.error(e); }`);
       await driver.sleep(500);
       for (const [id, ou, texte] of await driver.executeScript(textesVisibles)) {
-        const trouve = francais.has(texte) ? texte : motifs.find((m) => m.test(texte));
+        const trouve = entiers.has(texte) ? texte : motifs.find((m) => m.test(texte));
         if (trouve) restes.push(`${code} ${nom} #${id} ${ou}: ${JSON.stringify(texte)}`);
       }
       // The host's answer for the empty playback cache, in the language's unit.
@@ -107,7 +111,7 @@ test("aucun texte francais ne reste sur les ecrans en anglais et en arabe", asyn
         assert.strictEqual(taille, lire(code)["commun.taille_mo"].replace("{{taille}}", zero), code);
       }
       const enVue = { theme: "theme-rotation-intervalle-chips", reglages: "reglages-taille-cache", accueil: "lecteur-rangee-albums-aleatoires" };
-      if (CLICHES && ["accueil", "recherche", "menu-fichier", "theme", "reglages", "profil"].includes(nom)) {
+      if (CLICHES && ["accueil", "recherche", "menu-fichier", "boite-fichiers", "theme", "reglages", "profil"].includes(nom)) {
         if (enVue[nom]) await driver.executeScript(`document.getElementById('${enVue[nom]}').scrollIntoView({ block: "center" })`);
         for (const mode of ["clair", "sombre", "verre"]) {
           await driver.executeScript(`basculerMode('${mode}')`);
