@@ -187,12 +187,23 @@ function ecrireAttribut(el, nom, texte) {
   if (el.getAttribute(nom) !== texte) el.setAttribute(nom, texte);
 }
 
+// A button shown busy (common/chargement.js: a spinner before its text, the text to put
+// back kept in `data-texte-avant-chargement`) keeps its spinner: the kept text follows the
+// language, and so does the text shown beside the spinner when it is the kept one.
+function ecrireTexteMarque(el, texte) {
+  const garde = el.getAttribute("data-texte-avant-chargement");
+  if (garde === null) {
+    if (el.textContent !== texte) el.textContent = texte;
+    return;
+  }
+  el.setAttribute("data-texte-avant-chargement", texte);
+  const noeud = el.lastChild;
+  if (noeud && noeud.nodeType === 3 && noeud.data === garde) noeud.data = texte;
+}
+
 // Over the whole page, or over `racine` alone (markup not in the page yet).
 function appliquerTraductions(racine) {
-  for (const el of elementsMarques("[data-i18n]", racine)) {
-    const texte = t(el.getAttribute("data-i18n"));
-    if (el.textContent !== texte) el.textContent = texte;
-  }
+  for (const el of elementsMarques("[data-i18n]", racine)) ecrireTexteMarque(el, t(el.getAttribute("data-i18n")));
   for (const el of elementsMarques("[data-i18n-titre]", racine)) {
     const texte = t(el.getAttribute("data-i18n-titre"));
     // A button named by its title (an icon alone) is read aloud by the same text.
@@ -206,6 +217,10 @@ function appliquerTraductions(racine) {
     const texte = t(el.getAttribute("data-i18n-tooltip"));
     ecrireAttribut(el, "data-tooltip", texte);
     ecrireAttribut(el, "aria-label", texte);
+  }
+  // An accessible name alone (a slider, a landmark, a button without a tooltip).
+  for (const el of elementsMarques("[data-i18n-aria]", racine)) {
+    ecrireAttribut(el, "aria-label", t(el.getAttribute("data-i18n-aria")));
   }
 }
 
@@ -223,18 +238,20 @@ function appelerSiPresent(nom, ...args) {
 }
 
 const ECRANS_HISTORIQUE_A_BARRE = [
-  "rendreHistorique", "rafraichirGrillesTheme", "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut",
-  "rendreProfil", "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
+  "rendreHistorique", "rafraichirGrillesTheme", "construireChipsRotationTheme", "construireChipsPolices",
+  "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut", "rendreTailleCacheAffichee", "rendreProfil",
+  "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
   "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
   "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",
 ];
+const ECRANS_BOITE = ["rafraichirResumesLots", "rafraichirDureeCouper", "ecrireDimensionsRognage"];
 const ECRANS_RACCOURCIS = [
   "rafraichirBoutonsVolume", "rafraichirTooltipsRaccourcisStatiques", "rafraichirLibellesRaccourcisMenu",
 ];
 const ECRANS_ACCUEIL = [
   "rafraichirCompteurFavoris", "rafraichirCompteurDerniersAjouts", "rafraichirCompteurDernieresEcoutes",
-  "rendreSelectionAccueil", "rendreAlbumsAleatoiresAccueil", "rendreDossiersAleatoiresAccueil",
-  "rendreArtistesSimilairesAccueil",
+  "rafraichirCompteurLesPlusEcoutes", "rendreSelectionAccueil", "rendreAlbumsAleatoiresAccueil",
+  "rendreDossiersAleatoiresAccueil", "rendreArtistesSimilairesAccueil",
 ];
 const ECRANS_BIBLIOTHEQUE = [
   "rafraichirDetailPlaylisteOuverte", "rendreMorceaux", "rendreAlbums", "rendreArtistes", "rendreDossiersMusiques",
@@ -281,6 +298,7 @@ function retraduireEcrans() {
     for (const carte of CARTES_RAPIDES) appelerSiPresent("rendreCarteRapide", carte.cle);
   }
   ECRANS_BIBLIOTHEQUE.forEach(function (nom) { appelerSiPresent(nom); });
+  ECRANS_BOITE.forEach(function (nom) { appelerSiPresent(nom); });
 }
 
 function entreeLangue(code) {

@@ -36,11 +36,12 @@ Resultat<PlanConversion> planifier_conversion(std::uint64_t id, const std::strin
   if (!extension_simple(format)) return erreur("Format cible invalide : " + format);
   if (!chemin.is_absolute() || !chemin.has_filename()) return erreur("Chemin source invalide : " + source);
   PlanConversion p;
-  p.final = chemin;
-  p.final.replace_extension(format);
   p.dossier = texte_chemin(chemin.parent_path());
   p.tag = "[conversion-" + format + "-" + std::to_string(id) + "]";
-  std::string base = p.final.stem().native();
+  // A longer extension than the source's can take the name past 255 bytes: its base is cut.
+  const std::string souche = chemin.stem().native();
+  p.final = chemin.parent_path() / (base_dans_limite(souche, 1 + format.size()) + "." + format);
+  std::string base = souche;
   if (base.empty() || !est_utf8_valide(base)) base = "sortie";
   // The longest name is the work file's: the base, " ", the tag and ".part".
   p.travail = p.dossier + "/" + base_dans_limite(base, 1 + p.tag.size() + 5) + " " + p.tag + ".part";

@@ -94,7 +94,9 @@ fs::path chemin_miniature(const fs::path& dossier, std::string_view chemin, Tail
 }
 
 std::vector<std::string> arguments_miniature(const std::string& chemin, bool video, unsigned largeur,
-                                             const std::string& sortie) {
+                                             const std::string& sortie, bool premiere_image) {
+  if (video && premiere_image)
+    return {"-y", "-i", chemin, "-vframes", "1", "-vf", filtre_echelle(largeur), "-q:v", "2", "-update", "1", sortie};
   if (video)
     return {"-y", "-ss", "00:00:01", "-i", chemin, "-vframes", "1", "-vf", filtre_echelle(largeur), "-q:v", "2",
             "-update", "1", sortie};
@@ -132,6 +134,10 @@ asio::awaitable<std::optional<std::string>> generer_miniature(std::string chemin
     bool ok = false;
     try {
       ok = co_await lancer_ffmpeg(std::move(arguments));
+      // A video shorter than a second has no frame at 1 s, and ffmpeg then succeeds without
+      // writing: its first frame stands for it.
+      if (video && ok && !fichier_non_vide(travail))
+        ok = co_await lancer_ffmpeg(arguments_miniature(chemin, video, taille.largeur, travail.string(), true));
     } catch (...) {
     }
     semaphore_miniatures().rendre();

@@ -25,10 +25,10 @@ Resultat<std::filesystem::path> dossier_miniatures();
 std::filesystem::path chemin_miniature(const std::filesystem::path& dossier, std::string_view chemin,
                                        TailleMiniature taille);
 
-// ffmpeg's arguments for one picture written to `sortie`: the video rule ("video" exactly)
-// or the embedded-cover rule.
+// ffmpeg's arguments for one picture written to `sortie`: the video rule ("video" exactly:
+// the frame at 1 s, or the first frame when `premiere_image`) or the embedded-cover rule.
 std::vector<std::string> arguments_miniature(const std::string& chemin, bool video, unsigned largeur,
-                                             const std::string& sortie);
+                                             const std::string& sortie, bool premiere_image = false);
 // An address that ffmpeg may read for a cover: http or https only.
 bool adresse_pochette_acceptee(std::string_view url);
 std::vector<std::string> arguments_pochette(const std::string& url, unsigned largeur, const std::string& sortie);

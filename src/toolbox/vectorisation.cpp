@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "common/lecture_fichier.hpp"
@@ -524,12 +525,27 @@ std::optional<std::string> vectoriser_image(const std::string& source, const std
   if (!image) return image.erreur();
   auto svg = tracer_svg(*image, r, annule);
   if (!svg) return svg.erreur();
-  std::FILE* f = std::fopen(sortie.c_str(), "wb");
+  // Written under a work name and moved into place whole: a failed or interrupted write
+  // leaves an earlier result of that name as it was.
+  const std::filesystem::path cible(sortie);
+  const std::string travail = nom_de_travail(cible.parent_path().native(), cible.stem().native(), ".svg");
+  std::FILE* f = std::fopen(travail.c_str(), "wb");
   if (!f) return "Cannot create output file.";
   const bool ecrit = std::fwrite(svg->data(), 1, svg->size(), f) == svg->size();
   const int erreur_ecriture = errno;
   const bool ferme = std::fclose(f) == 0;
-  if (!ecrit || !ferme) return "failed to write file.: " + texte_erreur_systeme(ecrit ? errno : erreur_ecriture);
+  const int erreur_fermeture = errno;
+  std::error_code ec;
+  if (!ecrit || !ferme) {
+    std::filesystem::remove(travail, ec);
+    return "failed to write file.: " + texte_erreur_systeme(ecrit ? erreur_fermeture : erreur_ecriture);
+  }
+  std::filesystem::rename(travail, cible, ec);
+  if (ec) {
+    const int code = ec.value();
+    std::filesystem::remove(travail, ec);
+    return "Vectorisation terminee mais impossible de renommer le fichier final : " + texte_erreur_systeme(code);
+  }
   return std::nullopt;
 }
 

@@ -55,7 +55,8 @@ const std::atomic<bool>& vectorisations_annulees();
 Resultat<std::string> tracer_svg(const ImageRgba& image, const ReglagesVectorisation& r,
                                  const std::atomic<bool>& annule = vectorisations_annulees());
 
-// The blocking work: decode, trace, write. None on success, else the error text.
+// The blocking work: decode, trace, write (under a work name beside `sortie`, moved over
+// it once whole). None on success, else the error text.
 std::optional<std::string> vectoriser_image(const std::string& source, const std::string& sortie,
                                             const ReglagesVectorisation& r,
                                             const std::atomic<bool>& annule = vectorisations_annulees());

@@ -100,6 +100,7 @@ const BALISAGE = `
   <button id="bouton" data-i18n-titre="fenetre.fermer" title="Fermer"></button>
   <input id="champ" data-i18n-placeholder="navigateur.barre_adresse_placeholder">
   <button id="info" data-i18n-tooltip="lecteur.suivant"></button>
+  <input id="curseur" type="range" data-i18n-aria="nav.historique" aria-label="Historique">
   <span id="absent" data-i18n="cle.absente">Texte</span>
   <div class="fond-modal" id="fond-modal-essai" data-i18n-titre="nav.reglages">
     <div class="modal-centre"><h2 id="titre-modal" data-i18n="nav.historique">Historique</h2></div>
@@ -121,6 +122,7 @@ test("the markup pass writes every mark, in the page and in a dialog kept out of
   assert.equal(d.getElementById("champ").getAttribute("placeholder"), "Rechercher ou entrer une adresse");
   assert.equal(d.getElementById("info").getAttribute("data-tooltip"), "Suivant");
   assert.equal(d.getElementById("info").getAttribute("aria-label"), "Suivant");
+  assert.equal(d.getElementById("curseur").getAttribute("aria-label"), "History");
   assert.equal(d.getElementById("absent").textContent, "cle.absente");
   assert.equal(fond.querySelector("#titre-modal").textContent, "History");
   assert.equal(fond.getAttribute("title"), "Reglages");
@@ -316,6 +318,7 @@ test("the packaged page's markup is written in the French catalogue's texts, whi
   verifier("[data-i18n-placeholder]", "data-i18n-placeholder", (el) => el.getAttribute("placeholder"));
   verifier("[data-i18n-tooltip]", "data-i18n-tooltip", (el) => el.getAttribute("data-tooltip"));
   verifier("[data-i18n-tooltip]", "data-i18n-tooltip", (el) => el.getAttribute("aria-label"));
+  verifier("[data-i18n-aria]", "data-i18n-aria", (el) => el.getAttribute("aria-label"));
   assert.deepEqual(ecarts, []);
   assert.ok(d.querySelectorAll("[data-i18n]").length > 400);
 

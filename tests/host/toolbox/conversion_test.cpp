@@ -112,3 +112,18 @@ TEST(ConversionLocale, vrai_ffmpeg_remux_et_remplacement) {
                                               EnvironnementEnfant::herite));
   EXPECT_EQ(flux->sortie, "mp3\n");
 }
+
+TEST(ConversionLocale, vrai_ffmpeg_nom_long_vers_une_extension_plus_longue) {
+  aide::Bac bac(aide::VRAIS);
+  RaduvevaState etat;
+  // 255 bytes, "é" straddling the byte where a ".webm" name must stop.
+  const std::string base = std::string(249, 'a') + "\xc3\xa9";
+  const fs::path source = bac.racine() / (base + ".mp4");
+  ASSERT_EQ(boite::video(source, 1), "");
+  auto r = aide::executer(convertir_fichier(etat, 9, source.string(), "webm"));
+  ASSERT_TRUE(r.ok()) << r.erreur();
+  const std::string resultat = std::string(249, 'a') + ".webm";
+  EXPECT_EQ(aide::noms_du_dossier(bac.racine()),
+            (V{resultat, base + ".mp4", "outils-factices", dossier_travail().filename().string()}));
+  EXPECT_NEAR(boite::duree(bac.racine() / resultat), 1.0, 0.2);
+}

@@ -75,7 +75,7 @@ TEST(Miniatures, UnFichierVideOuUnEchecNeSontJamaisServis) {
   }
 }
 
-TEST(Miniatures, VraiFfmpegImageDeVideoPochetteAbsenteEtVideoTropCourte) {
+TEST(Miniatures, VraiFfmpegImageDeVideoDeVideoCourteEtPochetteAbsente) {
   aide::Bac bac(aide::VRAIS);
   const fs::path video = bac.racine() / "film.mp4", courte = bac.racine() / "courte.mp4",
                  son = bac.racine() / "son.mp3";
@@ -86,9 +86,14 @@ TEST(Miniatures, VraiFfmpegImageDeVideoPochetteAbsenteEtVideoTropCourte) {
   auto image = aide::executer(generer_miniature(video.string(), "video", false, false));
   ASSERT_TRUE(image);
   EXPECT_EQ(lire_fichier_test(*image).substr(0, 2), "\xFF\xD8");
-  EXPECT_FALSE(aide::executer(generer_miniature(courte.string(), "video", false, false)));
+  // Shorter than the second the picture is taken at: its first frame.
+  auto image_courte = aide::executer(generer_miniature(courte.string(), "video", false, false));
+  ASSERT_TRUE(image_courte);
+  EXPECT_EQ(lire_fichier_test(*image_courte).substr(0, 2), "\xFF\xD8");
   EXPECT_FALSE(aide::executer(generer_miniature(son.string(), "audio", false, false)));
-  EXPECT_EQ(aide::noms_du_dossier(dossier()), std::vector<std::string>{fs::path(*image).filename().string()});
+  auto attendus = std::vector<std::string>{fs::path(*image).filename().string(), fs::path(*image_courte).filename().string()};
+  std::sort(attendus.begin(), attendus.end());
+  EXPECT_EQ(aide::noms_du_dossier(dossier()), attendus);
 
   // A hit runs nothing.
   aide::outils(aide::FACTICES);

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <csignal>
 #include <future>
 #include <regex>
 #include <set>
@@ -101,6 +102,35 @@ TEST(Vectorisation, echecs) {
   EXPECT_EQ(vectoriser_image(vrai.string(), (bac.racine() / "absent/v.svg").string(), {}), "Cannot create output file.");
   EXPECT_EQ(*chemin_svg("/i/.png"), "/i/.png.svg");
   EXPECT_EQ(*chemin_svg("/i/sans"), "/i/sans.svg");
+}
+
+// A write that stops part way (here the file size limit) keeps the earlier result whole
+// and leaves no file of its own.
+TEST(Vectorisation, une_ecriture_interrompue_laisse_le_resultat_precedent) {
+  aide::Bac bac;
+  const fs::path source = bac.racine() / "logo.png", svg = bac.racine() / "logo.svg";
+  const auto image = images::logo(300, 200, {{255, 255, 255}, {200, 30, 40}, {30, 60, 200}});
+  ASSERT_TRUE(images::ecrire_png(image, source));
+  aide::Bac::ecrire(svg, "ancien");
+  const auto trace = tracer_svg(image, {});
+  ASSERT_TRUE(trace.ok() && trace->size() > 400) << (trace.ok() ? trace->size() : 0);
+
+  struct rlimit avant {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &avant), 0);
+  struct rlimit limite = avant;
+  limite.rlim_cur = trace->size() / 2;
+  auto signal_avant = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limite), 0);
+  const auto echec = vectoriser_image(source.string(), svg.string(), {});
+  setrlimit(RLIMIT_FSIZE, &avant);
+  std::signal(SIGXFSZ, signal_avant);
+
+  ASSERT_TRUE(echec.has_value());
+  EXPECT_TRUE(echec->starts_with("failed to write file.: ")) << *echec;
+  EXPECT_EQ(lire(svg), "ancien");
+  EXPECT_EQ(aide::noms_du_dossier(bac.racine()), (std::vector<std::string>{"logo.png", "logo.svg", "outils-factices"}));
+  EXPECT_FALSE(vectoriser_image(source.string(), svg.string(), {}).has_value());
+  EXPECT_EQ(lire(svg), *trace);
 }
 
 TEST(Vectorisation, transparence_et_mode_binaire) {

@@ -244,19 +244,22 @@ test("la langue: appliquee au chargement sans sauvegarde, changee puis sauvegard
   assert.deepStrictEqual(hote.envois.map((r) => [r.langue, r.qualiteDefaut]), [["en", "720"]]);
 });
 
-test("un resultat de verification des mises a jour reste affiche quand la langue change", async () => {
+test("un resultat de verification des mises a jour reste affiche quand la langue change, dans la nouvelle langue", async () => {
   const p = chargerPage({ avant: scriptsTraduction(), reponses: { charger_preferences: {}, sauvegarder_preferences: null } });
   await p.horloge.avancer(0);
   const statuts = () => ["statut-maj-systeme", "statut-maj-app"].map((id) => p.document.getElementById(id).textContent);
   p.page("changerLangue")("de");
   assert.deepStrictEqual(statuts(), ["Nicht geprüft", "Nicht geprüft"]);
   const afficher = p.page("afficherStatutMaj");
-  afficher(p.document.getElementById("statut-maj-systeme"), p.page("t")("reglages.systeme_a_jour"), "succes");
-  afficher(p.document.getElementById("statut-maj-app"), p.page("t")("reglages.maj_disponible"), "erreur");
+  afficher(p.document.getElementById("statut-maj-systeme"), "reglages.systeme_a_jour", "Votre systeme est a jour", "succes");
+  afficher(p.document.getElementById("statut-maj-app"), "reglages.maj_disponible", "Mise à jour disponible", "erreur");
+  assert.deepStrictEqual(statuts(), [p.page("t")("reglages.systeme_a_jour"), p.page("t")("reglages.maj_disponible")]);
   p.page("changerLangue")("en");
   await p.horloge.avancer(0);
-  // Not "Not checked" over a green mark: what the check found stays.
-  assert.deepStrictEqual(statuts(), [p.page("t")("reglages.systeme_a_jour", { lng: "de" }), p.page("t")("reglages.maj_disponible", { lng: "de" })]);
+  // Not "Not checked" over a green mark: what the check found stays, in the new language.
+  assert.deepStrictEqual(statuts(), [p.page("t")("reglages.systeme_a_jour"), p.page("t")("reglages.maj_disponible")]);
+  assert.notStrictEqual(statuts()[0], p.page("t")("reglages.systeme_a_jour", { lng: "de" }));
+  assert.ok(p.document.getElementById("statut-maj-systeme").classList.contains("succes"));
 });
 
 test("la file d'attente revient en pause, sans rien demarrer; un texte illisible est journalise", async () => {

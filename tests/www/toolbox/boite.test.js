@@ -257,7 +257,7 @@ test("a file chosen while a card's job runs frees no second job, so the cancel k
   assert.strictEqual(p.appelsDe("traiter_fichier_local").length, 2);
 });
 
-test("a language change leaves the chosen files' lines to their cards; an empty card's line follows it", async () => {
+test("a language change leaves the chosen files' lines to their cards, the count in the new language; an empty card's line follows it", async () => {
   const p = await page({}, [["/m/a.flac", "/m/b.mp3"], ["/v/clip.mkv"], ["/m/c.ogg"]], true);
   await p.clic("btn-parcourir");
   p.document.querySelector('[data-outil-local="couper"]').click();
@@ -266,10 +266,34 @@ test("a language change leaves the chosen files' lines to their cards; an empty 
   assert.deepStrictEqual(lignes(), ["2 fichiers sélectionnés", "/v/clip.mkv", "Aucun fichier choisi"]);
   p.page("changerLangue")("en");
   const t = p.page("t");
-  assert.deepStrictEqual(lignes(), ["2 fichiers sélectionnés", "/v/clip.mkv", t("outils.aucun_fichier_choisi")]);
+  assert.deepStrictEqual(lignes(), [t("outils.fichiers_selectionnes", { count: 2 }), "/v/clip.mkv", t("outils.aucun_fichier_choisi")]);
+  assert.notStrictEqual(lignes()[0], "2 fichiers sélectionnés");
   assert.notStrictEqual(t("outils.aucun_fichier_choisi"), "Aucun fichier choisi");
   // Emptied again, the card's line is the language's once more.
   p.page("gestionnaireConvertir").definir([]);
   p.page("changerLangue")("de");
   assert.strictEqual(lignes()[0], t("outils.aucun_fichier_choisi"));
+});
+
+test("after a batch, a language change writes the lines' states, the formats and the cut's duration in the new language", async () => {
+  const p = await page({
+    duree_fichier: 75,
+    convertir_fichier: (a) => { if (a.cheminSource.endsWith(".mp3")) throw "Ce fichier est deja dans ce format."; return "ok"; },
+  }, [["/m/a.flac", "/m/b.mp3", "/m/c.ogg"], ["/v/clip.mkv"]], true);
+  await p.clic("btn-parcourir");
+  await p.clic("btn-convertir");
+  p.document.querySelector('[data-outil-local="couper"]').click();
+  await p.clic("btn-parcourir-couper");
+  const etats = () => p.etats("liste-convertir").map(([, etat]) => etat);
+  assert.deepStrictEqual(etats(), ["✓ Terminé", "⚠ Ce fichier est deja dans ce format.", "✓ Terminé"]);
+  for (const code of ["en", "ar"]) {
+    p.page("changerLangue")(code);
+    const t = p.page("t");
+    const quoi = (x) => `${code}: ${x}`;
+    // An error's own text stays as the host wrote it.
+    assert.deepStrictEqual(etats(), ["✓ " + t("outils.etat_termine"), "⚠ Ce fichier est deja dans ce format.", "✓ " + t("outils.etat_termine")], quoi("states"));
+    assert.deepStrictEqual(p.chips(), [t("outils.mp3_audio_seul") + "*"], quoi("formats"));
+    assert.strictEqual(p.document.getElementById("infos-fichier-couper").textContent, t("outils.duree_label", { duree: "1:15" }), quoi("duration"));
+    assert.strictEqual(p.document.querySelector("#liste-convertir .carte-fermer").title, t("outils.retirer_ce_fichier"), quoi("remove"));
+  }
 });

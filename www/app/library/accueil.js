@@ -201,6 +201,7 @@ function outilsCarteRapide(carte) {
     b.dataset.actionCarteRapide = action;
     b.dataset.tooltip = texteTraduit(cle, defaut);
     b.setAttribute("aria-label", texteTraduit(cle, defaut));
+    b.setAttribute("data-i18n-tooltip", cle);
     b.innerHTML = ICONES_ACCUEIL[action];
     outils.appendChild(b);
   };
@@ -251,6 +252,11 @@ function choisirEtRendreAlbumsAleatoiresAccueil() {
   const tires = tirer(groupes, PLAFOND_ALBUMS_ALEATOIRES + 1);
   albumVedetteActuel = tires[0] || null;
   albumsAleatoiresActuels = tires.slice(1);
+  rendreAlbumsAleatoiresAccueil();
+}
+
+// The current draw, in the interface's language (again after a language change).
+function rendreAlbumsAleatoiresAccueil() {
   rendreEnteteVedette("lecteur-album", albumVedetteActuel,
     albumVedetteActuel ? artisteOuInconnu(albumVedetteActuel[1]) + " · " + formaterDureeTotale(dureeTotaleFichiers(albumVedetteActuel[1])) : "",
     function () { afficherAlbumParNom(albumVedetteActuel[0]); });
@@ -276,6 +282,10 @@ function choisirEtRendreDossiersAleatoiresAccueil() {
   const tires = tirer(groupesDossiersAccueil(), PLAFOND_DOSSIERS_ALEATOIRES + 1);
   dossierVedetteActuel = tires[0] || null;
   dossiersAleatoiresActuels = tires.slice(1);
+  rendreDossiersAleatoiresAccueil();
+}
+
+function rendreDossiersAleatoiresAccueil() {
   const vedette = dossierVedetteActuel;
   rendreEnteteVedette("lecteur-dossier", vedette,
     vedette ? texteCompteTitres(vedette[1].length) + " · " + formaterDureeTotale(dureeTotaleFichiers(vedette[1])) : "",
@@ -291,7 +301,6 @@ function vignetteArtisteAccueil(fichiers) {
 }
 
 function choisirEtRendreArtistesSimilairesAccueil() {
-  const bloc = elAccueil("lecteur-bloc-artistes-similaires");
   const inconnu = texteArtisteInconnu();
   const seuil = seuilArtiste();
   const artistes = [...calculerGroupesArtistesBibliotheque()].filter(function ([nom, fichiers]) {
@@ -300,7 +309,7 @@ function choisirEtRendreArtistesSimilairesAccueil() {
   if (artistes.length < 2) {
     artisteVedetteActuel = null;
     artistesSimilairesActuels = [];
-    if (bloc) bloc.hidden = true;
+    rendreArtistesSimilairesAccueil();
     return;
   }
   const vedette = artistes[Math.floor(Math.random() * artistes.length)];
@@ -312,8 +321,15 @@ function choisirEtRendreArtistesSimilairesAccueil() {
   }
   artisteVedetteActuel = vedette;
   artistesSimilairesActuels = melangerTableau(memeGenre).concat(melangerTableau(autres)).slice(0, PLAFOND_ARTISTES_SIMILAIRES);
+  rendreArtistesSimilairesAccueil();
+}
+
+function rendreArtistesSimilairesAccueil() {
+  const bloc = elAccueil("lecteur-bloc-artistes-similaires");
+  const vedette = artisteVedetteActuel;
   if (!bloc) return;
-  bloc.hidden = false;
+  bloc.hidden = vedette === null;
+  if (!vedette) return;
   afficherTexte("lecteur-artiste-similaire-nom", vedette[0]);
   const avatar = elAccueil("lecteur-artiste-similaire-avatar");
   if (avatar) {

@@ -131,7 +131,9 @@ function libelleModeAffichage(mode) {
 function rafraichirTitreModeAffichage() {
   if (!elBtnModeAffichage) return;
   const mode = elBtnModeAffichage.dataset.modeAffichage || "couvert";
-  elBtnModeAffichage.dataset.tooltip = texteTraduit("lecteur.mode_affichage_titre", "Mode d'affichage : {{libelle}}", { libelle: libelleModeAffichage(mode) });
+  const texte = texteTraduit("lecteur.mode_affichage_titre", "Mode d'affichage : {{libelle}}", { libelle: libelleModeAffichage(mode) });
+  elBtnModeAffichage.dataset.tooltip = texte;
+  elBtnModeAffichage.setAttribute("aria-label", texte);
 }
 
 function appliquerModeAffichageVideo(mode) {
@@ -182,11 +184,12 @@ async function basculerPleinEcran() {
 
 function rafraichirTitrePleinEcran() {
   const quitter = !!elBarreLecture && document.fullscreenElement === elBarreLecture;
-  const texte = (quitter ? texteTraduit("lecteur.quitter_plein_ecran", "Quitter le plein ecran") : texteTraduit("lecteur.plein_ecran", "Plein ecran")) + " (E)";
+  const nom = quitter ? texteTraduit("lecteur.quitter_plein_ecran", "Quitter le plein ecran") : texteTraduit("lecteur.plein_ecran", "Plein ecran");
   document.querySelectorAll(".lecteur-barre-plein-ecran").forEach(function (b) {
     if (quitter) b.innerHTML = ICONE_QUITTER_PLEIN_ECRAN;
     else b.innerHTML = ICONE_PLEIN_ECRAN;
-    b.dataset.tooltip = texte;
+    b.dataset.tooltip = nom + " (E)";
+    b.setAttribute("aria-label", nom);
   });
 }
 
@@ -238,11 +241,12 @@ function surChangementPleinEcran() {
 
 function rafraichirTitreModeFenetre() {
   const actif = !!elBarreLecture && elBarreLecture.classList.contains("lecteur-mode-fenetre-actif");
-  const texte = (actif ? texteTraduit("lecteur.quitter_mode_fenetre", "Quitter le mode fenêtre") : texteTraduit("lecteur.mode_fenetre_titre", "Mode fenêtre")) + " (R)";
+  const nom = actif ? texteTraduit("lecteur.quitter_mode_fenetre", "Quitter le mode fenêtre") : texteTraduit("lecteur.mode_fenetre_titre", "Mode fenêtre");
   document.querySelectorAll(".lecteur-barre-mode-fenetre").forEach(function (b) {
     if (actif) b.innerHTML = ICONE_QUITTER_MODE_FENETRE;
     else b.innerHTML = ICONE_MODE_FENETRE;
-    b.dataset.tooltip = texte;
+    b.dataset.tooltip = nom + " (R)";
+    b.setAttribute("aria-label", nom);
   });
 }
 

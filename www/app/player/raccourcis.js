@@ -221,11 +221,12 @@ function estMuet() {
 
 function rafraichirBoutonsVolume() {
   const muet = estMuet();
-  const texte = (muet ? texteTraduit("lecteur.reactiver_son", "Réactiver le son") : texteTraduit("lecteur.couper_son", "Couper le son")) + " (M)";
+  const nom = muet ? texteTraduit("lecteur.reactiver_son", "Réactiver le son") : texteTraduit("lecteur.couper_son", "Couper le son");
   document.querySelectorAll(".lecteur-barre-volume").forEach(function (b) {
     if (muet) b.innerHTML = ICONE_VOLUME_MUET;
     else b.innerHTML = ICONE_VOLUME;
-    b.dataset.tooltip = texte;
+    b.dataset.tooltip = nom + " (M)";
+    b.setAttribute("aria-label", nom);
   });
 }
 
@@ -418,14 +419,19 @@ function avecRaccourci(cle, defaut, raccourci) {
 function rafraichirTooltipsRaccourcisStatiques() {
   const ctrl = texteTraduit("parametres.touche_ctrl", "Ctrl");
   const textes = {
-    ".lecteur-barre-play": avecRaccourci("lecteur.lecture", "Lecture", texteTraduit("parametres.touche_espace", "Espace")),
-    ".lecteur-barre-favoris": avecRaccourci("lecteur.favoris", "Favoris", "F"),
-    ".lecteur-barre-capture": avecRaccourci("lecteur.capturer_image", "Capturer l'image", "C"),
-    ".lecteur-barre-suivant": avecRaccourci("lecteur.suivant", "Suivant", ctrl + " + →"),
-    ".lecteur-barre-precedent": avecRaccourci("lecteur.precedent", "Precedent", ctrl + " + ←"),
+    ".lecteur-barre-play": ["lecteur.lecture", "Lecture", texteTraduit("parametres.touche_espace", "Espace")],
+    ".lecteur-barre-favoris": ["lecteur.favoris", "Favoris", "F"],
+    ".lecteur-barre-capture": ["lecteur.capturer_image", "Capturer l'image", "C"],
+    ".lecteur-barre-suivant": ["lecteur.suivant", "Suivant", ctrl + " + →"],
+    ".lecteur-barre-precedent": ["lecteur.precedent", "Precedent", ctrl + " + ←"],
   };
-  for (const [selecteur, texte] of Object.entries(textes)) {
-    document.querySelectorAll(selecteur).forEach(function (b) { b.dataset.tooltip = texte; });
+  for (const [selecteur, [cle, defaut, raccourci]] of Object.entries(textes)) {
+    // Read aloud by the action's name, without the shortcut.
+    const nom = texteTraduit(cle, defaut);
+    document.querySelectorAll(selecteur).forEach(function (b) {
+      b.dataset.tooltip = avecRaccourci(cle, defaut, raccourci);
+      b.setAttribute("aria-label", nom);
+    });
   }
 }
 

@@ -12,9 +12,13 @@ const elStatutMajSysteme = document.getElementById("statut-maj-systeme");
 const elBtnMajYtdlp = document.getElementById("btn-maj-ytdlp");
 const elBtnVerifierMaj = document.getElementById("btn-verifier-maj");
 
-function afficherStatutMaj(el, texte, type) {
+// The status is a key's text in an inner span, which the language's markup pass follows.
+function afficherStatutMaj(el, cle, defaut, type) {
   if (!el) return;
-  el.textContent = texte;
+  const texte = document.createElement("span");
+  texte.setAttribute("data-i18n", cle);
+  texte.textContent = texteTraduit(cle, defaut);
+  el.replaceChildren(texte);
   el.classList.remove("succes", "erreur");
   if (type) el.classList.add(type);
 }
@@ -22,7 +26,7 @@ function afficherStatutMaj(el, texte, type) {
 async function verifierMiseAJourOutils() {
   elBtnVerifierMaj.disabled = true;
   elBtnMajYtdlp.hidden = true;
-  afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.verification_en_cours", "Verification..."));
+  afficherStatutMaj(elStatutMajSysteme, "reglages.verification_en_cours", "Verification...");
   try {
     const [locale, reponse] = await Promise.all([
       invoke("version_locale_yt_dlp"),
@@ -31,15 +35,15 @@ async function verifierMiseAJourOutils() {
     const flux = await reponse.json();
     const derniere = flux && typeof flux.tag_name === "string" ? flux.tag_name : "";
     if (!locale || !derniere) {
-      afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.impossible_verifier", "Impossible de verifier"), "erreur");
+      afficherStatutMaj(elStatutMajSysteme, "reglages.impossible_verifier", "Impossible de verifier", "erreur");
     } else if (locale === derniere) {
-      afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.systeme_a_jour", "Votre systeme est a jour"), "succes");
+      afficherStatutMaj(elStatutMajSysteme, "reglages.systeme_a_jour", "Votre systeme est a jour", "succes");
     } else {
-      afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.maj_disponible", "Mise à jour disponible"), "erreur");
+      afficherStatutMaj(elStatutMajSysteme, "reglages.maj_disponible", "Mise à jour disponible", "erreur");
       elBtnMajYtdlp.hidden = false;
     }
   } catch (e) {
-    afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.impossible_verifier", "Impossible de verifier"), "erreur");
+    afficherStatutMaj(elStatutMajSysteme, "reglages.impossible_verifier", "Impossible de verifier", "erreur");
     log("Verification des mises a jour impossible : " + e);
   } finally {
     elBtnVerifierMaj.disabled = false;
@@ -48,13 +52,13 @@ async function verifierMiseAJourOutils() {
 
 async function mettreAJourOutil() {
   elBtnMajYtdlp.disabled = true;
-  afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.maj_en_cours", "Mise a jour en cours..."));
+  afficherStatutMaj(elStatutMajSysteme, "reglages.maj_en_cours", "Mise a jour en cours...");
   try {
     log(await invoke("mettre_a_jour_yt_dlp"));
-    afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.systeme_a_jour", "Votre systeme est a jour"), "succes");
+    afficherStatutMaj(elStatutMajSysteme, "reglages.systeme_a_jour", "Votre systeme est a jour", "succes");
     elBtnMajYtdlp.hidden = true;
   } catch (e) {
-    afficherStatutMaj(elStatutMajSysteme, texteTraduit("reglages.maj_echec", "Echec de la mise a jour"), "erreur");
+    afficherStatutMaj(elStatutMajSysteme, "reglages.maj_echec", "Echec de la mise a jour", "erreur");
     log("Erreur mise a jour yt-dlp : " + e);
   } finally {
     elBtnMajYtdlp.disabled = false;
@@ -86,22 +90,22 @@ async function verifierMiseAJourApp() {
     const maj = await window.__CADRE__.updater.check();
     if (maj) {
       miseAJourAppTrouvee = maj;
-      afficherStatutMaj(elStatutMajApp, texteTraduit("reglages.maj_disponible", "Mise à jour disponible"), "erreur");
+      afficherStatutMaj(elStatutMajApp, "reglages.maj_disponible", "Mise à jour disponible", "erreur");
       afficherTexte("maj-app-version", maj.version);
       afficherTexte("maj-app-notes", maj.body || "");
       ouvrirModal(elFondModalMajApp);
     } else {
-      afficherStatutMaj(elStatutMajApp, texteTraduit("reglages.app_a_jour", "Votre application est a jour"), "succes");
+      afficherStatutMaj(elStatutMajApp, "reglages.app_a_jour", "Votre application est a jour", "succes");
     }
   } catch (e) {
-    afficherStatutMaj(elStatutMajApp, texteTraduit("reglages.impossible_verifier", "Impossible de verifier"), "erreur");
+    afficherStatutMaj(elStatutMajApp, "reglages.impossible_verifier", "Impossible de verifier", "erreur");
     log("Verification de mise a jour de l'application impossible : " + e);
   }
 }
 
 async function verifierMiseAJourAppManuelle() {
   elBtnVerifierMajApp.disabled = true;
-  afficherStatutMaj(elStatutMajApp, texteTraduit("reglages.verification_en_cours", "Verification..."));
+  afficherStatutMaj(elStatutMajApp, "reglages.verification_en_cours", "Verification...");
   try {
     await verifierMiseAJourApp();
   } finally {

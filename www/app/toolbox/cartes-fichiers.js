@@ -37,7 +37,7 @@ function extensionMinuscule(chemin) {
 
 // An all-audio selection is offered MP3 only.
 function formatsProposes(chemins) {
-  const audio = FORMATS_CIBLE_AUDIO.map(function (f) { return { valeur: f.valeur, libelle: texteTraduit(f.cle, f.libelle) }; });
+  const audio = FORMATS_CIBLE_AUDIO.map(function (f) { return { valeur: f.valeur, cle: f.cle, libelle: texteTraduit(f.cle, f.libelle) }; });
   const toutAudio = chemins.every(function (c) { return EXTENSIONS_AUDIO.includes(extensionMinuscule(c)); });
   return toutAudio ? audio : FORMATS_CIBLE_VIDEO.concat(audio);
 }
@@ -122,6 +122,16 @@ function majValeursCouper() {
   majRemplissageCouper();
 }
 
+function ecrireDureeCouper() {
+  afficherTexte("infos-fichier-couper", texteTraduit("outils.duree_label", "Durée : {{duree}}", { duree: formatDuree(dureeFichierCouper) }));
+}
+
+// After a language change: the duration shown, none while a file is being read.
+function rafraichirDureeCouper() {
+  const infos = document.getElementById("infos-fichier-couper");
+  if (infos && infos.textContent !== "" && dureeFichierCouper > 0) ecrireDureeCouper();
+}
+
 async function parcourirCouper() {
   const [chemin] = await choisirFichiersMedias(false);
   if (!chemin) return;
@@ -149,7 +159,7 @@ async function parcourirCouper() {
   elSliderFinCouper.value = String(dureeFichierCouper);
   cocher("chk-decoupe-precise-local", false);
   afficherFichierChoisi("fichier-couper", chemin);
-  afficherTexte("infos-fichier-couper", texteTraduit("outils.duree_label", "Durée : {{duree}}", { duree: formatDuree(dureeFichierCouper) }));
+  ecrireDureeCouper();
   montrer(bloc, true);
   majValeursCouper();
 }

@@ -108,6 +108,13 @@ function validerRognage(signaler = true) {
   document.getElementById("btn-rogner-image").disabled = invalide || cartesImageOccupees.has("rogner-image");
 }
 
+// Also after a language change, once the image's size is known.
+function ecrireDimensionsRognage() {
+  if (!(largeurRognerImageChoisie > 0)) return;
+  afficherTexte("infos-rogner-image", texteTraduit("outils.dimensions_label", "Dimensions : {{largeur}} x {{hauteur}}",
+    { largeur: largeurRognerImageChoisie, hauteur: hauteurRognerImageChoisie }));
+}
+
 async function parcourirRognerImage() {
   const [chemin] = await choisirImages(false);
   if (!chemin) return;
@@ -136,8 +143,7 @@ async function parcourirRognerImage() {
   largeurRognerImageChoisie = dimensions.largeur;
   hauteurRognerImageChoisie = dimensions.hauteur;
   afficherFichierChoisi("fichier-rogner-image-choisi", chemin);
-  afficherTexte("infos-rogner-image", texteTraduit("outils.dimensions_label", "Dimensions : {{largeur}} x {{hauteur}}",
-    { largeur: dimensions.largeur, hauteur: dimensions.hauteur }));
+  ecrireDimensionsRognage();
   const maxima = [dimensions.largeur, dimensions.hauteur, dimensions.largeur, dimensions.hauteur];
   const valeurs = [0, 0, dimensions.largeur, dimensions.hauteur];
   CHAMPS_ROGNAGE.forEach(function (id, i) {

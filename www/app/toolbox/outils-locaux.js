@@ -59,6 +59,19 @@ function nomFichierDeChemin(chemin) {
 
 const SVG_CROIX = '<svg viewBox="0 0 24 24" width="14" height="14" fill="none" stroke="currentColor" stroke-width="2" stroke-linecap="round"><path d="M6 6l12 12M18 6L6 18"/></svg>';
 
+// A line's state: a text of its own (an error's), or a key's text after an optional mark,
+// which the language's markup pass rewrites.
+function ecrireEtatLigneLot(etat, texte) {
+  if (typeof texte === "string") {
+    etat.textContent = texte;
+    return;
+  }
+  const libelle = document.createElement("span");
+  libelle.setAttribute("data-i18n", texte.cle);
+  libelle.textContent = texteTraduit(texte.cle, texte.defaut);
+  etat.replaceChildren(texte.prefixe || "", libelle);
+}
+
 function rendreListeFichiersLot(conteneur, chemins, surRetrait) {
   if (!conteneur) return;
   conteneur.replaceChildren();
@@ -77,13 +90,14 @@ function rendreListeFichiersLot(conteneur, chemins, surRetrait) {
     taille.hidden = true;
     const etat = document.createElement("span");
     etat.className = "etat-fichier-lot";
-    etat.textContent = texteTraduit("outils.etat_en_attente", "En attente");
+    ecrireEtatLigneLot(etat, { cle: "outils.etat_en_attente", defaut: "En attente" });
     ligne.append(nom, taille, etat);
     if (surRetrait) {
       const fermer = document.createElement("button");
       fermer.type = "button";
       fermer.className = "carte-fermer";
       fermer.title = texteTraduit("outils.retirer_ce_fichier", "Retirer ce fichier");
+      fermer.setAttribute("data-i18n-titre", "outils.retirer_ce_fichier");
       fermer.innerHTML = SVG_CROIX;
       fermer.addEventListener("click", function () { surRetrait(chemin); });
       ligne.append(fermer);
@@ -99,6 +113,13 @@ function afficherFichierChoisi(id, texte) {
   if (!el) return;
   el.removeAttribute("data-i18n");
   el.textContent = texte;
+}
+
+// The cards' batches, whose chosen-files count a language change writes again.
+const GESTIONNAIRES_LOT = [];
+
+function rafraichirResumesLots() {
+  for (const g of GESTIONNAIRES_LOT) g.ecrireResume();
 }
 
 // A new choice while the card's batch runs does not free its action: a second batch on the
@@ -130,13 +151,18 @@ function creerGestionnaireLot(elResume, elListe, elAction, clePluriel, avecTaill
       // The count is this card's to write; "no file chosen" follows the language again.
       if (fichiers.length === 0) elResume.setAttribute("data-i18n", "outils.aucun_fichier_choisi");
       else elResume.removeAttribute("data-i18n");
-      elResume.textContent = fichiers.length === 0
-        ? texteTraduit("outils.aucun_fichier_choisi", "Aucun fichier choisi")
-        : texteTraduit(clePluriel, fichiers.length === 1 ? "{{count}} fichier sélectionné" : "{{count}} fichiers sélectionnés",
-          { count: fichiers.length });
+      ecrireResume();
     }
     if (elAction) elAction.disabled = occupe || fichiers.length === 0;
   }
+  function ecrireResume() {
+    if (!elResume) return;
+    elResume.textContent = fichiers.length === 0
+      ? texteTraduit("outils.aucun_fichier_choisi", "Aucun fichier choisi")
+      : texteTraduit(clePluriel, fichiers.length === 1 ? "{{count}} fichier sélectionné" : "{{count}} fichiers sélectionnés",
+        { count: fichiers.length });
+  }
+  GESTIONNAIRES_LOT.push({ ecrireResume });
   return {
     get fichiers() { return fichiers.slice(); },
     get occupe() { return occupe; },
@@ -146,7 +172,7 @@ function creerGestionnaireLot(elResume, elListe, elAction, clePluriel, avecTaill
       const ligne = ligneDe(chemin);
       const etat = ligne && ligne.querySelector(".etat-fichier-lot");
       if (!etat) return;
-      etat.textContent = texte;
+      ecrireEtatLigneLot(etat, texte);
       etat.classList.remove("succes", "erreur");
       if (classe) etat.classList.add(classe);
     },
@@ -167,13 +193,13 @@ async function traiterEnLot(gestionnaire, elAction, elAnnuler, elStatut, invoque
   let echecs = 0;
   for (const chemin of chemins) {
     if (lotAnnule) {
-      gestionnaire.marquerEtat(chemin, texteTraduit("outils.etat_annule", "Annulé"), "erreur");
+      gestionnaire.marquerEtat(chemin, { cle: "outils.etat_annule", defaut: "Annulé" }, "erreur");
       continue;
     }
-    gestionnaire.marquerEtat(chemin, texteTraduit("outils.etat_en_cours", "En cours..."), null);
+    gestionnaire.marquerEtat(chemin, { cle: "outils.etat_en_cours", defaut: "En cours..." }, null);
     try {
       await invoquerUnFichier(chemin);
-      gestionnaire.marquerEtat(chemin, "✓ " + texteTraduit("outils.etat_termine", "Terminé"), "succes");
+      gestionnaire.marquerEtat(chemin, { prefixe: "✓ ", cle: "outils.etat_termine", defaut: "Terminé" }, "succes");
       reussis++;
     } catch (e) {
       gestionnaire.marquerEtat(chemin, "⚠ " + e, "erreur");
@@ -201,6 +227,7 @@ function rendreChipsFormat(conteneur, options, surChoix) {
     chip.className = "chip-single" + (i === 0 ? " selectionne" : "");
     chip.dataset.valeur = option.valeur;
     chip.textContent = option.libelle;
+    if (option.cle) chip.setAttribute("data-i18n", option.cle);
     chip.addEventListener("click", function () {
       conteneur.querySelectorAll(".chip-single").forEach(function (c) { c.classList.toggle("selectionne", c === chip); });
       surChoix(option.valeur);
