@@ -289,33 +289,53 @@ fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::t
 
 namespace {
 
-// A paused job's planned name and page, kept past a restart in the print folder under a key
-// of the name: the resumed entry of another video of the same title then leaves that
-// name's partial files alone. "{planned path}\n{page}\n".
-fs::path fichier_pause(std::string_view racine) {
+// The page of a name a download chose or its pause found, kept past a quit or a restart in
+// the print folder under a key of the name, until the download ends or is cancelled: the
+// resumed entry of another video of the same title then leaves that name's partial files
+// alone, and takes its own back. "{planned path}\n{page}\n".
+fs::path fichier_page_du_nom(std::string_view racine) {
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : racine) h = (h ^ c) * 1099511628211ull;
   char cle[17];
   std::snprintf(cle, sizeof cle, "%016llx", static_cast<unsigned long long>(h));
-  return dossier_impressions() / ("pause-" + std::string(cle) + ".txt");
+  return dossier_impressions() / ("nom-" + std::string(cle) + ".txt");
 }
 
-void noter_pause(const std::string& prevu, const std::string& page) {
+void noter_page_du_nom(const std::string& prevu, const std::string& page) {
   if (!preparer_dossier_prive(dossier_impressions())) return;
-  std::ofstream(fichier_pause(racine_nom(prevu)), std::ios::binary | std::ios::trunc) << prevu << "\n" << page << "\n";
+  std::ofstream(fichier_page_du_nom(racine_nom(prevu)), std::ios::binary | std::ios::trunc)
+      << prevu << "\n" << page << "\n";
 }
 
-// The page of the paused job that planned `racine`, if one did.
-std::optional<std::string> page_en_pause(std::string_view racine) {
-  std::ifstream f(fichier_pause(racine), std::ios::binary);
+// The page of the download that planned `racine`, if one noted it.
+std::optional<std::string> page_du_nom(std::string_view racine) {
+  std::ifstream f(fichier_page_du_nom(racine), std::ios::binary);
   std::string prevu, page;
   if (!std::getline(f, prevu) || !std::getline(f, page) || racine_nom(prevu) != racine || page.empty())
     return std::nullopt;
   return page;
 }
 
-void oublier_pause(std::string_view racine) {
-  if (page_en_pause(racine)) supprimer(fichier_pause(racine));
+void oublier_page_du_nom(std::string_view racine) {
+  if (page_du_nom(racine)) supprimer(fichier_page_du_nom(racine));
+}
+
+// The name of yt-dlp's title `titre` with the number `n` (none for 1) and `tag`, the title
+// cut to the bytes the number leaves as the template cuts it beside `tag_modele`.
+std::string nom_numerote(std::string_view titre, std::string_view tag_modele, unsigned n, std::string_view tag,
+                         std::string_view extension) {
+  const std::string numero = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
+  return std::string(couper_octets(titre, octets_titre(1 + tag_modele.size() + numero.size()))) + numero + " " +
+         std::string(tag) + std::string(extension);
+}
+
+// yt-dlp's title in a planned name "{title} {tag}.{ext}"; none for another form.
+std::optional<std::string> titre_du_nom(const std::string& chemin, std::string_view tag) {
+  const std::string nom = texte_chemin(fs::path(chemin).filename());
+  const std::string_view racine = racine_nom(nom);
+  const std::string suffixe = " " + std::string(tag);
+  if (!racine.ends_with(suffixe)) return std::nullopt;
+  return std::string(racine.substr(0, racine.size() - suffixe.size()));
 }
 
 // The characters of a title that every name made of it keeps, in order. yt-dlp's names drop
@@ -371,7 +391,7 @@ struct LieuNoms {
 // The number that keeps a download's name from any other video's: a finished file of
 // another page, a name another download of this run plans, partial files on a first run,
 // those a paused download of another page left. A finished file of the same page keeps
-// the name, and yt-dlp finds the video already there. Asked of yt-dlp (`arguments`, the
+// the name, and yt-dlp finds the video already there. The chosen name is noted with the page. Asked of yt-dlp (`arguments`, the
 // request without a number) only when a name in the folders, or one another download of
 // the tag plans there, may be this title's; without a known title, when there is any such
 // name or download of the tag.
@@ -406,25 +426,30 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
   // Another download still reading its video says its name once it starts writing.
   for (int i = 0; i < 120 && (autres = noms_des_autres(etat, d.id, premier.dossier, premier.tag, prevu->page)).inconnu; ++i)
     co_await attendre(std::chrono::milliseconds(250));
-  const std::string nom = texte_chemin(fs::path(prevu->chemin).filename());
-  const std::string_view nom_racine = racine_nom(nom);
-  const std::string suffixe = " " + premier.tag;
-  if (!nom_racine.ends_with(suffixe)) co_return;
-  const std::string titre_outil(nom_racine.substr(0, nom_racine.size() - suffixe.size()));
-  for (unsigned n = 1; n <= 1000; ++n) {
+  const auto titre_outil = titre_du_nom(prevu->chemin, premier.tag);
+  if (!titre_outil) co_return;
+  auto racine_candidat = [&](unsigned n, const LieuNoms& l) {
+    return texte_chemin(l.dossier) + "/" + nom_numerote(*titre_outil, premier.tag, n, l.tag, "");
+  };
+  // A resumed download tries first the name noted with its page, which the numbers before
+  // it may no longer hold.
+  std::vector<unsigned> ordre;
+  for (unsigned n = 1; d.reprise && n <= 1000 && ordre.empty(); ++n)
+    for (const auto& l : lieux)
+      if (ordre.empty() && page_du_nom(racine_candidat(n, l)) == prevu->page) ordre.push_back(n);
+  for (unsigned n = 1; n <= 1000; ++n) ordre.push_back(n);
+  for (unsigned n : ordre) {
     d.numero = n == 1 ? std::nullopt : std::optional<unsigned>(n);
-    const std::string numero = suffixe_numero(d);
-    // yt-dlp's title cut to the bytes the number leaves, as the name's template cuts it.
-    const std::string titre_coupe(couper_octets(titre_outil, octets_titre(1 + premier.tag.size() + numero.size())));
-    const std::string chemin = texte_chemin(premier.dossier) + "/" + titre_coupe + numero + suffixe + ".x";
+    const std::string chemin =
+        texte_chemin(premier.dossier) + "/" + nom_numerote(*titre_outil, premier.tag, n, premier.tag, ".x");
     bool pris = autres.inconnu && n == 1;
     for (const auto& r : autres.racines) pris = pris || r == racine_nom(chemin);
     for (std::size_t i = 0; i < lieux.size() && !pris; ++i) {
-      const std::string candidat = titre_coupe + numero + " " + lieux[i].tag + ".x";
+      const std::string candidat = nom_numerote(*titre_outil, premier.tag, n, lieux[i].tag, ".x");
       const auto fichiers = fichiers_de_la_tache(noms[i], candidat, lieux[i].tag);
-      // A resumed download's partial files are its own, unless a paused download of another
-      // page planned them.
-      const auto page = page_en_pause(racine_nom(texte_chemin(lieux[i].dossier) + "/" + candidat));
+      // A resumed download's partial files are its own, unless a download of another page
+      // noted their name.
+      const auto page = page_du_nom(racine_candidat(n, lieux[i]));
       const bool a_un_autre = !d.reprise || (page && *page != prevu->page);
       pris = a_un_autre && !fichiers.a_supprimer.empty();
       for (const auto& t : fichiers.termines)
@@ -432,6 +457,7 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
     }
     if (!pris) {
       reservation.fixer(chemin);
+      noter_page_du_nom(chemin, prevu->page);
       co_return;
     }
   }
@@ -474,7 +500,7 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelec
   auto r = co_await executer_outil(etat, d.id, OutilTache::yt_dlp, std::move(arguments), d.dossier,
                                    tag_telechargement(d), lue);
   if (!r) co_return erreur(r.erreur());
-  if (auto noms = lire_noms(d.id); noms && *noms) oublier_pause(racine_nom(**noms));
+  if (auto noms = lire_noms(d.id); noms && *noms) oublier_page_du_nom(racine_nom(**noms));
   std::optional<std::string> qualite;
   if (r->chemin) qualite = co_await qualite_reelle_fichier(*r->chemin);
   co_return resultat_telechargement(d.id, r->message, r->chemin, qualite);
@@ -613,8 +639,8 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
   std::error_code ec;
   fs::rename(fs::path(travail), sortie, ec);
   if (ec) co_return erreur("Traitement termine mais impossible de renommer le fichier final : " + texte_erreur(ec));
-  if (prevu_temporaire && *prevu_temporaire) oublier_pause(racine_nom(**prevu_temporaire));
-  oublier_pause(racine_nom(texte_chemin(sortie)));
+  if (prevu_temporaire && *prevu_temporaire) oublier_page_du_nom(racine_nom(**prevu_temporaire));
+  oublier_page_du_nom(racine_nom(texte_chemin(sortie)));
   auto qualite = co_await qualite_reelle_fichier(texte_chemin(sortie));
   co_return resultat_telechargement(id, "Telechargement et traitement termines.", texte_chemin(sortie), qualite);
 }
@@ -629,7 +655,7 @@ asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::
   if (pid) co_await attendre(std::chrono::milliseconds(300));
   if (noms && *noms) entree->prevu = **noms;
   if (page) pages_en_pause().avec([&](auto& t) { t[id] = *page; });
-  if (noms && *noms && page) noter_pause(**noms, *page);
+  if (noms && *noms && page) noter_page_du_nom(**noms, *page);
   entree->pid.reset();
   // The paused job keeps its entry, without a process, whether or not its runner removed it
   // meanwhile: a cancel then finds its folder, tag and planned file, and cleans up as it
@@ -747,7 +773,7 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
     supprimer(fichier_noms(id));
     // Nothing planned yet means nothing written yet.
     if (*noms) {
-      oublier_pause(racine_nom(**noms));
+      oublier_page_du_nom(racine_nom(**noms));
       supprimes += co_await effacer_fichiers_de_la_tache(dossier, **noms, tag);
     }
   }
@@ -766,7 +792,21 @@ asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, Deman
                            : arguments_telechargement(d, outils(), std::nullopt, std::nullopt);
   const auto nom_prevu = co_await demander_nom_prevu(std::move(arguments));
   if (!nom_prevu) co_return texte_annulation(0);
-  const std::string& prevu = nom_prevu->chemin;
+  std::string prevu = nom_prevu->chemin;
+  // Which of the title's numbered names is this page's, when its download noted it; for a
+  // cut or a target size, that of its temporary download or of its output.
+  bool nom_note = false;
+  if (const auto titre = titre_du_nom(prevu, tag)) {
+    const std::string extension = texte_chemin(fs::path(prevu).extension());
+    for (unsigned n = 1; n <= 1000 && !nom_note; ++n) {
+      const std::string candidat = texte_chemin(dossier) + "/" + nom_numerote(*titre, tag, n, tag, extension);
+      const std::string sortie =
+          texte_chemin(fs::path(d.dossier) / nom_numerote(*titre, tag, n, tag_final(etiquette_traitement(d)), ""));
+      nom_note = page_du_nom(racine_nom(candidat)) == nom_prevu->page ||
+                 (traitee && page_du_nom(sortie) == nom_prevu->page);
+      if (nom_note) prevu = candidat;
+    }
+  }
   bool prevu_ailleurs = false;
   std::vector<std::uint64_t> ids = etat.processus.avec([&](auto& table) {
     std::vector<std::uint64_t> v;
@@ -791,18 +831,19 @@ asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, Deman
   // are taken.
   const std::string nom = texte_chemin(fs::path(prevu).filename());
   const std::string_view nom_racine = racine_nom(nom);
-  if (nom_racine.ends_with(" " + tag)) {
+  if (!nom_note && nom_racine.ends_with(" " + tag)) {
     const std::string numerote = std::string(nom_racine.substr(0, nom_racine.size() - tag.size() - 1)) + " (";
     for (const auto& n : noms_du_dossier(dossier))
       if (n.starts_with(numerote) && n.find(") " + tag) != std::string::npos) co_return texte_annulation(0);
   }
   std::uint32_t supprimes = co_await effacer_fichiers_de_la_tache(dossier, prevu, tag);
+  oublier_page_du_nom(racine_nom(prevu));
   if (traitee) {
     // Paused while ffmpeg wrote the output: its work file beside the final name.
-    const fs::path travail =
-        fs::path(d.dossier) / (nom_final(texte_chemin(fs::path(prevu).filename()), d) + ".part");
+    const fs::path sortie = fs::path(d.dossier) / nom_final(texte_chemin(fs::path(prevu).filename()), d);
     std::error_code ec;
-    if (fs::remove(travail, ec) && !ec) ++supprimes;
+    if (fs::remove(texte_chemin(sortie) + ".part", ec) && !ec) ++supprimes;
+    oublier_page_du_nom(racine_nom(texte_chemin(sortie)));
   }
   co_return texte_annulation(supprimes);
 }

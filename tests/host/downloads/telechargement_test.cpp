@@ -454,22 +454,29 @@ TEST_F(Reel, coupes_au_meme_titre_numerotees) {
   EXPECT_TRUE(noms(dossier_decoupe()).empty());
 }
 
-// Two paused downloads of one title, after a restart: each resumed entry takes its own
-// partial file back, the later-numbered one first.
+// Three downloads of one title stopped by a pause or by the quit, after a restart: each
+// resumed entry takes its own partial file back, the later-numbered one first, and a
+// cancelled one removes its own.
 TEST_F(Reel, reprises_apres_redemarrage_chacune_son_fichier) {
-  const std::string a = serveur_.adresse("/lent/clip.mp4?a=1"), b = serveur_.adresse("/lent/clip.mp4?b=1");
-  struct Pause { std::string lien; std::uint64_t id; const char* partiel; } pauses[] = {
-      {a, 71, "clip [meilleure-qualite].mp4.part"}, {b, 72, "clip (2) [meilleure-qualite].mp4.part"}};
-  for (const auto& p : pauses) {
+  const std::string a = serveur_.adresse("/lent/clip.mp4?a=1"), b = serveur_.adresse("/lent/clip.mp4?b=1"),
+                    c = serveur_.adresse("/lent/clip.mp4?c=1");
+  struct Arret { std::string lien; std::uint64_t id; const char* partiel; bool quitte; } arrets[] = {
+      {a, 71, "clip [meilleure-qualite].mp4.part", false}, {b, 72, "clip (2) [meilleure-qualite].mp4.part", true},
+      {c, 73, "clip (3) [meilleure-qualite].mp4.part", false}};
+  for (const auto& p : arrets) {
     auto futur = aide::lancer(raduveva_video(etat_, video(p.lien, "best", sortie(), p.id)));
     attendre_des_octets(sortie() / p.partiel);
     ASSERT_GT(fs::file_size(sortie() / p.partiel), 0u) << p.partiel;
-    EXPECT_EQ(*aide::executer(pause_raduveva(etat_, p.id)), "Telechargement en pause.");
+    if (p.quitte) EXPECT_TRUE(tuer_arbre(etat_, p.id));
+    else EXPECT_EQ(*aide::executer(pause_raduveva(etat_, p.id)), "Telechargement en pause.");
     EXPECT_FALSE(futur.get()->ok());
   }
   RaduvevaState apres_redemarrage;
+  EXPECT_EQ(aide::executer(annuler_entree_restauree(apres_redemarrage, video(b, "best", sortie(), 1))),
+            "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_FALSE(fs::exists(sortie() / "clip (2) [meilleure-qualite].mp4.part"));
   struct Reprise { std::string lien; std::uint64_t id; const char* fichier; } reprises[] = {
-      {b, 1, "clip (2) [meilleure-qualite].mp4"}, {a, 2, "clip [meilleure-qualite].mp4"}};
+      {c, 2, "clip (3) [meilleure-qualite].mp4"}, {a, 3, "clip [meilleure-qualite].mp4"}};
   for (const auto& r : reprises) {
     auto d = video(r.lien, "best", sortie(), r.id);
     d.reprise = true;
@@ -477,10 +484,10 @@ TEST_F(Reel, reprises_apres_redemarrage_chacune_son_fichier) {
     ASSERT_TRUE(fin.ok()) << fin.erreur();
     EXPECT_EQ((*fin)["chemin"], (sortie() / r.fichier).string());
   }
-  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip (2) [meilleure-qualite].mp4", "clip [meilleure-qualite].mp4"}));
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip (3) [meilleure-qualite].mp4", "clip [meilleure-qualite].mp4"}));
   // Their records go with them.
   const auto impressions = noms(dossier_impressions());
-  EXPECT_TRUE(std::none_of(impressions.begin(), impressions.end(), [](const std::string& n) { return n.starts_with("pause-"); }));
+  EXPECT_TRUE(std::none_of(impressions.begin(), impressions.end(), [](const std::string& n) { return n.starts_with("nom-"); }));
 }
 
 TEST_F(Reel, coupe_dans_un_dossier_absent) {
