@@ -342,6 +342,7 @@ std::optional<std::string> titre_du_nom(const std::string& chemin, std::string_v
 // or replace ASCII punctuation and control characters (some by full-width look-alikes,
 // left out here too) and may trim white space, but change no other character; a forced
 // title's name turns punctuation and white space into spaces. Either may be cut at its end.
+// ASCII letters count in either case: some file systems do not tell them apart.
 std::string squelette(std::string_view texte) {
   static constexpr std::string_view SUBSTITUTS[] = {"\xEF\xBC\x82", "\xEF\xBC\x8A", "\xEF\xBC\x9A",
                                                     "\xEF\xBC\x9C", "\xEF\xBC\x9E", "\xEF\xBC\x9F",
@@ -359,7 +360,8 @@ std::string squelette(std::string_view texte) {
     const unsigned char c = static_cast<unsigned char>(point[0]);
     const bool garde = c >= 0x80 ? std::find(std::begin(SUBSTITUTS), std::end(SUBSTITUTS), point) == std::end(SUBSTITUTS)
                                  : std::isalnum(c) != 0;
-    if (garde) s.append(point);
+    if (garde && c < 0x80) s += static_cast<char>(std::tolower(c));
+    else if (garde) s.append(point);
     i += n;
   }
   return s;

@@ -66,6 +66,7 @@ TEST(NomPossible, selon_les_noms_de_l_outil) {
       {"Clip de [180p].f137.mp4", "Clip de test", true},
       {"Quoi\xEF\xBC\x9F Clip\xEF\xBC\x9A 12_30 \xE2\xA7\xB8 a\xEF\xBD\x9C" "b [180p].mp4", "Quoi? Clip: 12:30 / a|b", true},
       {"_Clip [180p].mp4", "-Clip", true},
+      {"CLIP de Test [180p].mp4", "Clip de test", true},
       {"Caf\xC3\xA9 [180p].mp4", "Caf\xC3\xA9\xC2\xA0", true},
       {"\xEF\xBC\x9F\xEF\xBC\x9F [180p].mp4", "??", true},
       {"Autre clip [180p].mp4", "Clip de test", false},
