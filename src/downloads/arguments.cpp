@@ -260,8 +260,9 @@ std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelech
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg});
   // The final name has the shorter final tag: what fits here fits there. The number goes
   // with the title into the final name.
-  ajouter(a, {"-o", doubler_pourcent(dossier_decoupe) + "/" + modele_titre(octets_titre(1 + tag.size() + numero.size())) +
-                        numero + " " + doubler_pourcent(tag) + ".%(ext)s"});
+  const std::string titre = modele_titre(octets_titre(1 + tag.size() + numero.size()));
+  ajouter(a, {"-o",
+              doubler_pourcent(dossier_decoupe) + "/" + titre + numero + " " + doubler_pourcent(tag) + ".%(ext)s"});
   ajouter(a, {"--print-to-file", "after_move:filepath", impression});
   ajouter(a, {"--print-to-file", "before_dl:filename", noms, "--print-to-file", "before_dl:webpage_url", noms});
   ajouter(a, {"--no-quiet", "--newline"});

@@ -392,24 +392,26 @@ struct LieuNoms {
 
 // The number that keeps a download's name from any other video's: a finished file of
 // another page, a name another download of this run plans, partial files on a first run,
-// those a paused download of another page left. A finished file of the same page keeps
-// the name, and yt-dlp finds the video already there. The chosen name is noted with the page. Asked of yt-dlp (`arguments`, the
-// request without a number) only when a name in the folders, or one another download of
-// the tag plans there, may be this title's; without a known title, when there is any such
-// name or download of the tag.
+// those a download of another page noted. A finished file of the same page keeps the
+// name, and yt-dlp finds the video already there. The chosen name is noted with the page.
+// Asked of yt-dlp (`arguments`, the request without a number) only when a name in the
+// folders, or one another download of the tag plans there, may be this title's; without a
+// known title, when there is any such name or download of the tag.
 asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement& d, ReservationDeLaTache& reservation,
                                      std::vector<LieuNoms> lieux, std::vector<std::string> arguments,
                                      const std::optional<std::string>& titre_connu) {
   const LieuNoms& premier = lieux.front();
   std::vector<std::vector<std::string>> noms;
   for (const auto& l : lieux) noms.push_back(noms_du_dossier(l.dossier));
-  const std::optional<std::string> titre = titre_connu ? std::optional<std::string>(squelette(*titre_connu)) : std::nullopt;
+  std::optional<std::string> titre;
+  if (titre_connu) titre = squelette(*titre_connu);
   auto possible = [&](std::string_view nom, std::string_view tag) {
     return titre ? nom_possible_squelette(nom, tag, *titre) : nom.find(tag) != std::string_view::npos;
   };
   bool a_demander = false;
   for (std::size_t i = 0; i < lieux.size() && !a_demander; ++i)
-    a_demander = std::any_of(noms[i].begin(), noms[i].end(), [&](const std::string& n) { return possible(n, lieux[i].tag); });
+    a_demander = std::any_of(noms[i].begin(), noms[i].end(),
+                             [&](const std::string& n) { return possible(n, lieux[i].tag); });
   auto autres = noms_des_autres(etat, d.id, premier.dossier, premier.tag, std::nullopt);
   a_demander = a_demander || autres.inconnu ||
                std::any_of(autres.racines.begin(), autres.racines.end(), [&](const std::string& r) {
@@ -426,7 +428,8 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
     ~FinDuChoix() { choix_en_cours = false; }
   } fin_du_choix;
   // Another download still reading its video says its name once it starts writing.
-  for (int i = 0; i < 120 && (autres = noms_des_autres(etat, d.id, premier.dossier, premier.tag, prevu->page)).inconnu; ++i)
+  for (int i = 0;
+       i < 120 && (autres = noms_des_autres(etat, d.id, premier.dossier, premier.tag, prevu->page)).inconnu; ++i)
     co_await attendre(std::chrono::milliseconds(250));
   const auto titre_outil = titre_du_nom(prevu->chemin, premier.tag);
   if (!titre_outil) co_return;
@@ -454,8 +457,11 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
       const auto page = page_du_nom(racine_candidat(n, lieux[i]));
       const bool a_un_autre = !d.reprise || (page && *page != prevu->page);
       pris = a_un_autre && !fichiers.a_supprimer.empty();
-      for (const auto& t : fichiers.termines)
-        if (lieux[i].temporaire ? a_un_autre : !(co_await fichier_de_la_page(lieux[i].dossier / t, prevu->page))) pris = true;
+      for (const auto& t : fichiers.termines) {
+        const bool autre_video =
+            lieux[i].temporaire ? a_un_autre : !(co_await fichier_de_la_page(lieux[i].dossier / t, prevu->page));
+        pris = pris || autre_video;
+      }
     }
     if (!pris) {
       reservation.fixer(chemin);
@@ -587,10 +593,9 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
   ReservationDeLaTache reservation(id, Reservation{decoupe, tag_temporaire(etiquette), std::nullopt});
   std::vector<LieuNoms> lieux{LieuNoms{decoupe, tag_temporaire(etiquette), true},
                               LieuNoms{fs::path(d.dossier), tag_final(etiquette)}};
-  co_await choisir_numero(etat, d, reservation, std::move(lieux),
-                          arguments_telechargement_temporaire(d, outils(), texte_decoupe, texte_chemin(fichier_impression(id)),
-                                                              texte_chemin(fichier_noms(id))),
-                          titre);
+  auto sans_numero = arguments_telechargement_temporaire(
+      d, outils(), texte_decoupe, texte_chemin(fichier_impression(id)), texte_chemin(fichier_noms(id)));
+  co_await choisir_numero(etat, d, reservation, std::move(lieux), std::move(sans_numero), titre);
   const fs::path impression = fichier_impression(id);
   preparer_noms(id, "");
   auto telechargement = co_await executer_outil(
