@@ -307,8 +307,9 @@ void noter_page_du_nom(const std::string& prevu, const std::string& page) {
       << prevu << "\n" << page << "\n";
 }
 
-// The page of the download that planned `racine`, if one noted it.
+// The page of the download that planned `racine`, if one noted it in a print folder of ours.
 std::optional<std::string> page_du_nom(std::string_view racine) {
+  if (!preparer_dossier_prive(dossier_impressions())) return std::nullopt;
   std::ifstream f(fichier_page_du_nom(racine), std::ios::binary);
   std::string prevu, page;
   if (!std::getline(f, prevu) || !std::getline(f, page) || racine_nom(prevu) != racine || page.empty())
