@@ -248,6 +248,7 @@ std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelech
                                                              const std::string& dossier_decoupe,
                                                              const std::string& impression, const std::string& noms) {
   const std::string tag = tag_temporaire(etiquette_traitement(d));
+  const std::string numero = suffixe_numero(d);
   std::vector<std::string> a = format_selector(d.qualite);
   ajouter(a, {"--no-playlist", "--concurrent-fragments", "4", "--no-cache-dir"});
   ajouter(a, arguments_titre_nom());
@@ -257,9 +258,11 @@ std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelech
   ajouter(a, outils.deno);
   ajouter(a, arguments_extracteur());
   ajouter(a, {"--ffmpeg-location", outils.ffmpeg});
-  // The final name has the shorter final tag: what fits here fits there.
-  ajouter(a, {"-o", doubler_pourcent(dossier_decoupe) + "/" + modele_titre(octets_titre(1 + tag.size())) + " " +
-                        doubler_pourcent(tag) + ".%(ext)s"});
+  // The final name has the shorter final tag: what fits here fits there. The number goes
+  // with the title into the final name.
+  const std::string titre = modele_titre(octets_titre(1 + tag.size() + numero.size()));
+  ajouter(a, {"-o",
+              doubler_pourcent(dossier_decoupe) + "/" + titre + numero + " " + doubler_pourcent(tag) + ".%(ext)s"});
   ajouter(a, {"--print-to-file", "after_move:filepath", impression});
   ajouter(a, {"--print-to-file", "before_dl:filename", noms, "--print-to-file", "before_dl:webpage_url", noms});
   ajouter(a, {"--no-quiet", "--newline"});

@@ -94,6 +94,9 @@ struct DemandeTelechargement : ReglagesTelechargement {
   // The run of an entry that was paused: the partial files of its name are its own. A first
   // run has written nothing, so partial files of its name belong to another video.
   bool reprise = false;
+  // The video's title as the page's information request read it: with it, a folder that
+  // holds no name of this title spares the question of the planned name.
+  std::optional<std::string> titre_info;
   bool coupe() const { return debut && fin; }
   bool traitee() const { return coupe() || taille_mo; }
 };
@@ -123,7 +126,7 @@ std::string tag_final(std::string_view etiquette);       // "[{}]"
 enum class ModeTraitement { copie, coupe_precise, taille_une_passe, taille_deux_passes };
 ModeTraitement mode_traitement(const DemandeTelechargement& d);
 
-// The whole video into the cut folder.
+// The whole video into the cut folder, under the title and the number of the final name.
 std::vector<std::string> arguments_telechargement_temporaire(const DemandeTelechargement& d, const CheminsOutils& outils,
                                                              const std::string& dossier_decoupe,
                                                              const std::string& impression, const std::string& noms);

@@ -22,6 +22,7 @@ void enregistrer_commandes_telechargements() {
     v.precis = a.decoupePrecise.value_or(false);
     v.double_passage = a.doublePassage.value_or(false);
     v.reprise = a.reprise.value_or(false);
+    v.titre_info = std::move(a.titreInfo);
     co_return co_await raduveva_video(etat_raduveva(), std::move(v));
   });
   enregistrer<cmd::pause_raduveva>([](cmd::pause_raduveva::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {

@@ -26,11 +26,14 @@ struct raduveva_video {
     bool splitChapters = false, sousTitres = false;
     std::optional<std::string> titreForce;
     std::optional<bool> reprise;
+    // The title the page's information request read.
+    std::optional<std::string> titreInfo;
   };
   ARGUMENTS(ARGUMENT(id), ARGUMENT(url), ARGUMENT(quality), ARGUMENT(outDir), ARGUMENT(sponsorCategories),
             ARGUMENT(embedChapters), ARGUMENT(cookiesBrowser), ARGUMENT(debut), ARGUMENT(fin),
             ARGUMENT(tailleViseeMo), ARGUMENT(dureePourCalcul), ARGUMENT(decoupePrecise), ARGUMENT(doublePassage),
-            ARGUMENT(splitChapters), ARGUMENT(sousTitres), ARGUMENT(titreForce), ARGUMENT(reprise));
+            ARGUMENT(splitChapters), ARGUMENT(sousTitres), ARGUMENT(titreForce), ARGUMENT(reprise),
+            ARGUMENT(titreInfo));
 };
 struct pause_raduveva {
   COMMANDE(pause_raduveva, tache);

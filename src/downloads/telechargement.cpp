@@ -5,8 +5,10 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <atomic>
@@ -287,20 +289,137 @@ fs::path fichier_noms(std::uint64_t id) { return dossier_impressions() / (std::t
 
 namespace {
 
+// The page of a name a download chose or its pause found, kept past a quit or a restart in
+// the print folder under a key of the name, until the download ends or is cancelled: the
+// resumed entry of another video of the same title then leaves that name's partial files
+// alone, and takes its own back. "{planned path}\n{page}\n".
+fs::path fichier_page_du_nom(std::string_view racine) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : racine) h = (h ^ c) * 1099511628211ull;
+  char cle[17];
+  std::snprintf(cle, sizeof cle, "%016llx", static_cast<unsigned long long>(h));
+  return dossier_impressions() / ("nom-" + std::string(cle) + ".txt");
+}
+
+void noter_page_du_nom(const std::string& prevu, const std::string& page) {
+  if (!preparer_dossier_prive(dossier_impressions())) return;
+  std::ofstream(fichier_page_du_nom(racine_nom(prevu)), std::ios::binary | std::ios::trunc)
+      << prevu << "\n" << page << "\n";
+}
+
+// The page of the download that planned `racine`, if one noted it in a print folder of ours.
+std::optional<std::string> page_du_nom(std::string_view racine) {
+  if (!preparer_dossier_prive(dossier_impressions())) return std::nullopt;
+  std::ifstream f(fichier_page_du_nom(racine), std::ios::binary);
+  std::string prevu, page;
+  if (!std::getline(f, prevu) || !std::getline(f, page) || racine_nom(prevu) != racine || page.empty())
+    return std::nullopt;
+  return page;
+}
+
+void oublier_page_du_nom(std::string_view racine) {
+  if (page_du_nom(racine)) supprimer(fichier_page_du_nom(racine));
+}
+
+// The name of yt-dlp's title `titre` with the number `n` (none for 1) and `tag`, the title
+// cut to the bytes the number leaves as the template cuts it beside `tag_modele`.
+std::string nom_numerote(std::string_view titre, std::string_view tag_modele, unsigned n, std::string_view tag,
+                         std::string_view extension) {
+  const std::string numero = n == 1 ? std::string() : " (" + std::to_string(n) + ")";
+  return std::string(couper_octets(titre, octets_titre(1 + tag_modele.size() + numero.size()))) + numero + " " +
+         std::string(tag) + std::string(extension);
+}
+
+// yt-dlp's title in a planned name "{title} {tag}.{ext}"; none for another form.
+std::optional<std::string> titre_du_nom(const std::string& chemin, std::string_view tag) {
+  const std::string nom = texte_chemin(fs::path(chemin).filename());
+  const std::string_view racine = racine_nom(nom);
+  const std::string suffixe = " " + std::string(tag);
+  if (!racine.ends_with(suffixe)) return std::nullopt;
+  return std::string(racine.substr(0, racine.size() - suffixe.size()));
+}
+
+// The characters of a title that every name made of it keeps, in order. yt-dlp's names drop
+// or replace ASCII punctuation and control characters (some by full-width look-alikes,
+// left out here too) and may trim white space, but change no other character; a forced
+// title's name turns punctuation and white space into spaces. Either may be cut at its end.
+// ASCII letters count in either case: some file systems do not tell them apart.
+std::string squelette(std::string_view texte) {
+  static constexpr std::string_view SUBSTITUTS[] = {"\xEF\xBC\x82", "\xEF\xBC\x8A", "\xEF\xBC\x9A",
+                                                    "\xEF\xBC\x9C", "\xEF\xBC\x9E", "\xEF\xBC\x9F",
+                                                    "\xEF\xBD\x9C", "\xE2\xA7\xB8", "\xE2\xA7\xB9"};
+  std::string s;
+  for (std::size_t i = 0; i < texte.size();) {
+    const std::string_view reste = texte.substr(i);
+    std::size_t n = longueur_espace_en_tete(reste);
+    if (n > 0) {
+      i += n;
+      continue;
+    }
+    n = std::max<std::size_t>(1, longueur_utf8(reste));
+    const std::string_view point = reste.substr(0, n);
+    const unsigned char c = static_cast<unsigned char>(point[0]);
+    const bool garde = c >= 0x80 ? std::find(std::begin(SUBSTITUTS), std::end(SUBSTITUTS), point) == std::end(SUBSTITUTS)
+                                 : std::isalnum(c) != 0;
+    if (garde && c < 0x80) s += static_cast<char>(std::tolower(c));
+    else if (garde) s.append(point);
+    i += n;
+  }
+  return s;
+}
+
+bool nom_possible_squelette(std::string_view nom, std::string_view tag, std::string_view titre) {
+  for (auto p = nom.find(tag); p != std::string_view::npos; p = nom.find(tag, p + 1)) {
+    std::string_view avant = rogner(nom.substr(0, p));
+    if (avant.ends_with(')')) {
+      auto ouvre = avant.rfind(" (");
+      if (ouvre != std::string_view::npos && ouvre + 3 < avant.size() &&
+          std::all_of(avant.begin() + ouvre + 2, avant.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+        avant = avant.substr(0, ouvre);
+    }
+    if (titre.starts_with(squelette(avant))) return true;
+  }
+  return false;
+}
+
+// A folder where a job writes names of its title: a plain download's output folder; the
+// cut folder and the output folder of a cut or target-size download, whose title and
+// number are those of its temporary download.
+struct LieuNoms {
+  fs::path dossier;
+  std::string tag;
+  bool temporaire = false;  // the cut folder: a finished file there tells no page
+};
+
 // The number that keeps a download's name from any other video's: a finished file of
-// another page, a name another download of this run plans, partial files on a first run.
-// A finished file of the same page keeps the name, and yt-dlp finds the video already
-// there. Asked of yt-dlp only when a file of the tag is in the folder or another download
-// of the tag runs there.
-asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement& d, ReservationDeLaTache& reservation) {
-  const fs::path dossier(d.dossier);
-  const std::string tag = tag_telechargement(d);
-  const auto noms = noms_du_dossier(dossier);
-  const bool fichier_du_tag =
-      std::any_of(noms.begin(), noms.end(), [&](const std::string& n) { return n.find(tag) != std::string::npos; });
-  auto autres = noms_des_autres(etat, d.id, dossier, tag, std::nullopt);
-  if (!fichier_du_tag && autres.racines.empty() && !autres.inconnu) co_return;
-  const auto prevu = co_await demander_nom_prevu(arguments_telechargement(d, outils(), std::nullopt, std::nullopt));
+// another page, a name another download of this run plans, partial files on a first run,
+// those a download of another page noted. A finished file of the same page keeps the
+// name, and yt-dlp finds the video already there. The chosen name is noted with the page.
+// Asked of yt-dlp (`arguments`, the request without a number) only when a name in the
+// folders, or one another download of the tag plans there, may be this title's; without a
+// known title, when there is any such name or download of the tag.
+asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement& d, ReservationDeLaTache& reservation,
+                                     std::vector<LieuNoms> lieux, std::vector<std::string> arguments,
+                                     const std::optional<std::string>& titre_connu) {
+  const LieuNoms& premier = lieux.front();
+  std::vector<std::vector<std::string>> noms;
+  for (const auto& l : lieux) noms.push_back(noms_du_dossier(l.dossier));
+  std::optional<std::string> titre;
+  if (titre_connu) titre = squelette(*titre_connu);
+  auto possible = [&](std::string_view nom, std::string_view tag) {
+    return titre ? nom_possible_squelette(nom, tag, *titre) : nom.find(tag) != std::string_view::npos;
+  };
+  bool a_demander = false;
+  for (std::size_t i = 0; i < lieux.size() && !a_demander; ++i)
+    a_demander = std::any_of(noms[i].begin(), noms[i].end(),
+                             [&](const std::string& n) { return possible(n, lieux[i].tag); });
+  auto autres = noms_des_autres(etat, d.id, premier.dossier, premier.tag, std::nullopt);
+  a_demander = a_demander || autres.inconnu ||
+               std::any_of(autres.racines.begin(), autres.racines.end(), [&](const std::string& r) {
+                 return possible(texte_chemin(fs::path(r).filename()) + ".", premier.tag);
+               });
+  if (!a_demander) co_return;
+  const auto prevu = co_await demander_nom_prevu(std::move(arguments));
   if (!prevu) co_return;
   // One download chooses at a time, each seeing the names chosen before.
   reservation.en_choix();
@@ -310,32 +429,44 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
     ~FinDuChoix() { choix_en_cours = false; }
   } fin_du_choix;
   // Another download still reading its video says its name once it starts writing.
-  for (int i = 0; i < 120 && (autres = noms_des_autres(etat, d.id, dossier, tag, prevu->page)).inconnu; ++i)
+  for (int i = 0;
+       i < 120 && (autres = noms_des_autres(etat, d.id, premier.dossier, premier.tag, prevu->page)).inconnu; ++i)
     co_await attendre(std::chrono::milliseconds(250));
-  const std::string nom = texte_chemin(fs::path(prevu->chemin).filename());
-  const std::string_view nom_racine = racine_nom(nom);
-  const std::string suffixe = " " + tag;
-  if (!nom_racine.ends_with(suffixe)) co_return;
-  const std::string titre(nom_racine.substr(0, nom_racine.size() - suffixe.size()));
-  const std::string dossier_texte = texte_chemin(dossier);
-  for (unsigned n = 1; n <= 1000; ++n) {
+  const auto titre_outil = titre_du_nom(prevu->chemin, premier.tag);
+  if (!titre_outil) co_return;
+  auto racine_candidat = [&](unsigned n, const LieuNoms& l) {
+    return texte_chemin(l.dossier) + "/" + nom_numerote(*titre_outil, premier.tag, n, l.tag, "");
+  };
+  // A resumed download tries first the name noted with its page, which the numbers before
+  // it may no longer hold.
+  std::vector<unsigned> ordre;
+  for (unsigned n = 1; d.reprise && n <= 1000 && ordre.empty(); ++n)
+    for (const auto& l : lieux)
+      if (ordre.empty() && page_du_nom(racine_candidat(n, l)) == prevu->page) ordre.push_back(n);
+  for (unsigned n = 1; n <= 1000; ++n) ordre.push_back(n);
+  for (unsigned n : ordre) {
     d.numero = n == 1 ? std::nullopt : std::optional<unsigned>(n);
-    const std::string numero = suffixe_numero(d);
-    // yt-dlp's title cut to the bytes the number leaves, as the name's template cuts it.
-    const std::string candidat =
-        std::string(couper_octets(titre, octets_titre(1 + tag.size() + numero.size()))) + numero + " " + tag + ".x";
-    const std::string chemin = dossier_texte + "/" + candidat;
-    const std::string_view racine = racine_nom(chemin);
+    const std::string chemin =
+        texte_chemin(premier.dossier) + "/" + nom_numerote(*titre_outil, premier.tag, n, premier.tag, ".x");
     bool pris = autres.inconnu && n == 1;
-    for (const auto& r : autres.racines) pris = pris || r == racine;
-    if (!pris) {
-      const auto fichiers = fichiers_de_la_tache(noms, candidat, tag);
-      pris = !d.reprise && !fichiers.a_supprimer.empty();
-      for (const auto& t : fichiers.termines)
-        if (!(co_await fichier_de_la_page(dossier / t, prevu->page))) pris = true;
+    for (const auto& r : autres.racines) pris = pris || r == racine_nom(chemin);
+    for (std::size_t i = 0; i < lieux.size() && !pris; ++i) {
+      const std::string candidat = nom_numerote(*titre_outil, premier.tag, n, lieux[i].tag, ".x");
+      const auto fichiers = fichiers_de_la_tache(noms[i], candidat, lieux[i].tag);
+      // A resumed download's partial files are its own, unless a download of another page
+      // noted their name.
+      const auto page = page_du_nom(racine_candidat(n, lieux[i]));
+      const bool a_un_autre = !d.reprise || (page && *page != prevu->page);
+      pris = a_un_autre && !fichiers.a_supprimer.empty();
+      for (const auto& t : fichiers.termines) {
+        const bool autre_video =
+            lieux[i].temporaire ? a_un_autre : !(co_await fichier_de_la_page(lieux[i].dossier / t, prevu->page));
+        pris = pris || autre_video;
+      }
     }
     if (!pris) {
       reservation.fixer(chemin);
+      noter_page_du_nom(chemin, prevu->page);
       co_return;
     }
   }
@@ -343,6 +474,10 @@ asio::awaitable<void> choisir_numero(RaduvevaState& etat, DemandeTelechargement&
 }
 
 }  // namespace
+
+bool nom_possible(std::string_view nom, std::string_view tag, std::string_view titre) {
+  return nom_possible_squelette(nom, tag, squelette(titre));
+}
 
 asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelechargement d) {
   if (is_playlist_only_url(d.url)) co_return erreur("Ce lien pointe vers une playlist entiere, pas vers une video precise.");
@@ -363,11 +498,18 @@ asio::awaitable<Resultat<Json>> raduveva_video(RaduvevaState& etat, DemandeTelec
     texte_noms = texte_chemin(fichier_noms(d.id));
   }
   ReservationDeLaTache reservation(d.id, Reservation{fs::path(d.dossier), tag_telechargement(d), std::nullopt});
-  co_await choisir_numero(etat, d, reservation);
+  // The name's title: a forced title that leaves a name, else yt-dlp's as the page read it.
+  std::optional<std::string> titre = d.titre_info;
+  if (auto force = titre_force_rogne(d.titre_force); force && !nom_fichier_sur(*force).empty()) titre = force;
+  // Built apart: g++ 12 mishandles braced lists inside a co_await expression.
+  std::vector<LieuNoms> lieux{LieuNoms{fs::path(d.dossier), tag_telechargement(d)}};
+  co_await choisir_numero(etat, d, reservation, std::move(lieux),
+                          arguments_telechargement(d, outils(), std::nullopt, std::nullopt), titre);
   auto arguments = arguments_telechargement(d, outils(), texte_impression, texte_noms);
   auto r = co_await executer_outil(etat, d.id, OutilTache::yt_dlp, std::move(arguments), d.dossier,
                                    tag_telechargement(d), lue);
   if (!r) co_return erreur(r.erreur());
+  if (auto noms = lire_noms(d.id); noms && *noms) oublier_page_du_nom(racine_nom(**noms));
   std::optional<std::string> qualite;
   if (r->chemin) qualite = co_await qualite_reelle_fichier(*r->chemin);
   co_return resultat_telechargement(d.id, r->message, r->chemin, qualite);
@@ -420,11 +562,16 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
 
   // The estimate: both checks are skipped without it.
   std::optional<std::uint64_t> estimation;
+  std::optional<std::string> titre;
   {
     auto sortie = co_await executer_capture(chemin_yt_dlp(), arguments_information(d.url, d.cookies, d.qualite, outils()),
                                             EnvironnementEnfant::nettoye);
     if (sortie && sortie->code == 0)
-      if (auto json = analyser_json(sortie->sortie)) estimation = taille_estimee(*json);
+      if (auto json = analyser_json(sortie->sortie)) {
+        estimation = taille_estimee(*json);
+        if (json->is_object() && json->contains("title") && (*json)["title"].is_string())
+          titre = (*json)["title"].get<std::string>();
+      }
   }
   if (estimation) {
     if (d.taille_mo) {
@@ -442,6 +589,14 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
                        " necessaires (le temps du traitement), " + taille_lisible(*libre) + " disponibles.");
   }
 
+  // The number is chosen for the temporary download's name, which the final name keeps; the
+  // tags tell this job's names in both folders from those of other settings.
+  ReservationDeLaTache reservation(id, Reservation{decoupe, tag_temporaire(etiquette), std::nullopt});
+  std::vector<LieuNoms> lieux{LieuNoms{decoupe, tag_temporaire(etiquette), true},
+                              LieuNoms{fs::path(d.dossier), tag_final(etiquette)}};
+  auto sans_numero = arguments_telechargement_temporaire(
+      d, outils(), texte_decoupe, texte_chemin(fichier_impression(id)), texte_chemin(fichier_noms(id)));
+  co_await choisir_numero(etat, d, reservation, std::move(lieux), std::move(sans_numero), titre);
   const fs::path impression = fichier_impression(id);
   preparer_noms(id, "");
   auto telechargement = co_await executer_outil(
@@ -460,8 +615,10 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
   const std::string travail = texte_chemin(sortie) + ".part";
   auto point = final_nom.rfind('.');
   const std::string conteneur = format_conteneur(point == std::string::npos ? "" : std::string_view(final_nom).substr(point + 1));
-  // From here the job's files in the output folder are the output and its work file.
-  preparer_noms(id, texte_chemin(sortie) + "\n");
+  // From here the job's files in the output folder are the output and its work file; its
+  // page stays for a pause.
+  const auto prevu_temporaire = lire_noms(id);
+  preparer_noms(id, texte_chemin(sortie) + "\n" + lire_page(id).value_or("") + "\n");
 
   EntreeFfmpeg entree{texte_chemin(temporaire), travail, conteneur, texte_decoupe, 0.0, std::nullopt};
   if (mode_traitement(d) == ModeTraitement::coupe_precise) {
@@ -490,6 +647,8 @@ asio::awaitable<Resultat<Json>> telecharger_et_traiter(RaduvevaState& etat, Dema
   std::error_code ec;
   fs::rename(fs::path(travail), sortie, ec);
   if (ec) co_return erreur("Traitement termine mais impossible de renommer le fichier final : " + texte_erreur(ec));
+  if (prevu_temporaire && *prevu_temporaire) oublier_page_du_nom(racine_nom(**prevu_temporaire));
+  oublier_page_du_nom(racine_nom(texte_chemin(sortie)));
   auto qualite = co_await qualite_reelle_fichier(texte_chemin(sortie));
   co_return resultat_telechargement(id, "Telechargement et traitement termines.", texte_chemin(sortie), qualite);
 }
@@ -504,6 +663,7 @@ asio::awaitable<Resultat<std::string>> pause_raduveva(RaduvevaState& etat, std::
   if (pid) co_await attendre(std::chrono::milliseconds(300));
   if (noms && *noms) entree->prevu = **noms;
   if (page) pages_en_pause().avec([&](auto& t) { t[id] = *page; });
+  if (noms && *noms && page) noter_page_du_nom(**noms, *page);
   entree->pid.reset();
   // The paused job keeps its entry, without a process, whether or not its runner removed it
   // meanwhile: a cancel then finds its folder, tag and planned file, and cleans up as it
@@ -620,7 +780,10 @@ asio::awaitable<std::string> cancel_raduveva(RaduvevaState& etat, std::uint64_t 
   } else {
     supprimer(fichier_noms(id));
     // Nothing planned yet means nothing written yet.
-    if (*noms) supprimes += co_await effacer_fichiers_de_la_tache(dossier, **noms, tag);
+    if (*noms) {
+      oublier_page_du_nom(racine_nom(**noms));
+      supprimes += co_await effacer_fichiers_de_la_tache(dossier, **noms, tag);
+    }
   }
   co_return texte_annulation(supprimes);
 }
@@ -637,7 +800,21 @@ asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, Deman
                            : arguments_telechargement(d, outils(), std::nullopt, std::nullopt);
   const auto nom_prevu = co_await demander_nom_prevu(std::move(arguments));
   if (!nom_prevu) co_return texte_annulation(0);
-  const std::string& prevu = nom_prevu->chemin;
+  std::string prevu = nom_prevu->chemin;
+  // Which of the title's numbered names is this page's, when its download noted it; for a
+  // cut or a target size, that of its temporary download or of its output.
+  bool nom_note = false;
+  if (const auto titre = titre_du_nom(prevu, tag)) {
+    const std::string extension = texte_chemin(fs::path(prevu).extension());
+    for (unsigned n = 1; n <= 1000 && !nom_note; ++n) {
+      const std::string candidat = texte_chemin(dossier) + "/" + nom_numerote(*titre, tag, n, tag, extension);
+      const std::string sortie =
+          texte_chemin(fs::path(d.dossier) / nom_numerote(*titre, tag, n, tag_final(etiquette_traitement(d)), ""));
+      nom_note = page_du_nom(racine_nom(candidat)) == nom_prevu->page ||
+                 (traitee && page_du_nom(sortie) == nom_prevu->page);
+      if (nom_note) prevu = candidat;
+    }
+  }
   bool prevu_ailleurs = false;
   std::vector<std::uint64_t> ids = etat.processus.avec([&](auto& table) {
     std::vector<std::uint64_t> v;
@@ -662,18 +839,19 @@ asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat, Deman
   // are taken.
   const std::string nom = texte_chemin(fs::path(prevu).filename());
   const std::string_view nom_racine = racine_nom(nom);
-  if (nom_racine.ends_with(" " + tag)) {
+  if (!nom_note && nom_racine.ends_with(" " + tag)) {
     const std::string numerote = std::string(nom_racine.substr(0, nom_racine.size() - tag.size() - 1)) + " (";
     for (const auto& n : noms_du_dossier(dossier))
       if (n.starts_with(numerote) && n.find(") " + tag) != std::string::npos) co_return texte_annulation(0);
   }
   std::uint32_t supprimes = co_await effacer_fichiers_de_la_tache(dossier, prevu, tag);
+  oublier_page_du_nom(racine_nom(prevu));
   if (traitee) {
     // Paused while ffmpeg wrote the output: its work file beside the final name.
-    const fs::path travail =
-        fs::path(d.dossier) / (nom_final(texte_chemin(fs::path(prevu).filename()), d) + ".part");
+    const fs::path sortie = fs::path(d.dossier) / nom_final(texte_chemin(fs::path(prevu).filename()), d);
     std::error_code ec;
-    if (fs::remove(travail, ec) && !ec) ++supprimes;
+    if (fs::remove(texte_chemin(sortie) + ".part", ec) && !ec) ++supprimes;
+    oublier_page_du_nom(racine_nom(texte_chemin(sortie)));
   }
   co_return texte_annulation(supprimes);
 }

@@ -62,6 +62,11 @@ boost::asio::awaitable<std::string> annuler_entree_restauree(RaduvevaState& etat
 boost::asio::awaitable<bool> supprimer_fichier_casse(std::filesystem::path dossier, std::string prefixe,
                                                      std::string contient, bool unique);
 
+// Whether `nom`, a name in a folder, may be one that a download of `titre` writes with
+// `tag` ("{title, perhaps cut}[ (n)] {tag}..."), whatever yt-dlp's names make of its
+// punctuation and white space: when in doubt, it may.
+bool nom_possible(std::string_view nom, std::string_view tag, std::string_view titre);
+
 // Of a folder's names, those that belong to the job whose planned file is `prevu`: its
 // partial and fragment files, its intermediate streams, and its finished file.
 struct FichiersTache {

@@ -24,7 +24,7 @@ const TABLE = {
   raduveva_video: [["id", "u64"], ["url", "s"], ["quality", "s"], ["outDir", "s"], ["sponsorCategories", "s"],
     ["embedChapters", "b"], ["cookiesBrowser", "s"], ["debut", "f?"], ["fin", "f?"], ["tailleViseeMo", "f?"],
     ["dureePourCalcul", "f?"], ["decoupePrecise", "b?"], ["doublePassage", "b?"], ["splitChapters", "b"],
-    ["sousTitres", "b"], ["titreForce", "s?"], ["reprise", "b?"]],
+    ["sousTitres", "b"], ["titreForce", "s?"], ["reprise", "b?"], ["titreInfo", "s?"]],
   pause_raduveva: [["id", "u64"]],
   cancel_raduveva: [["id", "u64"], ["url", "s?"], ["quality", "s?"], ["outDir", "s?"], ["sponsorCategories", "s?"],
     ["cookiesBrowser", "s?"], ["titreForce", "s?"], ["embedChapters", "b?"], ["splitChapters", "b?"],

@@ -1,6 +1,7 @@
 #include "downloads/telechargement.hpp"
 
 #include "common/lecteur_json.hpp"
+#include "dossier_temporaire.hpp"
 #include "downloads/informations.hpp"
 #include "downloads/serveur_media.hpp"
 #include "tools/chemins.hpp"
@@ -53,6 +54,27 @@ TEST(FichiersTache, seuls_ceux_de_la_tache) {
                                                     "Clip [1080p].f137.mp4.part-Frag3.part", "Clip [1080p].f137.mp4.ytdl",
                                                     "Clip [1080p].temp.mp4", "Clip [1080p].f140.m4a"}));
   EXPECT_EQ(f.termines, (std::vector<std::string>{"Clip [1080p].mp4"}));
+}
+
+// Which names of a folder may be a title's, as yt-dlp writes names: its punctuation dropped
+// or replaced by look-alikes, its white space trimmed, its end cut, a number after it.
+TEST(NomPossible, selon_les_noms_de_l_outil) {
+  struct Cas { const char* nom; const char* titre; bool possible; } cas[] = {
+      {"Clip de test [180p].mp4", "Clip de test", true},
+      {"Clip de test (3) [180p].mp4.part", "Clip de test", true},
+      {"Clip de test (2) [180p].mp4", "Clip de test (2)", true},
+      {"Clip de [180p].f137.mp4", "Clip de test", true},
+      {"Quoi\xEF\xBC\x9F Clip\xEF\xBC\x9A 12_30 \xE2\xA7\xB8 a\xEF\xBD\x9C" "b [180p].mp4", "Quoi? Clip: 12:30 / a|b", true},
+      {"_Clip [180p].mp4", "-Clip", true},
+      {"CLIP de Test [180p].mp4", "Clip de test", true},
+      {"Caf\xC3\xA9 [180p].mp4", "Caf\xC3\xA9\xC2\xA0", true},
+      {"\xEF\xBC\x9F\xEF\xBC\x9F [180p].mp4", "??", true},
+      {"Autre clip [180p].mp4", "Clip de test", false},
+      {"Clip de test [360p].mp4", "Clip de test", false},
+      {"Clip de teste [180p].mp4", "Clip de test", false},
+      {"Cafe [180p].mp4", "Caf\xC3\xA9", false},
+  };
+  for (const auto& c : cas) EXPECT_EQ(nom_possible(c.nom, "[180p]", c.titre), c.possible) << c.nom << " / " << c.titre;
 }
 
 TEST(Pause, sans_entree_ou_sans_pid) {
@@ -376,6 +398,99 @@ TEST_F(Reel, videos_au_meme_titre_numerotees) {
   EXPECT_TRUE(fs::exists(sortie() / "Clip de test (5) [180p].mp4.part"));
 }
 
+// A download whose title the page read asks yt-dlp nothing more when no name of the folder
+// can be that title's; a name that may be, or no title, keeps the question.
+TEST_F(Reel, titre_connu_sans_nom_possible_epargne_la_question) {
+  const auto lectures_de_la_page = [&] {
+    auto journal = aide::executer(serveur_.journal());
+    auto requetes = *analyser_json(journal->sortie);
+    return std::count_if(requetes.begin(), requetes.end(), [](const Json& q) { return q[0] == "/video.html"; });
+  };
+  aide::Bac::ecrire(sortie() / "Autre clip [180p].mp4", "x");
+  struct Cas { std::optional<std::string> titre; const char* present; long lectures; } cas[] = {
+      {"Clip de test", nullptr, 1},
+      {std::nullopt, nullptr, 2},
+      {"Clip de test", "Clip de test (7) [180p].mp4", 2},
+  };
+  std::uint64_t id = 91;
+  for (const auto& c : cas) {
+    fs::remove(sortie() / "Clip de test [180p].mp4");
+    if (c.present) aide::Bac::ecrire(sortie() / c.present, "x");
+    auto a = video(serveur_.adresse("/video.html"), "180", sortie(), id++);
+    a.titre_info = c.titre;
+    const auto avant = lectures_de_la_page();
+    auto r = aide::executer(raduveva_video(etat_, a));
+    ASSERT_TRUE(r.ok()) << r.erreur();
+    EXPECT_EQ((*r)["chemin"], (sortie() / "Clip de test [180p].mp4").string());
+    EXPECT_EQ(lectures_de_la_page() - avant, c.lectures) << (c.present ? c.present : "") << " " << c.titre.has_value();
+  }
+}
+
+// Cut and target-size downloads of one title are numbered as plain ones: a later one never
+// replaces an earlier file, two at once take a number each.
+TEST_F(Reel, coupes_au_meme_titre_numerotees) {
+  auto coupe = [&](const std::string& chemin, std::uint64_t id) {
+    auto a = video(serveur_.adresse(chemin), "360", sortie(), id);
+    a.debut = 1.0;
+    a.fin = 3.0;
+    return a;
+  };
+  auto chemin = [](const Resultat<Json>& r) { return r.ok() ? r->at("chemin").get<std::string>() : r.erreur(); };
+  const auto nom = [&](const std::string& n) { return (sortie() / n).string(); };
+  EXPECT_EQ(chemin(aide::executer(raduveva_video(etat_, coupe("/clip.mp4", 61)))), nom("clip [360p-1s-3s].mp4"));
+  EXPECT_EQ(chemin(aide::executer(raduveva_video(etat_, coupe("/clip.mp4?autre=1", 62)))), nom("clip (2) [360p-1s-3s].mp4"));
+  auto a = aide::lancer(raduveva_video(etat_, coupe("/lent/clip.mp4?autre=2", 63)));
+  auto b = aide::lancer(raduveva_video(etat_, coupe("/lent/clip.mp4?autre=3", 64)));
+  std::vector<std::string> chemins{chemin(*a.get()), chemin(*b.get())};
+  std::sort(chemins.begin(), chemins.end());
+  EXPECT_EQ(chemins, (std::vector<std::string>{nom("clip (3) [360p-1s-3s].mp4"), nom("clip (4) [360p-1s-3s].mp4")}));
+
+  // Another video's file under the name a target size would give.
+  aide::Bac::ecrire(sortie() / "clip [360p-0Mo].mp4", "autre");
+  auto t = video(serveur_.adresse("/clip.mp4"), "360", sortie(), 65);
+  t.taille_mo = 0.2;
+  EXPECT_EQ(chemin(aide::executer(raduveva_video(etat_, t))), nom("clip (2) [360p-0Mo].mp4"));
+  EXPECT_EQ(lire_fichier_test(sortie() / "clip [360p-0Mo].mp4"), "autre");
+  EXPECT_EQ(noms(sortie()).size(), 6u);
+  EXPECT_TRUE(noms(dossier_decoupe()).empty());
+}
+
+// Three downloads of one title stopped by a pause or by the quit, after a restart: each
+// resumed entry takes its own partial file back, the later-numbered one first, and a
+// cancelled one removes its own.
+TEST_F(Reel, reprises_apres_redemarrage_chacune_son_fichier) {
+  const std::string a = serveur_.adresse("/lent/clip.mp4?a=1"), b = serveur_.adresse("/lent/clip.mp4?b=1"),
+                    c = serveur_.adresse("/lent/clip.mp4?c=1");
+  struct Arret { std::string lien; std::uint64_t id; const char* partiel; bool quitte; } arrets[] = {
+      {a, 71, "clip [meilleure-qualite].mp4.part", false}, {b, 72, "clip (2) [meilleure-qualite].mp4.part", true},
+      {c, 73, "clip (3) [meilleure-qualite].mp4.part", false}};
+  for (const auto& p : arrets) {
+    auto futur = aide::lancer(raduveva_video(etat_, video(p.lien, "best", sortie(), p.id)));
+    attendre_des_octets(sortie() / p.partiel);
+    ASSERT_GT(fs::file_size(sortie() / p.partiel), 0u) << p.partiel;
+    if (p.quitte) EXPECT_TRUE(tuer_arbre(etat_, p.id));
+    else EXPECT_EQ(*aide::executer(pause_raduveva(etat_, p.id)), "Telechargement en pause.");
+    EXPECT_FALSE(futur.get()->ok());
+  }
+  RaduvevaState apres_redemarrage;
+  EXPECT_EQ(aide::executer(annuler_entree_restauree(apres_redemarrage, video(b, "best", sortie(), 1))),
+            "Telechargement annule (1 fichier(s) partiel(s) supprime(s)).");
+  EXPECT_FALSE(fs::exists(sortie() / "clip (2) [meilleure-qualite].mp4.part"));
+  struct Reprise { std::string lien; std::uint64_t id; const char* fichier; } reprises[] = {
+      {c, 2, "clip (3) [meilleure-qualite].mp4"}, {a, 3, "clip [meilleure-qualite].mp4"}};
+  for (const auto& r : reprises) {
+    auto d = video(r.lien, "best", sortie(), r.id);
+    d.reprise = true;
+    auto fin = aide::executer(raduveva_video(apres_redemarrage, d));
+    ASSERT_TRUE(fin.ok()) << fin.erreur();
+    EXPECT_EQ((*fin)["chemin"], (sortie() / r.fichier).string());
+  }
+  EXPECT_EQ(noms(sortie()), (std::vector<std::string>{"clip (3) [meilleure-qualite].mp4", "clip [meilleure-qualite].mp4"}));
+  // Their records go with them.
+  const auto impressions = noms(dossier_impressions());
+  EXPECT_TRUE(std::none_of(impressions.begin(), impressions.end(), [](const std::string& n) { return n.starts_with("nom-"); }));
+}
+
 TEST_F(Reel, coupe_dans_un_dossier_absent) {
   const fs::path dossier = bac_.racine() / "neuf" / "T\xC3\xA9l\xC3\xA9" "chargements";
   auto a = video(serveur_.adresse("/clip.mp4"), "360", dossier, 44);
@@ -425,11 +540,14 @@ TEST_F(Reel, echecs_avec_la_cause_de_l_outil) {
   EXPECT_TRUE(r.erreur().starts_with("ERROR: ") && r.erreur().find("HTTP Error 404: Not Found") != std::string::npos)
       << r.erreur();
 
+  // A work file ffmpeg cannot write, under the name of a resumed entry: a first run would
+  // leave that name to whoever holds it.
   const fs::path travail = sortie() / "clip [360p-1s-3s].mp4.part";
   fs::create_directories(travail);
   auto a = video(serveur_.adresse("/clip.mp4"), "360", sortie(), 48);
   a.debut = 1.0;
   a.fin = 3.0;
+  a.reprise = true;
   EXPECT_EQ(aide::executer(raduveva_video(etat_, a)).erreur(), travail.string() + ": Is a directory");
 }
 

@@ -120,6 +120,9 @@ test("pause frees the slot without starting anything; resume takes a new job id 
   assert.strictEqual(a.jeton, 2);
   // Only the resumed run may take the partial files of its name as its own.
   assert.deepStrictEqual([p.hote.runs.get(premier).args.reprise, p.hote.runs.get(a.idTelechargement).args.reprise], [false, true]);
+  // Each run tells the title the information request read.
+  assert.deepStrictEqual([p.hote.runs.get(premier).args.titreInfo, p.hote.runs.get(a.idTelechargement).args.titreInfo],
+    ["Titre http://a", "Titre http://a"]);
   assert.match(p.journal().find((l) => l.startsWith("Reprise")), /qualite : best/);
   assert.deepStrictEqual(p.file(), [["http://b", "attente"], ["http://a", "actif"]]);
 });

@@ -75,7 +75,11 @@ async function telechargerVideo(entree) {
   log((jeton > 1 ? "Reprise" : "Telechargement demarre") + " (qualite : " + entree.reglages.quality + ")...");
   tentativesChezHote.set(entree, jeton);
   try {
-    const reponse = await invoke("raduveva_video", Object.assign(argumentsTelechargementVideo(entree), { reprise: reprise }));
+    // The title read by the information request spares the host a second reading when no
+    // file of the folder can bear its name.
+    const titreInfo = entree.info && typeof entree.info.title === "string" ? entree.info.title : null;
+    const reponse = await invoke("raduveva_video",
+      Object.assign(argumentsTelechargementVideo(entree), { reprise: reprise, titreInfo: titreInfo }));
     if (entree.jeton !== jeton) return;
     log(reponse && reponse.message !== undefined ? reponse.message : reponse);
     // A pause asked as the file was finishing comes too late: the file is complete, and
