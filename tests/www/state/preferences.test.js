@@ -216,6 +216,18 @@ test("l'historique part par morceaux de la liste que l'hote garde; s'il ne la re
   assert.deepStrictEqual(p.recordHote(), instantane(p));
 });
 
+test("une sauvegarde venue avant les textes du record charge laisse l'historique partir par morceaux ensuite", async () => {
+  const h = (id) => ({ id, type: "video", titre: `V${id}`, sousTitre: "", qualiteValeur: "720", dateAjout: id });
+  const p = await pageSauvegardes({ historique: [1, 2, 3, 4].map(h) }, {}, { apres: "preparerTextesCharges = function () {};" });
+  p.page("sauvegarderPreferences()");
+  assert.ok(!envoisPartiels(p)[0][0].includes("historique"));
+  await p.repondre();
+  p.page("historique = historique.filter((e) => e.id !== 2); sauvegarderPreferences()");
+  assert.deepStrictEqual(morceauxEnvoyes(p).at(-1), [[0, 1], [2, 4]]);
+  await p.repondre();
+  assert.deepStrictEqual(p.recordHote(), instantane(p));
+});
+
 // With the texts of the values as loaded built after the start, and without (a save that
 // comes first builds them).
 for (const [avant, apres] of [["textes prepares", ""], ["textes a la sauvegarde", "preparerTextesCharges = function () {};"]]) {

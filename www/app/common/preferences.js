@@ -313,10 +313,12 @@ function changementsPreferences(textes) {
   for (const [cle, texte] of textes) {
     if (texte !== texteAcquis(cle)) changements.set(cle, texte);
     // The same text, kept as the one the next saves compare: a string compared with itself
-    // costs nothing, one of megabytes with its copy a pass over both.
+    // costs nothing, one of megabytes with its copy a pass over both. The elements it was
+    // joined from are then the host's too, even when a save came before the loaded value's
+    // texts were built (its next changes can go by pieces).
     else if (texte !== undefined) {
       textesAcquittes.set(cle, texte);
-      const elements = elementsAcquittes.has(cle) && elementsEcrits(cle, texte);
+      const elements = elementsEcrits(cle, texte);
       if (elements) elementsAcquittes.set(cle, elements);
     }
   }
