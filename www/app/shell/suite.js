@@ -74,10 +74,19 @@ function arriverSuite(groupes, scripts) {
   })();
 }
 
-// Called by the suite's last line, once its every top-level statement has run.
+// Called by the suite's last line, once its every top-level statement has run. Loaded in
+// slices, the suite's preference groups begin in a task of their own, and the first screen's
+// code reaches its screens from then on; a page that holds the suite from the start has it
+// at once.
 function suiteArrivee() {
-  suiteChargee = true;
-  if (arriveeSuite) arriveeSuite();
+  if (!arriveeSuite) {
+    suiteChargee = true;
+    return;
+  }
+  apresImageSuite(function () {
+    suiteChargee = true;
+    arriveeSuite();
+  });
 }
 
 // Resolves once the suite has run and its preference groups have been applied; never
@@ -107,6 +116,10 @@ const ecransSuite = {
   rendreBarreLecture() { if (suiteChargee) rendreBarreLecture(); },
   signalerTelechargementReussi() { if (suiteChargee) signalerTelechargementReussi(); },
   sectionLecteurActuelle() { return suiteChargee ? sectionLecteurActuelle() : undefined; },
+  // A tab switch once a suite that failed to load is given up on reaches these too.
+  verifierAccesLecteur() { if (suiteChargee) verifierAccesLecteur(); },
+  rafraichirIndiceMenuLecteur() { if (suiteChargee) rafraichirIndiceMenuLecteur(); },
+  rafraichirTailleCacheAffichee() { if (suiteChargee) rafraichirTailleCacheAffichee(); },
   // The player's state the first screen reads.
   sousTitresActifs() { return suiteChargee ? sousTitresActifs : false; },
   menuLecteurPersistantActif() { return suiteChargee ? menuLecteurPersistantActif : true; },
