@@ -153,6 +153,7 @@ test("la page se montre avant la suite des ecrans, qui arrive ensuite avec ses p
   p.livrerSuite();
   await p.horloge.avancer(1000);
   assert.strictEqual(p.document.querySelectorAll("template[data-marquage-suite]").length, 0);
+  assert.strictEqual(p.page("MARQUAGE_SUITE.length"), 0);
   assert.ok(p.document.querySelector('#fenetre-principale .view-pane[data-vue="lecteur"] #lecteur-app'));
   // A stored value of a field that came with the suite is applied to it, not lost.
   assert.strictEqual(p.page("elementParId('parametres-album-min-titres')").value, "5");

@@ -8,6 +8,8 @@ let suiteChargee = false;
 let suiteEchouee = false;
 let promesseSuite = null;
 let arriveeSuite = null;
+// The texts of the suite's markup groups, from its first script until they are in.
+const MARQUAGE_SUITE = [];
 
 // A hidden window draws no frame: past this delay the suite goes on without one.
 const DELAI_IMAGE_SUITE_MS = 100;
@@ -28,9 +30,9 @@ function apresImageSuite(suite) {
 // A group of the suite's markup goes in at its empty template's place (the packager takes it
 // out of index.html): the start neither parses nor holds the screens it does not show. It is
 // put in the page's language before it goes in.
-function insererGroupeSuite(place, texte) {
+function insererGroupeSuite(place) {
   const modele = document.createElement("template");
-  modele.innerHTML = texte;
+  modele.innerHTML = MARQUAGE_SUITE[Number(place.dataset.marquageSuite)];
   const contenu = modele.content;
   if (typeof traduireMarquageArrive === "function") traduireMarquageArrive(contenu);
   retenirFondsModaux(contenu);
@@ -58,15 +60,21 @@ function chargerScriptSuite(nom, fini) {
 // one ends on suiteArrivee(). The screens' handles are taken by their scripts' top level,
 // once their markup is in.
 function arriverSuite(groupes, scripts) {
+  MARQUAGE_SUITE.push(...groupes);
   const places = Array.from(document.querySelectorAll("template[data-marquage-suite]"));
+  const marquageArrive = function () {
+    // The texts live on as the page's nodes: the script's copies go.
+    MARQUAGE_SUITE.length = 0;
+    document.dispatchEvent(new Event("marquage-suite-arrive"));
+  };
   const etapes = places.map(function (place, n) {
     return function (fini) {
-      insererGroupeSuite(place, groupes[Number(place.dataset.marquageSuite)]);
-      if (n === places.length - 1) document.dispatchEvent(new Event("marquage-suite-arrive"));
+      insererGroupeSuite(place);
+      if (n === places.length - 1) marquageArrive();
       fini();
     };
   });
-  if (!places.length) document.dispatchEvent(new Event("marquage-suite-arrive"));
+  if (!places.length) marquageArrive();
   scripts.forEach(function (nom) { etapes.push(function (fini) { chargerScriptSuite(nom, fini); }); });
   (function suivante() {
     const etape = etapes.shift();
