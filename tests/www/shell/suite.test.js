@@ -65,3 +65,18 @@ test("une tranche de la suite introuvable laisse le premier ecran utilisable", a
   assert.strictEqual(ongletActif(p), "navigateur");
   assert.deepStrictEqual(p.erreurs, []);
 });
+
+test("sous l'ecran de chargement, la suite arrive sans attendre d'image", async () => {
+  const p = chargerPage({ suiteSeparee: true, reponses: { ...HOTE, charger_preferences: { assistantPremierLancementVu: true, accueilVantelorPlayer: true } } });
+  await p.horloge.avancer(0);
+  assert.ok(p.document.documentElement.hasAttribute("data-sous-chargement"));
+  p.livrerSuite();
+  await p.horloge.avancer(0);
+  // Each step is still a task of its own, but none waits for a frame the loading screen hides.
+  assert.strictEqual(p.page("suiteChargee"), true);
+  assert.strictEqual(p.document.querySelectorAll("template[data-marquage-suite]").length, 0);
+  await p.horloge.avancer(1000);
+  assert.ok(!p.document.documentElement.hasAttribute("data-sous-chargement"));
+  assert.strictEqual(ongletActif(p), "lecteur");
+  assert.deepStrictEqual(p.erreurs, []);
+});

@@ -15,8 +15,13 @@ const MARQUAGE_SUITE = [];
 const DELAI_IMAGE_SUITE_MS = 100;
 
 // Calls `suite` in a task of its own once the page has drawn a frame (and answered what came
-// meanwhile).
+// meanwhile). Under the loading screen, which a start that opens on the suite's screens
+// keeps until it has come, no frame is waited for.
 function apresImageSuite(suite) {
+  if (document.documentElement.hasAttribute("data-sous-chargement")) {
+    setTimeout(suite, 0);
+    return;
+  }
   let fait = false;
   const une = function () {
     if (fait) return;
