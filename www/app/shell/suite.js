@@ -11,25 +11,12 @@ let arriveeSuite = null;
 // The texts of the suite's markup groups, from its first script until they are in.
 const MARQUAGE_SUITE = [];
 
-// A hidden window draws no frame: past this delay the suite goes on without one.
-const DELAI_IMAGE_SUITE_MS = 100;
-
 // Calls `suite` in a task of its own once the page has drawn a frame (and answered what came
 // meanwhile). Under the loading screen, which a start that opens on the suite's screens
 // keeps until it has come, no frame is waited for.
 function apresImageSuite(suite) {
-  if (document.documentElement.hasAttribute("data-sous-chargement")) {
-    setTimeout(suite, 0);
-    return;
-  }
-  let fait = false;
-  const une = function () {
-    if (fait) return;
-    fait = true;
-    suite();
-  };
-  requestAnimationFrame(function () { setTimeout(une, 0); });
-  setTimeout(une, DELAI_IMAGE_SUITE_MS);
+  if (document.documentElement.hasAttribute("data-sous-chargement")) setTimeout(suite, 0);
+  else apresProchaineImage(suite);
 }
 
 // A group of the suite's markup goes in at its empty template's place (the packager takes it
