@@ -3,15 +3,20 @@
 //
 // empaqueteur --sortie <base> --www <dir> [--exclure <subdir>]... [--fichier </cle>=<piece>[+<piece>...]]...
 //                [--liste </cle>=<file listing paths relative to www>]... [--symbole <name>]
-//                [--objet-json <NOM>=<dir>]... [--marquage-differe </page>=</script>]...
+//                [--objet-json <NOM>=<dir>]... [--tranches </script>=<file>]...
+//                [--marquage-differe </page>=</script>]...
 // A piece is a path, or {NOM}: the script `const NOM = {...};` declared by --objet-json,
 // whose members are the JSON texts of the files of <dir>, each named by its file name
 // without ".json".
+// --tranches cuts a listed script into several, run one after the other: <file> names, one a
+// line, the sources that each open a new one. </dir/nom.js> then holds no source but the call
+// that hands the others in, by name, to the page's loader:
+// arriverSuite([<markup groups>], ["nom-1.js", "nom-2.js", ...]);
+// and the sources go to </dir/nom-1.js>, </dir/nom-2.js>, ... in the list's order.
 // In a page's list, a line "suite:<path>" is markup that the page does not parse at start:
 // each run of such lines is one group, left in the page as an empty
 // <template data-marquage-suite="N"> at its place, and --marquage-differe hands the groups to
-// the script named, whose first statements put them in:
-// const MARQUAGE_SUITE = [...]; insererMarquageSuite();
+// the script named, one cut by --tranches, as the first argument of its call.
 // Writes <base>.cpp and <base>.S; the blobs go under <base>.d/.
 #include <brotli/encode.h>
 #define STB_IMAGE_IMPLEMENTATION
@@ -152,6 +157,7 @@ int main(int argc, char** argv) {
     fs::path icone;
     std::vector<std::pair<std::string, std::string>> supplementaires, listes, differes;
     std::map<std::string, std::string> objets;  // NOM -> generated script
+    std::map<std::string, std::set<std::string>> tranches;  // script -> the sources that open a piece
     for (int i = 1; i + 1 < argc; i += 2) {
       std::string opt = argv[i], val = argv[i + 1];
       if (opt == "--sortie") sortie = val;
@@ -163,6 +169,14 @@ int main(int argc, char** argv) {
         auto eg = val.find('=');
         if (eg == std::string::npos) throw std::runtime_error("attendu NOM=dossier : " + val);
         objets[val.substr(0, eg)] = objet_json(val.substr(0, eg), val.substr(eg + 1));
+      }
+      else if (opt == "--tranches") {
+        auto eg = val.find('=');
+        if (eg == std::string::npos) throw std::runtime_error("attendu script=liste : " + val);
+        auto& debuts = tranches[val.substr(0, eg)];
+        std::istringstream ss(lire(val.substr(eg + 1)));
+        for (std::string ligne; std::getline(ss, ligne);)
+          if (!ligne.empty() && ligne[0] != '#') debuts.insert(ligne);
       }
       else if (opt == "--marquage-differe") {
         auto eg = val.find('=');
@@ -206,8 +220,19 @@ int main(int argc, char** argv) {
       fichiers[cle] = contenu;
     }
     std::map<std::string, std::vector<std::string>> groupes_differes;  // page -> its groups
+    std::map<std::string, std::vector<std::string>> morceaux;  // cut script -> its pieces' keys
     for (auto& [cle, liste] : listes) {
       std::string contenu;
+      const auto coupe = tranches.find(cle);
+      std::set<std::string> debuts_vus;
+      // A cut script's pieces: /dir/nom.js -> /dir/nom-N.js.
+      const auto fermer_morceau = [&] {
+        if (coupe == tranches.end() || contenu.empty()) return;
+        auto nom = cle.substr(0, cle.size() - 3) + "-" + std::to_string(morceaux[cle].size() + 1) + ".js";
+        fichiers[nom] = contenu;
+        morceaux[cle].push_back(nom);
+        contenu.clear();
+      };
       std::istringstream ss(lire(liste));
       std::string ligne;
       // A script names each source for its reader; markup and style are joined as they are,
@@ -230,18 +255,38 @@ int main(int argc, char** argv) {
           continue;
         }
         dans_groupe = false;
+        if (coupe != tranches.end() && coupe->second.count(ligne)) {
+          fermer_morceau();
+          debuts_vus.insert(ligne);
+        }
         if (script) contenu += "// ---- " + ligne + "\n";
         contenu += lire(www / ligne);
         if (!contenu.ends_with('\n')) contenu += '\n';
       }
-      fichiers[cle] = contenu;
+      if (coupe == tranches.end()) {
+        fichiers[cle] = contenu;
+        continue;
+      }
+      // A misspelt name would silently leave its piece joined to the one before.
+      for (auto& debut : coupe->second)
+        if (!debuts_vus.count(debut)) throw std::runtime_error("--tranches : source absente de " + cle + " : " + debut);
+      fermer_morceau();
+      fichiers[cle].clear();
     }
+    for (auto& [script, debuts] : tranches)
+      if (!morceaux.count(script)) throw std::runtime_error("--tranches : script absent " + script);
+    std::map<std::string, std::string> marquages;  // cut script -> its markup groups, as a literal
     for (auto& [page, script] : differes) {
-      auto it = fichiers.find(script);
-      if (it == fichiers.end()) throw std::runtime_error("--marquage-differe : script absent " + script);
-      std::string appel = "const MARQUAGE_SUITE = [\n";
-      for (auto& groupe : groupes_differes[page]) appel += litteral_chaine(groupe) + ",\n";
-      it->second = appel + "];\ninsererMarquageSuite();\n" + it->second;
+      if (!morceaux.count(script)) throw std::runtime_error("--marquage-differe : script coupe absent " + script);
+      std::string groupes = "[\n";
+      for (auto& groupe : groupes_differes[page]) groupes += litteral_chaine(groupe) + ",\n";
+      marquages[script] = groupes + "]";
+    }
+    for (auto& [script, cles] : morceaux) {
+      auto it = marquages.find(script);
+      std::string appel = "arriverSuite(" + (it == marquages.end() ? std::string("[]") : it->second) + ", [";
+      for (std::size_t i = 0; i < cles.size(); ++i) appel += (i ? ", " : "") + litteral_chaine(cles[i].substr(1));
+      fichiers[script] = appel + "]);\n";
     }
 
     fs::path dossier = sortie;
@@ -271,7 +316,9 @@ int main(int argc, char** argv) {
     if (fichiers.empty()) cpp << "  {\"\", {}},\n";
     cpp << "};\nconst std::string_view EMPREINTES[] = {\n";
     size_t empreintes = 0;
-    for (const char* cle : {"/android.js", "/app.js", "/app-suite.js", "/i18n.js", "/vendor/i18next.min.js"}) {
+    std::vector<std::string> scripts_empreintes = {"/android.js", "/app.js", "/app-suite.js", "/i18n.js", "/vendor/i18next.min.js"};
+    for (auto& [script, cles] : morceaux) scripts_empreintes.insert(scripts_empreintes.end(), cles.begin(), cles.end());
+    for (auto& cle : scripts_empreintes) {
       auto it = fichiers.find(cle);
       if (it == fichiers.end()) continue;
       cpp << "  \"" << empreinte_csp(it->second) << "\",\n";

@@ -42,6 +42,17 @@ function pageDifferee() {
 // runs as the start begins, before the stored preferences are applied.
 const premierEcranJs = () => joindre("app/ordre.txt", "\n");
 const suiteJs = () => joindre("app/ordre-suite.txt", "\n");
+// The suite's scripts as the packager cuts it: app-suite-1.js, app-suite-2.js, ... each
+// opened by a source www/app/tranches-suite.txt names.
+function scriptsSuite() {
+  const debuts = new Set(lignesOrdre("app/tranches-suite.txt"));
+  const scripts = [];
+  for (const l of lignesOrdre("app/ordre-suite.txt")) {
+    if (!scripts.length || debuts.has(l)) scripts.push([]);
+    scripts[scripts.length - 1].push(lireSource(l));
+  }
+  return new Map(scripts.map((s, i) => [`app-suite-${i + 1}.js`, s.join("\n")]));
+}
 const appJs = () => premierEcranJs() + "\n" + suiteJs();
 const indexHtml = () => joindre("app/ordre-page.txt", "");
 
@@ -210,7 +221,20 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
     emettre(nom, payload) { for (const g of ecouteurs.get(nom) || []) g({ event: nom, payload }); },
     ecoute: (nom) => (ecouteurs.get(nom) || []).length,
     commandes: () => appels.map((a) => a[0]),
-    livrerSuite: () => executer(`const MARQUAGE_SUITE = ${JSON.stringify(differee ? differee.groupes : [])};\ninsererMarquageSuite();\n` + suiteJs()),
+    // Serves app-suite.js as the packager makes it, then each script it asks for as the host
+    // does, once asked (one named in `manquants` is not found).
+    livrerSuite({ manquants = [] } = {}) {
+      const scripts = scriptsSuite();
+      new window.MutationObserver((changements) => {
+        for (const c of changements) for (const s of c.addedNodes) {
+          if (s.tagName !== "SCRIPT" || !scripts.has(s.getAttribute("src"))) continue;
+          if (manquants.includes(s.getAttribute("src"))) { s.dispatchEvent(new window.Event("error")); continue; }
+          executer(scripts.get(s.getAttribute("src")));
+          s.dispatchEvent(new window.Event("load"));
+        }
+      }).observe(window.document.body, { childList: true });
+      executer(`arriverSuite(${JSON.stringify(differee ? differee.groupes : [])}, ${JSON.stringify([...scripts.keys()])});`);
+    },
   };
 }
 

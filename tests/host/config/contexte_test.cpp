@@ -4,7 +4,9 @@
 #include <sodium.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "dossier_temporaire.hpp"
@@ -22,25 +24,41 @@ std::string fragments_joints(const char* ordre) {
   }
   return joint;
 }
+
+// app-suite.js: arriverSuite([<markup groups, one a line>], [<the suite's other scripts>]);
+struct TeteSuite {
+  std::vector<std::string> groupes;
+  std::vector<std::string> scripts;
+};
+
+TeteSuite lire_tete_suite(const std::string& tete) {
+  TeteSuite t;
+  const std::string debut = "arriverSuite([\n", milieu = "], [";
+  EXPECT_TRUE(tete.starts_with(debut)) << tete.substr(0, 100);
+  auto fin = tete.find("\n" + milieu);
+  if (!tete.starts_with(debut) || fin == std::string::npos || !tete.ends_with("]);\n")) {
+    ADD_FAILURE() << "app-suite.js inattendu";
+    return t;
+  }
+  std::istringstream lignes(tete.substr(debut.size(), fin + 1 - debut.size()));
+  for (std::string l; std::getline(lignes, l);) {
+    EXPECT_TRUE(l.ends_with(","));
+    t.groupes.push_back(nlohmann::json::parse(l.substr(0, l.size() - 1)).get<std::string>());
+  }
+  auto noms = tete.substr(fin + 1 + milieu.size() - 1);
+  t.scripts = nlohmann::json::parse(noms.substr(0, noms.size() - 3)).get<std::vector<std::string>>();
+  return t;
+}
 }  // namespace
 
 // The page holds an empty template where each group of the suite's markup goes, and the
-// suite's script opens by handing the groups in: put back, they give the whole page.
+// suite's first script hands the groups in: put back, they give the whole page.
 TEST(Ressources, marquage_de_la_suite_dans_son_script) {
   const auto& r = ressources_www();
   auto page = r.get("/index.html");
   auto suite = r.get("/app-suite.js");
   ASSERT_TRUE(page && suite);
-  const std::string debut = "const MARQUAGE_SUITE = [\n";
-  ASSERT_TRUE(suite->starts_with(debut));
-  auto fin = suite->find("];\ninsererMarquageSuite();\n");
-  ASSERT_NE(fin, std::string::npos);
-  std::vector<std::string> groupes;
-  std::istringstream lignes(suite->substr(debut.size(), fin - debut.size()));
-  for (std::string l; std::getline(lignes, l);) {
-    ASSERT_TRUE(l.ends_with(","));
-    groupes.push_back(nlohmann::json::parse(l.substr(0, l.size() - 1)).get<std::string>());
-  }
+  auto groupes = lire_tete_suite(*suite).groupes;
   ASSERT_GE(groupes.size(), 2u);
   std::string entiere = *page;
   for (std::size_t i = 0; i < groupes.size(); ++i) {
@@ -54,6 +72,37 @@ TEST(Ressources, marquage_de_la_suite_dans_son_script) {
   // The screens the first one does not show are not in the page the start parses.
   EXPECT_EQ(page->find("id=\"lecteur-app\""), std::string::npos);
   EXPECT_LT(page->size(), entiere.size() / 2);
+}
+
+// The suite's other scripts, each opened by a source www/app/tranches-suite.txt names, joined
+// in the order app-suite.js names them, are the sources of app/ordre-suite.txt in its order.
+TEST(Ressources, scripts_de_la_suite_dans_l_ordre) {
+  const auto& r = ressources_www();
+  auto suite = r.get("/app-suite.js");
+  ASSERT_TRUE(suite);
+  auto scripts = lire_tete_suite(*suite).scripts;
+  std::set<std::string> debuts;
+  std::istringstream liste_debuts(lire_fichier_test(RADUVEVA_SOURCE "/www/app/tranches-suite.txt"));
+  for (std::string l; std::getline(liste_debuts, l);)
+    if (!l.empty() && l[0] != '#') debuts.insert(l);
+  ASSERT_GE(debuts.size(), 2u);
+  ASSERT_EQ(scripts.size(), debuts.size() + 1);
+  std::string attendu, joint;
+  std::istringstream ordre(lire_fichier_test(RADUVEVA_SOURCE "/www/app/ordre-suite.txt"));
+  for (std::string l; std::getline(ordre, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    if (debuts.count(l)) attendu += "\x01";
+    attendu += "// ---- " + l + "\n" + lire_fichier_test(RADUVEVA_SOURCE "/www/" + l);
+    if (!attendu.ends_with('\n')) attendu += '\n';
+  }
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    EXPECT_EQ(scripts[i], "app-suite-" + std::to_string(i + 1) + ".js");
+    auto contenu = r.get("/" + scripts[i]);
+    ASSERT_TRUE(contenu) << scripts[i];
+    joint += (i ? "\x01" : "") + std::string(*contenu);
+  }
+  EXPECT_EQ(joint, attendu);
+  EXPECT_TRUE(joint.ends_with("suiteArrivee();\n"));
 }
 
 TEST(Ressources, get_exact_et_sensible_a_la_casse) {
@@ -83,8 +132,9 @@ TEST(Ressources, iterer_donne_les_flux_compresses_dans_l_ordre) {
 
 TEST(Ressources, empreintes_des_scripts_empaquetes) {
   ASSERT_EQ(sodium_init() >= 0, true);
-  std::vector<std::string> attendues;
-  for (const char* cle : {"/android.js", "/app.js", "/app-suite.js", "/i18n.js", "/vendor/i18next.min.js"}) {
+  std::vector<std::string> attendues, cles = {"/android.js", "/app.js", "/app-suite.js", "/i18n.js", "/vendor/i18next.min.js"};
+  for (auto& script : lire_tete_suite(*ressources_www().get("/app-suite.js")).scripts) cles.push_back("/" + script);
+  for (auto& cle : cles) {
     auto contenu = ressources_www().get(cle);
     if (!contenu) continue;
     unsigned char h[crypto_hash_sha256_BYTES];

@@ -151,7 +151,7 @@ test("la page se montre avant la suite des ecrans, qui arrive ensuite avec ses p
   assert.ok(p.page("elFondsModaux").every((f) => f.isConnected));
 
   p.livrerSuite();
-  await p.horloge.avancer(0);
+  await p.horloge.avancer(1000);
   assert.strictEqual(p.document.querySelectorAll("template[data-marquage-suite]").length, 0);
   assert.strictEqual(p.page("MARQUAGE_SUITE.length"), 0);
   assert.ok(p.document.querySelector('#fenetre-principale .view-pane[data-vue="lecteur"] #lecteur-app'));

@@ -62,10 +62,10 @@ function basculerOnglet(nom) {
   ecransSuite.appliquerVisibiliteMenuPrincipal(true);
 
   if (nom === "lecteur") {
-    verifierAccesLecteur();
-    rafraichirIndiceMenuLecteur();
+    ecransSuite.verifierAccesLecteur();
+    ecransSuite.rafraichirIndiceMenuLecteur();
   }
-  if (nom === "reglages") rafraichirTailleCacheAffichee();
+  if (nom === "reglages") ecransSuite.rafraichirTailleCacheAffichee();
   if (nom === "historique") ecransSuite.montrerHistorique();
 }
 

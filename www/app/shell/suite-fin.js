@@ -1,4 +1,4 @@
-// The last line of app-suite.js.
+// The last line of the suite (the last of the scripts app-suite.js names).
 "use strict";
 
 suiteArrivee();
