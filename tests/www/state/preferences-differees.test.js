@@ -44,7 +44,8 @@ async function pageEnDeuxFois(reponses = {}) {
   await p.horloge.avancer(0);
   p.livrer = async () => { reponse.resolve(reste); await p.horloge.avancer(0); };
   p.refuser = async (e) => { reponse.reject(e); await p.horloge.avancer(0); };
-  p.suite = async () => { p.livrerSuite(); await p.horloge.avancer(0); };
+  // The suite comes in slices a frame apart.
+  p.suite = async () => { p.livrerSuite(); await p.horloge.avancer(2000); };
   p.sauvegardes = () => p.appels.filter((a) => a[0] === "sauvegarder_preferences");
   p.journal = () => p.document.getElementById("journal").textContent.split("\n").filter(Boolean);
   p.cartes = () => p.document.querySelectorAll("#historique-liste .carte-historique").length;
