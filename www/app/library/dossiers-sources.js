@@ -181,6 +181,8 @@ function rendreVuesBibliotheque(parties) {
       ["accueil cartes", choisirEtRendreCartesRapides], ["accueil dossiers", choisirEtRendreDossiersAleatoiresAccueil],
       ["accueil artistes", choisirEtRendreArtistesSimilairesAccueil]);
   }
+  // Last, as nothing on screen waits for it: the search's index, after a scan.
+  if (p.recherche) etapes.push(["index recherche", etapeIndexRecherche]);
   programmerEtapesBibliotheque(etapes);
 }
 
@@ -199,14 +201,17 @@ function etapesRangsNoms() {
 }
 
 // The steps of a library redraw run in slices for a large library: one after the other
-// until a slice has used its budget of script, the rest in the next task, so that the
-// redraw never holds the page (the first screen, a click, a keystroke) for long. A small
+// while a slice stays within its budget of script, the rest in the next task, so that the
+// redraw never holds the page (the first screen, a click, a keystroke) for long. A step
+// that took the rest of the budget the last time it ran waits for the next slice, so a
+// slice outlasts the budget only by a step longer than the budget on its own. A small
 // library, whose whole redraw is short, is drawn at once as before. A step asked again
 // while it waits runs once, in its first place; one asked again after it ran runs again. A
 // view shown meanwhile draws itself on showing.
 const BUDGET_TRANCHE_BIBLIOTHEQUE_MS = 25;
 const SEUIL_BIBLIOTHEQUE_PAR_TRANCHES = 3000;
 const etapesBibliotheque = new Map();
+const dureesEtapesBibliotheque = new Map();
 let trancheBibliothequeEnCours = false;
 let trancheBibliothequeProgrammee = false;
 
@@ -221,12 +226,14 @@ function executerEtapesBibliotheque() {
   trancheBibliothequeEnCours = true;
   const debut = performance.now();
   try {
-    while (etapesBibliotheque.size > 0) {
+    for (let premiere = true; etapesBibliotheque.size > 0; premiere = false) {
       const [nom, faire] = etapesBibliotheque.entries().next().value;
+      const parTranches = bibliothequeReelle.length >= SEUIL_BIBLIOTHEQUE_PAR_TRANCHES;
+      if (!premiere && parTranches && performance.now() - debut + (dureesEtapesBibliotheque.get(nom) || 0) > BUDGET_TRANCHE_BIBLIOTHEQUE_MS) break;
       etapesBibliotheque.delete(nom);
+      const t0 = performance.now();
       faire();
-      if (etapesBibliotheque.size > 0 && bibliothequeReelle.length >= SEUIL_BIBLIOTHEQUE_PAR_TRANCHES &&
-          performance.now() - debut >= BUDGET_TRANCHE_BIBLIOTHEQUE_MS) break;
+      dureesEtapesBibliotheque.set(nom, performance.now() - t0);
     }
   } finally {
     trancheBibliothequeEnCours = false;
@@ -245,7 +252,7 @@ function etapesBibliothequeEnAttente() { return etapesBibliotheque.size; }
 function rafraichirBibliotheque() {
   fusionnerBibliothequeReelle();
   resoudreFichiersPlaylistesManquants();
-  rendreVuesBibliotheque({ videos: true, compteurs: true, ecoutes: true, accueil: true });
+  rendreVuesBibliotheque({ videos: true, compteurs: true, ecoutes: true, accueil: true, recherche: true });
   bibliothequeRafraichie = true;
   tenterRestaurationLecture();
 }

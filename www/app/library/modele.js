@@ -25,6 +25,29 @@ function deriveeBibliotheque(nom, cle, calcul) {
   return valeur;
 }
 
+function oublierDeriveeBibliotheque(nom) { valeursDeriveesBibliotheque.delete(nom); }
+
+// Runs a piece of work made of steps ({ etapes: a generator, fini, valeur }) for about
+// `budgetMs` of script; true once it is done. A step that throws ends the work, its value
+// left null.
+function avancerTravailBibliotheque(travail, budgetMs) {
+  const fin = performance.now() + budgetMs;
+  while (!travail.fini) {
+    let pas;
+    try {
+      pas = travail.etapes.next();
+    } catch (e) {
+      travail.fini = true;
+      throw e;
+    }
+    if (pas.done) {
+      travail.fini = true;
+      travail.valeur = pas.value;
+    } else if (performance.now() >= fin) break;
+  }
+  return travail.fini;
+}
+
 function fusionnerBibliothequeReelle() {
   const liste = [];
   for (const dossier of dossiersSources) {
