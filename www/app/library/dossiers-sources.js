@@ -218,7 +218,13 @@ let trancheBibliothequeProgrammee = false;
 function programmerEtapesBibliotheque(etapes) {
   for (const [nom, faire] of etapes) if (!etapesBibliotheque.has(nom)) etapesBibliotheque.set(nom, faire);
   // Asked from within a step: the running slice takes the new steps in turn.
-  if (!trancheBibliothequeEnCours && !trancheBibliothequeProgrammee) executerEtapesBibliotheque();
+  if (trancheBibliothequeEnCours || trancheBibliothequeProgrammee) return;
+  // A large library's first slice is a task of its own, not a part of the one that asked
+  // (a scan's answer, whose records the bridge has just read, or a click).
+  if (bibliothequeReelle.length >= SEUIL_BIBLIOTHEQUE_PAR_TRANCHES) {
+    trancheBibliothequeProgrammee = true;
+    setTimeout(executerEtapesBibliotheque, 0);
+  } else executerEtapesBibliotheque();
 }
 
 function executerEtapesBibliotheque() {
