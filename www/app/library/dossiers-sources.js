@@ -168,8 +168,8 @@ function dossierSourceDe(chemin) {
 function rendreVuesBibliotheque(parties) {
   const p = parties || {};
   const etapes = [["passe", passeBibliotheque], ["cles artistes", calculerCleArtistePourBibliotheque],
-    ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(),
-    ["morceaux", rendreMorceaux], ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques]];
+    ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(), ["morceaux", rendreMorceaux], ...etapesRangsGroupes(),
+    ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques], ["rangs groupes fin", finirRangsGroupes]];
   if (p.videos) etapes.push(["videos", rendreVideos], ["dossiers videos", rendreDossiersVideos]);
   if (p.coeurs) etapes.push(["coeurs", rafraichirBoutonsFavoris]);
   if (p.compteurs) etapes.push(["compteurs", function () { rafraichirCompteurFavoris(); rafraichirCompteurDerniersAjouts(); }]);
@@ -209,7 +209,8 @@ function etapesRangsNoms() {
 // while it waits runs once, in its first place; one asked again after it ran runs again. A
 // view shown meanwhile draws itself on showing.
 const BUDGET_TRANCHE_BIBLIOTHEQUE_MS = 25;
-const SEUIL_BIBLIOTHEQUE_PAR_TRANCHES = 3000;
+// A redraw of 3,000 records took 60 ms on a loaded machine: from 1,000 on it is sliced.
+const SEUIL_BIBLIOTHEQUE_PAR_TRANCHES = 1000;
 const etapesBibliotheque = new Map();
 const dureesEtapesBibliotheque = new Map();
 let trancheBibliothequeEnCours = false;

@@ -150,8 +150,54 @@ function filtrerGroupes(groupes, minimum) {
   return gardes;
 }
 
+// By name, once the library's group names are ranked: a counting pass in the same order.
 function trierGroupes(groupes, cle) {
-  return new Map(trierSelon([...groupes], cle, valeurTriGroupe));
+  const items = [...groupes];
+  const [champ, sens] = decouperCleTri(cle);
+  const travail = champ === "nom" ? travailRangsGroupes() : null;
+  const tries = travail && travail.fini && travail.valeur ? trierParRangs(items, travail.valeur, function (g) { return g[0]; }, sens) : null;
+  return new Map(tries || trierSelon(items, cle, valeurTriGroupe));
+}
+
+// The names of the library's albums, artists and folders with their place in the
+// collator's order, worked out in the steps of a redraw (etapesRangsGroupes): ordering
+// 2,000 album names with the collator held a view's first page and each of its sorts by
+// name for tens of milliseconds. Null where a name is not a text.
+function travailRangsGroupes() {
+  return deriveeBibliotheque("rangs groupes en cours", texteSansAlbum() + "\u0001" + texteSansDossier() + "\u0001" + texteArtisteInconnu(), function () {
+    return { etapes: etapesRangsNomsGroupes(), fini: false, valeur: null };
+  });
+}
+
+function* etapesRangsNomsGroupes() {
+  const passe = passeBibliotheque();
+  yield;
+  const artistes = calculerGroupesArtistesBibliotheque();
+  yield;
+  const noms = new Set();
+  // Home's folders of both kinds bear the names of these.
+  for (const groupes of [passe.albums, passe.dossiersMusiques, passe.dossiersVideos, artistes]) {
+    for (const nom of groupes.keys()) {
+      if (typeof nom !== "string") return null;
+      noms.add(nom);
+    }
+  }
+  yield;
+  return yield* etapesRangsDeTextes([...noms]);
+}
+
+// Steps of the redraw before the views, about one per 4,000 records (a library has some
+// names for ten records); what a slow machine leaves is done by the one after the views,
+// which asks for itself again until the end.
+function etapesRangsGroupes() {
+  const nombre = Math.ceil(bibliothequeReelle.length / 4000) + 1;
+  const etapes = [];
+  for (let k = 0; k < nombre; k++) etapes.push(["rangs groupes " + k, function () { avancerTravailBibliotheque(travailRangsGroupes(), BUDGET_ETAPE_RANGS_MS); }]);
+  return etapes;
+}
+
+function finirRangsGroupes() {
+  if (!avancerTravailBibliotheque(travailRangsGroupes(), BUDGET_ETAPE_RANGS_MS)) programmerEtapesBibliotheque([["rangs groupes fin", finirRangsGroupes]]);
 }
 
 function texteSansAlbum() { return texteTraduit("musiques.sans_album", "Sans album"); }
