@@ -82,7 +82,9 @@ test("des lots en rafale: un rendu par image, le suivant apres les etapes du pre
   p = chargerBibliotheque({
     dossiers: { "/g": () => apres(p, 60000, pistes) },
     apres: "const fusionVraie = fusionnerBibliothequeReelle; window.fusions = 0; " +
-      "window.fusionnerBibliothequeReelle = () => { window.fusions++; fusionVraie(); };",
+      "window.fusionnerBibliothequeReelle = () => { window.fusions++; fusionVraie(); }; " +
+      "const albumsVrai = rendreAlbums; window.nomsRangesAuxAlbums = []; " +
+      "window.rendreAlbums = () => { nomsRangesAuxAlbums.push(travailRangsGroupes().fini); albumsVrai(); };",
   });
   await p.horloge.avancer(9000);
   const compte = () => p.document.getElementById("lecteur-compte-morceaux").textContent;
@@ -107,6 +109,9 @@ test("des lots en rafale: un rendu par image, le suivant apres les etapes du pre
   assert.strictEqual(p.window.fusions, 3);
   assert.strictEqual(compte(), "3200 fichiers");
   assert.strictEqual(morceaux(p)[0], "p0000");
+  // The albums were drawn each time after their names' ranking, however many steps it took.
+  assert.ok(p.window.nomsRangesAuxAlbums.length >= 2);
+  assert.ok(p.window.nomsRangesAuxAlbums.every((x) => x === true), JSON.stringify(p.window.nomsRangesAuxAlbums));
 
   // The folder's answer, 10 ms before the frame a last batch waits for, makes the one rebuild.
   await p.horloge.avancer(60000 - 9000 - 5040 - 10);

@@ -261,7 +261,7 @@ test("albums et dossiers par nom: l'ordre du collateur, stable, que les noms des
         p.page(`appliquerTri('${type}', 'nom-${sens}')`);
         assert.deepStrictEqual(cartes(id), attendu, `${vue} ${sens} ${ranges ? "ranked" : "not ranked"}`);
       }
-      p.page("finirRangsGroupes()");
+      p.page("while (!avancerTravailBibliotheque(travailRangsGroupes(), 0));")
     }
   }
 });

@@ -168,8 +168,8 @@ function dossierSourceDe(chemin) {
 function rendreVuesBibliotheque(parties) {
   const p = parties || {};
   const etapes = [["passe", passeBibliotheque], ["cles artistes", calculerCleArtistePourBibliotheque],
-    ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(), ["morceaux", rendreMorceaux], ...etapesRangsGroupes(),
-    ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques], ["rangs groupes fin", finirRangsGroupes]];
+    ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(), ["morceaux", rendreMorceaux], ["rangs groupes", etapeRangsGroupes],
+    ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques]];
   if (p.videos) etapes.push(["videos", rendreVideos], ["dossiers videos", rendreDossiersVideos]);
   if (p.coeurs) etapes.push(["coeurs", rafraichirBoutonsFavoris]);
   if (p.compteurs) etapes.push(["compteurs", function () { rafraichirCompteurFavoris(); rafraichirCompteurDerniersAjouts(); }]);
@@ -226,6 +226,18 @@ function programmerEtapesBibliotheque(etapes) {
     trancheBibliothequeProgrammee = true;
     setTimeout(executerEtapesBibliotheque, 0);
   } else executerEtapesBibliotheque();
+}
+
+// Asked from within a step that is not done: it goes back to the head of the queue, so
+// that the steps after it still wait for it.
+function reprogrammerEtapeEnTete(nom, faire) {
+  const suivantes = [...etapesBibliotheque];
+  etapesBibliotheque.clear();
+  etapesBibliotheque.set(nom, faire);
+  for (const [n, f] of suivantes) if (n !== nom) etapesBibliotheque.set(n, f);
+  if (trancheBibliothequeEnCours || trancheBibliothequeProgrammee) return;
+  trancheBibliothequeProgrammee = true;
+  apresProchaineImage(executerEtapesBibliotheque);
 }
 
 function executerEtapesBibliotheque() {

@@ -160,7 +160,7 @@ function trierGroupes(groupes, cle) {
 }
 
 // The names of the library's albums, artists and folders with their place in the
-// collator's order, worked out in the steps of a redraw (etapesRangsGroupes): ordering
+// collator's order, worked out in the steps of a redraw (etapeRangsGroupes): ordering
 // 2,000 album names with the collator held a view's first page and each of its sorts by
 // name for tens of milliseconds. Null where a name is not a text.
 function travailRangsGroupes() {
@@ -186,18 +186,10 @@ function* etapesRangsNomsGroupes() {
   return yield* etapesRangsDeTextes([...noms]);
 }
 
-// Steps of the redraw before the views, about one per 4,000 records (a library has some
-// names for ten records); what a slow machine leaves is done by the one after the views,
-// which asks for itself again until the end.
-function etapesRangsGroupes() {
-  const nombre = Math.ceil(bibliothequeReelle.length / 4000) + 1;
-  const etapes = [];
-  for (let k = 0; k < nombre; k++) etapes.push(["rangs groupes " + k, function () { avancerTravailBibliotheque(travailRangsGroupes(), BUDGET_ETAPE_RANGS_MS); }]);
-  return etapes;
-}
-
-function finirRangsGroupes() {
-  if (!avancerTravailBibliotheque(travailRangsGroupes(), BUDGET_ETAPE_RANGS_MS)) programmerEtapesBibliotheque([["rangs groupes fin", finirRangsGroupes]]);
+// A step of the redraw, a few milliseconds of the ranking at a time; the views after it
+// wait for its end.
+function etapeRangsGroupes() {
+  if (!avancerTravailBibliotheque(travailRangsGroupes(), BUDGET_ETAPE_RANGS_MS)) reprogrammerEtapeEnTete("rangs groupes", etapeRangsGroupes);
 }
 
 function texteSansAlbum() { return texteTraduit("musiques.sans_album", "Sans album"); }
