@@ -8,6 +8,8 @@
 // - first page: each sub-tab of the Music tab from the click to the next painted frame;
 // - scrolling: the gaps between frames while the tracks list is scrolled to its end,
 //   batch after batch (longest, 95th percentile, median), and each batch's script;
+// - scan batches: a folder's records arriving 50 at a time while it is shown being
+//   scanned, each batch's task and each redraw slice;
 // - refresh: the library's redraw after a scan (its model, every view and the Home page's
 //   rows), its longest slice of script and its whole, the first screen being shown;
 // - sort change: each view's sort changed from its card menu, from the click to the next
@@ -265,6 +267,28 @@ async function main() {
             try { executerVrai(); } finally { refresh.tranches.push(performance.now() - t0); }
           };
         }
+        // Scan batches: a folder shown while it is scanned gets its records 50 at a time,
+        // an event a task as fast as they come (a cached folder's pace); each batch's own
+        // task is timed, and each redraw slice, up to the last batch drawn.
+        const lotsScan = { taches: [], tranches: refresh.tranches.length, total: 0 };
+        if (typeof surScanLot === "function") {
+          dossiersAffichageProgressifActif.add("/banc");
+          fichiersParDossier.delete("/banc");
+          fusionnerBibliothequeReelle();
+          const t0 = performance.now();
+          for (let i = 0; i < N; i += 50) {
+            await new Promise((r) => setTimeout(r, 0));
+            const t = performance.now();
+            surScanLot({ dossier: "/banc", fichiers: enregistrements.slice(i, i + 50) });
+            lotsScan.taches.push(performance.now() - t);
+          }
+          while (bibliothequeReelle.length < N || (parTranches && etapesBibliothequeEnAttente() > 0)) await new Promise((r) => setTimeout(r, 0));
+          lotsScan.total = performance.now() - t0;
+          dossiersAffichageProgressifActif.delete("/banc");
+          fichiersParDossier.set("/banc", enregistrements);
+          await image();
+        }
+        lotsScan.tranches = refresh.tranches.splice(lotsScan.tranches);
         for (let k = 0; k < repetitions; k++) {
           const t0 = performance.now();
           const avant = refresh.tranches.length;
@@ -394,7 +418,7 @@ async function main() {
         appliquerSectionLecteur("musiques");
         await image();
 
-        fini({ modele, plancherModele, rangs, refresh, premierePage, scriptPage, plancherPage, changementsTri, recherche, plancherRecherche });
+        fini({ modele, plancherModele, rangs, lotsScan, refresh, premierePage, scriptPage, plancherPage, changementsTri, recherche, plancherRecherche });
       })().catch((e) => fini({ erreur: String(e && e.stack || e) }));
     }, REPETITIONS);
     if (resultats.erreur) throw new Error(resultats.erreur);
@@ -406,6 +430,12 @@ async function main() {
         `floor (the collator's one sort of the titles): ${ms(mediane(r.rangs.plancher))}; ratio of the longest step ${rapport(Math.max(...r.rangs.pas), mediane(r.rangs.plancher))}`);
       console.log(`  the same titles shuffled: longest step ${ms(Math.max(...r.rangs.pasMelanges))}, 95th percentile ${ms(percentile(r.rangs.pasMelanges, 0.95))}, whole ${ms(mediane(r.rangs.totalMelanges))}; ` +
         `floor (the collator's one sort of them): ${ms(mediane(r.rangs.plancherMelanges))}; ratio of the longest step ${rapport(Math.max(...r.rangs.pasMelanges), mediane(r.rangs.plancherMelanges))}`);
+    }
+    if (r.lotsScan.taches.length > 0) {
+      const l = r.lotsScan;
+      console.log(`scan batches (${l.taches.length} of 50 records, one a task; browser shown): drawn in ${ms(l.total)}; a batch's task: median ${ms(mediane(l.taches))}, longest ${ms(Math.max(...l.taches))}; ` +
+        `${l.tranches.length} redraw slices, longest ${ms(Math.max(0, ...l.tranches))}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ` +
+        `ratio of the longest of both ${rapport(Math.max(0, ...l.taches, ...l.tranches), mediane(r.plancherModele))}`);
     }
     console.log(`refresh after a scan (model, every view, Home's rows; browser shown): whole ${ms(mediane(r.refresh.total))} in ${r.refresh.nombre} slices, ` +
       `longest slice ${ms(r.refresh.longest)}; floor (one-pass grouping): ${ms(mediane(r.plancherModele))}; ratio of the longest slice ${rapport(r.refresh.longest, mediane(r.plancherModele))}`);

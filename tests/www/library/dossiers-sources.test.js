@@ -62,6 +62,8 @@ test("trois scans de 2, 5 et 20 s: l'ecran de chargement part a 8 s, une seule r
   p.emettre("scan-progression", { dossier: "/vingt", traites: 50, total: 120 });
   assert.deepStrictEqual(lignes(p)[2], ["/vingt", "Analyse en cours... 50 / 120", true]);
   p.emettre("scan-lot", { dossier: "/vingt", fichiers: [lent[0]] });
+  assert.deepStrictEqual(morceaux(p), [], "a batch is drawn at the next frame");
+  await p.horloge.avancer(20);
   assert.deepStrictEqual(morceaux(p), ["a", "d", "e"]);
   assert.strictEqual(p.window.reconstructions, 0);
 
@@ -72,6 +74,52 @@ test("trois scans de 2, 5 et 20 s: l'ecran de chargement part a 8 s, une seule r
   // Batches of a folder added while the library holds records wait for its answer.
   p.page("dossiersSources.push('/tard'); rescannerDossierSource('/tard')");
   assert.ok(!p.page("dossiersAffichageProgressifActif.has('/tard')"));
+});
+
+test("des lots en rafale: un rendu par image, le suivant apres les etapes du precedent, rien de perdu", async () => {
+  let p;
+  const pistes = Array.from({ length: 3200 }, (_, i) => fichier(`/g/A${i % 40}/p${String(i).padStart(4, "0")}.mp3`, { album: "Album " + (i % 40) }));
+  p = chargerBibliotheque({
+    dossiers: { "/g": () => apres(p, 60000, pistes) },
+    apres: "const fusionVraie = fusionnerBibliothequeReelle; window.fusions = 0; " +
+      "window.fusionnerBibliothequeReelle = () => { window.fusions++; fusionVraie(); }; " +
+      "const albumsVrai = rendreAlbums; window.nomsRangesAuxAlbums = []; " +
+      "window.rendreAlbums = () => { nomsRangesAuxAlbums.push(travailRangsGroupes().fini); albumsVrai(); };",
+  });
+  await p.horloge.avancer(9000);
+  const compte = () => p.document.getElementById("lecteur-compte-morceaux").textContent;
+  const lots = (debut, fin) => {
+    for (let i = debut; i < fin; i += 50) p.emettre("scan-lot", { dossier: "/g", fichiers: pistes.slice(i, i + 50) });
+  };
+  // Sixty batches between two frames: one redraw takes them all.
+  lots(0, 3000);
+  assert.strictEqual(p.window.fusions, 0);
+  await p.horloge.avancer(20);
+  assert.strictEqual(p.window.fusions, 1);
+  // The redraw's steps now outlast a slice each: the batches that come meanwhile wait for its end.
+  p.page("(() => { let t = 0; performance.now = () => (t += 1000); })()");
+  p.page("fusionnerBibliothequeReelle(); rendreVuesBibliotheque({ videos: true })");
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 5);
+  lots(3000, 3200);
+  await p.horloge.avancer(20);
+  assert.strictEqual(p.window.fusions, 2, "no redraw of the batches while the last one runs");
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 0);
+  await p.horloge.avancer(5000);
+  assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+  assert.strictEqual(p.window.fusions, 3);
+  assert.strictEqual(compte(), "3200 fichiers");
+  assert.strictEqual(morceaux(p)[0], "p0000");
+  // The albums were drawn each time after their names' ranking, however many steps it took.
+  assert.ok(p.window.nomsRangesAuxAlbums.length >= 2);
+  assert.ok(p.window.nomsRangesAuxAlbums.every((x) => x === true), JSON.stringify(p.window.nomsRangesAuxAlbums));
+
+  // The folder's answer, 10 ms before the frame a last batch waits for, makes the one rebuild.
+  await p.horloge.avancer(60000 - 9000 - 5040 - 10);
+  lots(3150, 3200);
+  await p.horloge.avancer(5000);
+  assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+  assert.strictEqual(p.window.fusions, 4);
+  assert.strictEqual(compte(), "3200 fichiers");
 });
 
 test("une grande bibliotheque se redessine par tranches, une petite d'un coup", async () => {

@@ -280,3 +280,50 @@ test("un seul type sans plafond: 250 pistes par lots de 100 en approchant du bas
   chercher(p, "titre 1");
   assert.strictEqual(lignes(), 100);
 });
+
+test("l'index d'une grande bibliotheque se fait par etapes apres un scan; une recherche pendant ce temps trouve et range comme l'index fini", async () => {
+  const noms = ["Éclair", "eclair", "Zèbre", "zebre", "10 ans", "2 ans", "Ångström", "angstrom", "Été", "ete"];
+  const fichiers = Array.from({ length: 3200 }, (_, i) => fichier(`/m/${i % 3 ? "Rock" : "Été"} ${i % 50}/${i}.${i % 9 ? "mp3" : "mp4"}`, {
+    nom: noms[(i * 7) % noms.length] + " " + ((i * 7919) % 3200), artiste: i % 11 ? noms[i % 7] + (i % 13) : null, album: i % 5 ? "Disque " + noms[i % 10] + (i % 40) : null,
+  }));
+  const p = await pageRecherche(fichiers);
+  await p.horloge.avancer(3000);
+  assert.ok(p.page("indexRecherchePret() !== null"), "built after the start's scan");
+  // Each step now outlasts a slice: the refresh after a scan leaves the index to later slices.
+  p.page("(() => { let t = 0; performance.now = () => (t += 1000); })()");
+  p.page("rafraichirBibliotheque()");
+  await p.horloge.avancer(200);
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 0);
+  assert.strictEqual(p.page("indexRecherchePret()"), null);
+
+  const collateur = new Intl.Collator();
+  const parNom = (a, b) => collateur.compare(a, b);
+  const dossier = (f) => f.chemin.split("/")[2];
+  const cas = ["ecl", "é", "rock 1", "disque z", "2", "ÅNG"];
+  for (const q of cas) {
+    const bas = q.toLowerCase();
+    const a = (t) => (t || "").toLowerCase().includes(bas);
+    const trouves = fichiers.filter((f) => [f.nom, f.artiste, f.album, dossier(f)].some(a));
+    const tries = (type) => trouves.filter((f) => f.typeMedia === type).sort((x, y) => parNom(x.nom, y.nom)).map((f) => f.chemin);
+    const albums = [...new Set(fichiers.filter((f) => f.typeMedia === "audio" && f.album && a(f.album)).map((f) => f.album))].sort(parNom);
+    const dossiers = [...new Set(fichiers.filter((f) => f.typeMedia === "audio" && a(dossier(f))).map(dossier))].sort(parNom);
+    // The first search while the index is unfinished, then the same once it is done.
+    for (const moment of ["pendant", "apres"]) {
+      if (moment === "pendant") p.page("bibliothequeModifiee(); avancerIndexRecherche(0)");
+      const r = `resultatsRecherche(${JSON.stringify(q)})`;
+      egal(p.page(`fichiersTriesRecherche(${r}, "pistes", null).map((f) => f.chemin)`), tries("audio"), q + " tracks " + moment);
+      egal(p.page(`fichiersTriesRecherche(${r}, "videos", null).map((f) => f.chemin)`), tries("video"), q + " videos " + moment);
+      egal(p.page(`groupesTriesRecherche(${r}, ${r}.albums, "albums").map((g) => g[0])`), albums, q + " albums " + moment);
+      egal(p.page(`groupesTriesRecherche(${r}, ${r}.dossiersMusiques, "dossiersMusiques").map((g) => g[0])`), dossiers, q + " folders " + moment);
+    }
+  }
+
+  // After another change the field's focus starts the index in steps, not at once.
+  p.page("bibliothequeModifiee()");
+  p.document.getElementById("recherche-champ").dispatchEvent(new p.window.Event("focus"));
+  assert.strictEqual(p.page("indexRecherchePret()"), null);
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 0);
+  await p.horloge.avancer(20000);
+  assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+  assert.ok(p.page("indexRecherchePret() !== null"));
+});

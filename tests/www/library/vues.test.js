@@ -242,6 +242,30 @@ test("rangs des titres, calcules par petits pas: l'ordre du collateur, les egaux
   }
 });
 
+test("albums et dossiers par nom: l'ordre du collateur, stable, que les noms des groupes soient deja ranges ou non", async () => {
+  // Two tracks an album, the album's name also its folder's; the albums come in a scrambled order.
+  const noms = NOMS_DELICATS.flatMap(([nom, artiste]) => [nom, artiste]).filter((t) => t);
+  const ordre = noms.map((_, i) => noms[(i * 7) % noms.length]);
+  const fichiers = ordre.flatMap((nom, i) => [0, 1].map((k) => fichier(`/b/${nom}/${i}-${k}.mp3`, { nom: "t" + k, album: nom })));
+  const p = await bibliotheque(fichiers);
+  const cartes = (id) => [...p.document.querySelectorAll(`#${id} .lecteur-carte-album-titre`)].map((e) => e.textContent);
+  const collateur = new Intl.Collator();
+  for (const [vue, type, id] of [["album", "album", "lecteur-grille-albums"], ["dossiers", "dossiers-musiques", "lecteur-grille-dossiers-musiques"]]) {
+    p.page(`appliquerSousOngletMusiques('${vue}')`);
+    for (const sens of ["asc", "desc"]) {
+      const signe = sens === "desc" ? -1 : 1;
+      const attendu = [...new Set(ordre)].sort((a, b) => signe * collateur.compare(a, b) || 0);
+      for (const ranges of [true, false]) {
+        if (!ranges) p.page("bibliothequeModifiee()");
+        assert.strictEqual(p.page("travailRangsGroupes().fini"), ranges);
+        p.page(`appliquerTri('${type}', 'nom-${sens}')`);
+        assert.deepStrictEqual(cartes(id), attendu, `${vue} ${sens} ${ranges ? "ranked" : "not ranked"}`);
+      }
+      p.page("while (!avancerTravailBibliotheque(travailRangsGroupes(), 0));")
+    }
+  }
+});
+
 test("grande bibliotheque dont les titres se rangent encore: la premiere page d'abord, la liste entiere ensuite, dans le meme ordre", async () => {
   const bases = NOMS_DELICATS.map(([nom]) => nom || "");
   const fichiers = Array.from({ length: 3100 }, (_, i) => fichier(`/b/d/${i}.mp3`, { nom: bases[(i * 11) % bases.length] + ((i * 7) % 97 || "") }));

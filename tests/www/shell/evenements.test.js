@@ -152,7 +152,10 @@ test("les lots d'analyse ne remplissent que les dossiers affiches progressivemen
   p.emettre("scan-lot", { dossier: "/musique", fichiers: [{ chemin: "/musique/a.mp3" }, { chemin: "/musique/b.mp3" }] });
   p.emettre("scan-lot", { dossier: "/musique", fichiers: [{ chemin: "/musique/c.mp3" }] });
   assert.strictEqual(p.page("fichiersParDossier.get('/musique').length"), 3);
-  assert.strictEqual(p.window.traces.length, 14);
+  // Both batches are drawn together at the next frame.
+  assert.strictEqual(p.window.traces.length, 0);
+  await p.horloge.avancer(20);
+  assert.strictEqual(p.window.traces.length, 7);
   p.emettre("scan-progression", { dossier: "/musique", traites: 3, total: 10 });
   assert.deepStrictEqual(JSON.parse(JSON.stringify(Object.fromEntries(p.page("progressionScanParDossier")))), { "/musique": { traites: 3, total: 10 } });
   assert.strictEqual(p.window.traces.at(-1), "rendreDossiersSources");

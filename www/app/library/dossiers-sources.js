@@ -168,8 +168,8 @@ function dossierSourceDe(chemin) {
 function rendreVuesBibliotheque(parties) {
   const p = parties || {};
   const etapes = [["passe", passeBibliotheque], ["cles artistes", calculerCleArtistePourBibliotheque],
-    ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(),
-    ["morceaux", rendreMorceaux], ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques]];
+    ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(), ["morceaux", rendreMorceaux], ["rangs groupes", etapeRangsGroupes],
+    ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques]];
   if (p.videos) etapes.push(["videos", rendreVideos], ["dossiers videos", rendreDossiersVideos]);
   if (p.coeurs) etapes.push(["coeurs", rafraichirBoutonsFavoris]);
   if (p.compteurs) etapes.push(["compteurs", function () { rafraichirCompteurFavoris(); rafraichirCompteurDerniersAjouts(); }]);
@@ -181,6 +181,8 @@ function rendreVuesBibliotheque(parties) {
       ["accueil cartes", choisirEtRendreCartesRapides], ["accueil dossiers", choisirEtRendreDossiersAleatoiresAccueil],
       ["accueil artistes", choisirEtRendreArtistesSimilairesAccueil]);
   }
+  // Last, as nothing on screen waits for it: the search's index, after a scan.
+  if (p.recherche) etapes.push(["index recherche", etapeIndexRecherche]);
   programmerEtapesBibliotheque(etapes);
 }
 
@@ -199,21 +201,43 @@ function etapesRangsNoms() {
 }
 
 // The steps of a library redraw run in slices for a large library: one after the other
-// until a slice has used its budget of script, the rest in the next task, so that the
-// redraw never holds the page (the first screen, a click, a keystroke) for long. A small
+// while a slice stays within its budget of script, the rest in the next task, so that the
+// redraw never holds the page (the first screen, a click, a keystroke) for long. A step
+// that took the rest of the budget the last time it ran waits for the next slice, so a
+// slice outlasts the budget only by a step longer than the budget on its own. A small
 // library, whose whole redraw is short, is drawn at once as before. A step asked again
 // while it waits runs once, in its first place; one asked again after it ran runs again. A
 // view shown meanwhile draws itself on showing.
 const BUDGET_TRANCHE_BIBLIOTHEQUE_MS = 25;
-const SEUIL_BIBLIOTHEQUE_PAR_TRANCHES = 3000;
+// A redraw of 3,000 records took 60 ms on a loaded machine: from 1,000 on it is sliced.
+const SEUIL_BIBLIOTHEQUE_PAR_TRANCHES = 1000;
 const etapesBibliotheque = new Map();
+const dureesEtapesBibliotheque = new Map();
 let trancheBibliothequeEnCours = false;
 let trancheBibliothequeProgrammee = false;
 
 function programmerEtapesBibliotheque(etapes) {
   for (const [nom, faire] of etapes) if (!etapesBibliotheque.has(nom)) etapesBibliotheque.set(nom, faire);
   // Asked from within a step: the running slice takes the new steps in turn.
-  if (!trancheBibliothequeEnCours && !trancheBibliothequeProgrammee) executerEtapesBibliotheque();
+  if (trancheBibliothequeEnCours || trancheBibliothequeProgrammee) return;
+  // A large library's first slice is a task of its own, not a part of the one that asked
+  // (a scan's answer, whose records the bridge has just read, or a click).
+  if (bibliothequeReelle.length >= SEUIL_BIBLIOTHEQUE_PAR_TRANCHES) {
+    trancheBibliothequeProgrammee = true;
+    setTimeout(executerEtapesBibliotheque, 0);
+  } else executerEtapesBibliotheque();
+}
+
+// Asked from within a step that is not done: it goes back to the head of the queue, so
+// that the steps after it still wait for it.
+function reprogrammerEtapeEnTete(nom, faire) {
+  const suivantes = [...etapesBibliotheque];
+  etapesBibliotheque.clear();
+  etapesBibliotheque.set(nom, faire);
+  for (const [n, f] of suivantes) if (n !== nom) etapesBibliotheque.set(n, f);
+  if (trancheBibliothequeEnCours || trancheBibliothequeProgrammee) return;
+  trancheBibliothequeProgrammee = true;
+  apresProchaineImage(executerEtapesBibliotheque);
 }
 
 function executerEtapesBibliotheque() {
@@ -221,12 +245,14 @@ function executerEtapesBibliotheque() {
   trancheBibliothequeEnCours = true;
   const debut = performance.now();
   try {
-    while (etapesBibliotheque.size > 0) {
+    for (let premiere = true; etapesBibliotheque.size > 0; premiere = false) {
       const [nom, faire] = etapesBibliotheque.entries().next().value;
+      const parTranches = bibliothequeReelle.length >= SEUIL_BIBLIOTHEQUE_PAR_TRANCHES;
+      if (!premiere && parTranches && performance.now() - debut + (dureesEtapesBibliotheque.get(nom) || 0) > BUDGET_TRANCHE_BIBLIOTHEQUE_MS) break;
       etapesBibliotheque.delete(nom);
+      const t0 = performance.now();
       faire();
-      if (etapesBibliotheque.size > 0 && bibliothequeReelle.length >= SEUIL_BIBLIOTHEQUE_PAR_TRANCHES &&
-          performance.now() - debut >= BUDGET_TRANCHE_BIBLIOTHEQUE_MS) break;
+      dureesEtapesBibliotheque.set(nom, performance.now() - t0);
     }
   } finally {
     trancheBibliothequeEnCours = false;
@@ -245,7 +271,7 @@ function etapesBibliothequeEnAttente() { return etapesBibliotheque.size; }
 function rafraichirBibliotheque() {
   fusionnerBibliothequeReelle();
   resoudreFichiersPlaylistesManquants();
-  rendreVuesBibliotheque({ videos: true, compteurs: true, ecoutes: true, accueil: true });
+  rendreVuesBibliotheque({ videos: true, compteurs: true, ecoutes: true, accueil: true, recherche: true });
   bibliothequeRafraichie = true;
   tenterRestaurationLecture();
 }

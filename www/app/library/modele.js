@@ -25,6 +25,29 @@ function deriveeBibliotheque(nom, cle, calcul) {
   return valeur;
 }
 
+function oublierDeriveeBibliotheque(nom) { valeursDeriveesBibliotheque.delete(nom); }
+
+// Runs a piece of work made of steps ({ etapes: a generator, fini, valeur }) for about
+// `budgetMs` of script; true once it is done. A step that throws ends the work, its value
+// left null.
+function avancerTravailBibliotheque(travail, budgetMs) {
+  const fin = performance.now() + budgetMs;
+  while (!travail.fini) {
+    let pas;
+    try {
+      pas = travail.etapes.next();
+    } catch (e) {
+      travail.fini = true;
+      throw e;
+    }
+    if (pas.done) {
+      travail.fini = true;
+      travail.valeur = pas.value;
+    } else if (performance.now() >= fin) break;
+  }
+  return travail.fini;
+}
+
 function fusionnerBibliothequeReelle() {
   const liste = [];
   for (const dossier of dossiersSources) {
@@ -127,8 +150,46 @@ function filtrerGroupes(groupes, minimum) {
   return gardes;
 }
 
+// By name, once the library's group names are ranked: a counting pass in the same order.
 function trierGroupes(groupes, cle) {
-  return new Map(trierSelon([...groupes], cle, valeurTriGroupe));
+  const items = [...groupes];
+  const [champ, sens] = decouperCleTri(cle);
+  const travail = champ === "nom" ? travailRangsGroupes() : null;
+  const tries = travail && travail.fini && travail.valeur ? trierParRangs(items, travail.valeur, function (g) { return g[0]; }, sens) : null;
+  return new Map(tries || trierSelon(items, cle, valeurTriGroupe));
+}
+
+// The names of the library's albums, artists and folders with their place in the
+// collator's order, worked out in the steps of a redraw (etapeRangsGroupes): ordering
+// 2,000 album names with the collator held a view's first page and each of its sorts by
+// name for tens of milliseconds. Null where a name is not a text.
+function travailRangsGroupes() {
+  return deriveeBibliotheque("rangs groupes en cours", texteSansAlbum() + "\u0001" + texteSansDossier() + "\u0001" + texteArtisteInconnu(), function () {
+    return { etapes: etapesRangsNomsGroupes(), fini: false, valeur: null };
+  });
+}
+
+function* etapesRangsNomsGroupes() {
+  const passe = passeBibliotheque();
+  yield;
+  const artistes = calculerGroupesArtistesBibliotheque();
+  yield;
+  const noms = new Set();
+  // Home's folders of both kinds bear the names of these.
+  for (const groupes of [passe.albums, passe.dossiersMusiques, passe.dossiersVideos, artistes]) {
+    for (const nom of groupes.keys()) {
+      if (typeof nom !== "string") return null;
+      noms.add(nom);
+    }
+  }
+  yield;
+  return yield* etapesRangsDeTextes([...noms]);
+}
+
+// A step of the redraw, a few milliseconds of the ranking at a time; the views after it
+// wait for its end.
+function etapeRangsGroupes() {
+  if (!avancerTravailBibliotheque(travailRangsGroupes(), BUDGET_ETAPE_RANGS_MS)) reprogrammerEtapeEnTete("rangs groupes", etapeRangsGroupes);
 }
 
 function texteSansAlbum() { return texteTraduit("musiques.sans_album", "Sans album"); }

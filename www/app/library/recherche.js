@@ -37,12 +37,14 @@ function listePlaylistsNommees() {
 }
 
 // Groups as [name, files, lower-cased name] in first-seen order, and their names in the
-// page's ascending order.
-function groupesIndexes(groupes) {
+// page's ascending order: the collator's, equal names in first-seen order.
+function* etapesGroupesIndexes(groupes) {
   const entrees = [];
   for (const [nom, fichiers] of groupes) if (nom !== "") entrees.push([nom, fichiers, nom.toLowerCase()]);
-  const noms = trierSelon(entrees, "nom-asc", function (_, e) { return e[0]; }).map(function (e) { return e[0]; });
-  return { entrees: entrees, nomsTries: noms };
+  yield;
+  const nomDe = function (e) { return e[0]; };
+  const rangs = yield* etapesRangsDeTextes(entrees.map(nomDe));
+  return { entrees: entrees, nomsTries: trierParRangs(entrees, rangs, nomDe, "asc").map(nomDe) };
 }
 
 // The model's groups without their catch-all: the search names only real albums and
@@ -60,31 +62,75 @@ function sansGroupeParDefaut(groupes, nomParDefaut, estReel) {
   return gardes;
 }
 
+// The index of the library's texts and name orders. Building it costs a pass over every
+// record and a collator ordering of every group's name, some hundreds of milliseconds on a
+// large library: it is built in steps of a few milliseconds, in the library's redraw after
+// a scan or from the field's focus, and a search asked before its end finishes it at once.
+function travailIndexRecherche() {
+  return deriveeBibliotheque("index recherche en cours", texteArtisteInconnu() + "\u0001" + texteSansAlbum() + "\u0001" + texteSansDossier(),
+    function () { return { etapes: etapesIndexRecherche(), fini: false, valeur: null }; });
+}
+
+// A step that throws leaves no half-built index: the next call starts again.
+function avancerIndexRecherche(budgetMs) {
+  const travail = travailIndexRecherche();
+  try {
+    return avancerTravailBibliotheque(travail, budgetMs);
+  } catch (e) {
+    oublierDeriveeBibliotheque("index recherche en cours");
+    throw e;
+  }
+}
+
 function indexRecherche() {
+  avancerIndexRecherche(Infinity);
+  return travailIndexRecherche().valeur;
+}
+
+// The finished index of the library as it is, or null while it is being built.
+function indexRecherchePret() {
+  const travail = travailIndexRecherche();
+  return travail.fini ? travail.valeur : null;
+}
+
+const BUDGET_ETAPE_INDEX_RECHERCHE_MS = 8;
+
+// One step of the library's redraw; it asks for the next one until the index is done.
+function etapeIndexRecherche() {
+  if (!avancerIndexRecherche(BUDGET_ETAPE_INDEX_RECHERCHE_MS)) programmerEtapesBibliotheque([["index recherche", etapeIndexRecherche]]);
+}
+
+const FICHIERS_PAR_PAS_INDEX = 512;
+
+function* etapesIndexRecherche() {
   const sansAlbum = texteSansAlbum();
   const sansDossier = texteSansDossier();
-  return deriveeBibliotheque("index recherche", texteArtisteInconnu() + "\u0001" + sansAlbum + "\u0001" + sansDossier, function () {
-    // The groups come from the model's one pass; the texts of the records it leaves out
-    // (of no media type) are searched all the same.
-    const passe = passeBibliotheque();
-    const fichiers = bibliothequeReelle.filter(function (f) { return f && typeof f === "object"; });
-    const nomDe = passe.nomDossierDe;
-    const textes = fichiers.map(function (f) {
-      return enMinuscules(f.nom) + SEPARATEUR_TEXTES_RECHERCHE + enMinuscules(f.artiste) + SEPARATEUR_TEXTES_RECHERCHE +
-        enMinuscules(f.album) + SEPARATEUR_TEXTES_RECHERCHE + nomDe(f).toLowerCase();
-    });
-    const dossierReel = function (f) { return nomDe(f) !== ""; };
-    return {
-      fichiers: fichiers,
-      textes: textes,
-      // Places in `fichiers`, in the page's ascending name order.
-      ordreNoms: Int32Array.from(ordreNomsIndex(fichiers)),
-      albums: groupesIndexes(sansGroupeParDefaut(passe.albums, sansAlbum, function (f) { return aUnTexte(f.album); })),
-      artistes: groupesIndexes(calculerGroupesArtistesBibliotheque()),
-      dossiersMusiques: groupesIndexes(sansGroupeParDefaut(passe.dossiersMusiques, sansDossier, dossierReel)),
-      dossiersVideos: groupesIndexes(sansGroupeParDefaut(passe.dossiersVideos, sansDossier, dossierReel)),
-    };
-  });
+  // The groups come from the model's one pass; the texts of the records it leaves out
+  // (of no media type) are searched all the same.
+  const passe = passeBibliotheque();
+  yield;
+  const fichiers = bibliothequeReelle.filter(function (f) { return f && typeof f === "object"; });
+  const nomDe = passe.nomDossierDe;
+  const textes = new Array(fichiers.length);
+  for (let i = 0; i < fichiers.length; i++) {
+    const f = fichiers[i];
+    textes[i] = enMinuscules(f.nom) + SEPARATEUR_TEXTES_RECHERCHE + enMinuscules(f.artiste) + SEPARATEUR_TEXTES_RECHERCHE +
+      enMinuscules(f.album) + SEPARATEUR_TEXTES_RECHERCHE + nomDe(f).toLowerCase();
+    if (i % FICHIERS_PAR_PAS_INDEX === FICHIERS_PAR_PAS_INDEX - 1) yield;
+  }
+  const dossierReel = function (f) { return nomDe(f) !== ""; };
+  const albums = yield* etapesGroupesIndexes(sansGroupeParDefaut(passe.albums, sansAlbum, function (f) { return aUnTexte(f.album); }));
+  const groupesArtistes = calculerGroupesArtistesBibliotheque();
+  yield;
+  const artistes = yield* etapesGroupesIndexes(groupesArtistes);
+  const dossiersMusiques = yield* etapesGroupesIndexes(sansGroupeParDefaut(passe.dossiersMusiques, sansDossier, dossierReel));
+  const dossiersVideos = yield* etapesGroupesIndexes(sansGroupeParDefaut(passe.dossiersVideos, sansDossier, dossierReel));
+  // The titles' ranks are the Music tab's: a redraw has most often made them already.
+  while (!avancerRangsTexteBibliotheque("nom", BUDGET_ETAPE_INDEX_RECHERCHE_MS / 2)) yield;
+  // Places in `fichiers`, in the page's ascending name order.
+  const ordreNoms = Int32Array.from(ordreNomsIndex(fichiers));
+  return { fichiers: fichiers, textes: textes, ordreNoms: ordreNoms, albums: albums, artistes: artistes,
+    dossiersMusiques: dossiersMusiques, dossiersVideos: dossiersVideos };
 }
 
 // Places in `fichiers` by ascending name, equal names in their order: by the library's
@@ -150,8 +196,10 @@ function cleTriRecherche() {
   return preferencesTri.recherche === "nom-desc" ? "nom-desc" : "nom-asc";
 }
 
+// A record made before the library's last change, or before a language change renamed
+// its catch-all groups, is sorted the slow way.
 function indexAJour(r) {
-  return !!r.index && r.index === indexRecherche();
+  return !!r.index && r.index === indexRecherchePret();
 }
 
 function selonSens(liste) {
@@ -551,7 +599,7 @@ if (elChampRecherche) {
   });
   elChampRecherche.addEventListener("keydown", function (e) { if (e.key === "Enter") lancerRecherche(); });
   // The library's texts are indexed once the user comes to search, before the first key.
-  elChampRecherche.addEventListener("focus", function () { indexRecherche(); });
+  elChampRecherche.addEventListener("focus", function () { if (!indexRecherchePret()) etapeIndexRecherche(); });
 }
 cablerClic("btn-lancer-recherche", lancerRecherche);
 cablerClic("btn-recherche-controles-play", function () {

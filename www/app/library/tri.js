@@ -149,25 +149,10 @@ function travailRangsTexte(champ) {
 
 function rangsTexteBibliothequePrets(champ) { return travailRangsTexte(champ).fini; }
 
-// Runs the ranking of a field for about `budgetMs` of script; true once it is done.
+// Runs the ranking of a field for about `budgetMs` of script; true once it is done. A
+// failed ranking leaves the plain comparison to the sorts.
 function avancerRangsTexteBibliotheque(champ, budgetMs) {
-  const travail = travailRangsTexte(champ);
-  const fin = performance.now() + budgetMs;
-  while (!travail.fini) {
-    let pas;
-    try {
-      pas = travail.etapes.next();
-    } catch (e) {
-      // A failed ranking leaves the plain comparison to the sorts.
-      travail.fini = true;
-      throw e;
-    }
-    if (pas.done) {
-      travail.fini = true;
-      travail.valeur = pas.value;
-    } else if (performance.now() >= fin) break;
-  }
-  return travail.fini;
+  return avancerTravailBibliotheque(travailRangsTexte(champ), budgetMs);
 }
 
 const COMPARAISONS_PAR_PAS_RANGS = 256;
