@@ -886,7 +886,7 @@ TEST_F(Playlist, un_echec_au_moment_d_une_pause_reste_un_echec) {
   });
   auto run = aide::lancer(raduveva_playlist(etat_, {video(1, "u1"), video(2, "u2")}, reglages(), 2));
   EXPECT_EQ(*run.get(), "Playlist en pause.");
-  definir_puits_evenements(nullptr);
+  aide::Evenements apres;
   {
     std::lock_guard l(*m);
     ASSERT_TRUE(pause->has_value());
@@ -899,6 +899,14 @@ TEST_F(Playlist, un_echec_au_moment_d_une_pause_reste_un_echec) {
     EXPECT_EQ(p.etat, 1);
   });
   EXPECT_EQ(*aide::executer(relancer_video_playlist_echouee(etat_, "u1")), "Video relancee.");
+  // The retry runs on its own: the test ends once its final event is out, not while its
+  // routine still holds the test's state.
+  ASSERT_TRUE(apres.attendre([](const auto& l) {
+    return std::any_of(l.begin(), l.end(), [](auto& e) {
+      return e.first == "playlist-progres" && e.second.starts_with(R"({"url":"u1",)") && e.second.find(R"("en_cours":false)") != std::string::npos;
+    });
+  }));
+  ASSERT_TRUE(attendre_record(etat_, [](PlaylistEnCours& p) { return p.en_telechargement.empty(); }));
 }
 
 // The kept record as a restart reads it: the videos in progress go back where they came
