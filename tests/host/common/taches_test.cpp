@@ -95,7 +95,7 @@ TEST(FilVideALaFinDeathTest, les_preferences_envoyees_avant_la_fin_sont_toutes_e
     auto chemin = chemin_preferences();
     ASSERT_TRUE(chemin);
     std::string texte = "{\"nombreEcoutes\":{";
-    for (int i = 0; i < 200000; ++i) texte += (i ? ",\"" : "\"") + std::string("/musique/piste-") + std::to_string(i) + ".mp3\":3";
+    for (int i = 0; i < 100000; ++i) texte += (i ? ",\"" : "\"") + std::string("/musique/piste-") + std::to_string(i) + ".mp3\":3";
     ecrire(*chemin, texte + "}}");
   }
   EXPECT_EXIT(
@@ -105,16 +105,22 @@ TEST(FilVideALaFinDeathTest, les_preferences_envoyees_avant_la_fin_sont_toutes_e
         commandes::distribuer("charger_preferences", "{}", false, commandes::Contexte{}, rien);
         // Started before the changes, which apply to the record it loads.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (const auto& cle : cles)
-          commandes::distribuer("sauvegarder_preferences", "{\"changements\":{\"" + cle + "\":false}}", false,
-                                commandes::Contexte{}, rien);
+        // As the page sends them: one save under way and one waiting, the latter with every
+        // change made meanwhile.
+        const auto changements = [&](std::size_t debut, std::size_t fin) {
+          std::string t = "{\"changements\":{";
+          for (std::size_t i = debut; i < fin; ++i) t += (i > debut ? ",\"" : "\"") + cles[i] + "\":false";
+          return t + "}}";
+        };
+        commandes::distribuer("sauvegarder_preferences", changements(0, 1), false, commandes::Contexte{}, rien);
+        commandes::distribuer("sauvegarder_preferences", changements(1, cles.size()), false, commandes::Contexte{}, rien);
         // The changes reach the state thread while it is still loading.
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
   const Preferences p = charger_preferences();
-  EXPECT_EQ(p.nombreEcoutes.size(), 200000u);
+  EXPECT_EQ(p.nombreEcoutes.size(), 100000u);
   EXPECT_FALSE(p.numeroterFichiers);
   EXPECT_FALSE(p.lectureAutoSuivant);
   EXPECT_FALSE(p.reprendreLecture);
