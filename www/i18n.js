@@ -239,7 +239,7 @@ function appelerSiPresent(nom, ...args) {
 
 const ECRANS_HISTORIQUE_A_BARRE = [
   "rendreHistorique", "rafraichirGrillesTheme", "construireChipsRotationTheme", "construireChipsPolices",
-  "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut", "rendreTailleCacheAffichee", "rendreProfil",
+  "rafraichirBoutonEffetVerre", "construireChipsQualiteDefaut", "rendreProfil",
   "rendreBarreLecture", "mettreAJourPochetteCoin", "rafraichirBoutonsAleatoire", "rafraichirTitreModeAffichage",
   "rafraichirTitrePleinEcran", "rafraichirTitrePageLectureMasquerControles", "rafraichirBoutonPageLectureBasculerVue",
   "rafraichirIconeMasquerBarreLecture", "rafraichirTitreModeFenetre",

@@ -66,12 +66,12 @@ test("the French keys are complete, well formed and grouped as expected", () => 
   assert.ok([...PLURIELS_SANS_FEW_MANY].every((b) => PLURIELS_FR.has(b)));
   // Keys per group, plural forms included.
   assert.deepEqual(groupes, {
-    nav: 8, fenetre: 3, reglages: 66, commun: 40, telecharger: 30, historique: 32, menu: 48, navigateur: 6,
+    nav: 8, fenetre: 3, reglages: 66, commun: 38, telecharger: 30, historique: 32, menu: 48, navigateur: 6,
     outils: 65, theme: 36, profil: 14, lecteur: 118, systeme: 1, accueil: 19, musiques: 2, videos: 1,
     recherche: 11, parametres: 63, bienvenue: 4, premier_lancement: 4, proprietes: 9, metadonnees: 10,
     signalement: 8, egaliseur: 7, suppression_fichier: 7,
   });
-  assert.equal(cles.length, 612);
+  assert.equal(cles.length, 610);
 });
 
 test("every language holds the French keys with the plural forms of its own rules", () => {

@@ -5,33 +5,11 @@
 const elTailleCacheRemux = document.getElementById("reglages-taille-cache");
 const elBtnViderCacheRemux = document.getElementById("btn-reglages-vider-cache");
 
-// The host's last answer ("12 Mo", "1.5 Go"), shown in the interface's language.
-let tailleCacheLue = null;
-
-function texteTailleCache(texte) {
-  const m = /^(\d+(?:\.\d+)?) (Mo|Go)$/.exec(texte);
-  if (!m) return texte;
-  let nombre = m[1];
-  try {
-    nombre = new Intl.NumberFormat(document.documentElement.lang || "fr",
-      { minimumFractionDigits: m[1].includes(".") ? 1 : 0, maximumFractionDigits: 1, useGrouping: false }).format(Number(m[1]));
-  } catch (_) { /* the host's own digits */ }
-  return m[2] === "Go" ? texteTraduit("commun.taille_go", "{{taille}} Go", { taille: nombre })
-    : texteTraduit("commun.taille_mo", "{{taille}} Mo", { taille: nombre });
-}
-
-// Also after a language change.
-function rendreTailleCacheAffichee() {
-  if (elTailleCacheRemux && tailleCacheLue !== null) elTailleCacheRemux.textContent = texteTailleCache(tailleCacheLue);
-}
-
 async function rafraichirTailleCacheAffichee() {
   if (!elTailleCacheRemux) return;
-  tailleCacheLue = null;
   elTailleCacheRemux.textContent = "...";
   try {
-    tailleCacheLue = String(await invoke("taille_cache_disque"));
-    rendreTailleCacheAffichee();
+    elTailleCacheRemux.textContent = String(await invoke("taille_cache_disque"));
   } catch (_) {
     elTailleCacheRemux.textContent = "?";
   }
