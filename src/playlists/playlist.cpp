@@ -159,6 +159,17 @@ std::string tag_video_playlist(std::string_view etiquette, std::uint64_t numero)
   return "[playlist-" + std::string(etiquette) + "-" + std::to_string(numero) + "]";
 }
 
+namespace {
+// Whether `tag` is "[playlist-{etiquette}-{number}]" for this very label: one label may
+// begin another ("720p" and "720p-chapitres").
+bool tag_de_l_etiquette(std::string_view tag, std::string_view etiquette) {
+  const std::string debut = "[playlist-" + std::string(etiquette) + "-";
+  if (!tag.starts_with(debut) || !tag.ends_with(']') || tag.size() < debut.size() + 2) return false;
+  const std::string_view numero = tag.substr(debut.size(), tag.size() - debut.size() - 1);
+  return std::all_of(numero.begin(), numero.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+}  // namespace
+
 std::vector<std::string> arguments_video_playlist(const VideoATraiter& v, const ReglagesPlaylist& r,
                                                   const CheminsOutils& outils, std::string_view tag,
                                                   std::optional<std::string_view> impression) {
@@ -252,8 +263,8 @@ VideoEnCours inscrire_en_cours(PlaylistEnCours& p, VideoATraiter video, const Re
   const std::string etiquette = etiquette_qualite(video.quality.value_or(r.qualite), r.categories, r.chapitres);
   const std::uint64_t numero = prochain_id_tache();
   // A failure's retry starts afresh: its partial file may be what failed.
-  const bool continue_partiel = origine != OrigineVideo::relance && !video.tags.empty() &&
-                                video.tags.back().starts_with("[playlist-" + etiquette + "-");
+  const bool continue_partiel =
+      origine != OrigineVideo::relance && !video.tags.empty() && tag_de_l_etiquette(video.tags.back(), etiquette);
   if (!continue_partiel) video.tags.push_back(tag_video_playlist(etiquette, numero));
   p.en_telechargement.push_back(
       VideoEnCours{std::nullopt, std::move(video), numero, playlist.value_or(p.playlist), origine, r});

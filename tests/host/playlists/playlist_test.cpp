@@ -754,6 +754,36 @@ TEST(PartielsPlaylist, motif_des_etiquettes_de_la_video) {
   EXPECT_TRUE(est_partiel_playlist("Clip [playlist-a.b*-1].part", "", "a.b*"));
 }
 
+// A stopped video goes on under its last tag only when that tag is of the label it now runs
+// under: a resume after the ad categories were turned off must not finish a file whose name
+// says they were cut out.
+TEST(PartielsPlaylist, la_reprise_garde_le_tag_de_la_meme_etiquette) {
+  const ReglagesPlaylist sans_pub{{"720", "/s", "", "", false, false}, false};
+  ReglagesPlaylist avec_pub = sans_pub;
+  avec_pub.categories = "sponsor";
+  ReglagesPlaylist chapitres = sans_pub;
+  chapitres.chapitres = true;
+  const std::tuple<const char*, ReglagesPlaylist, OrigineVideo, bool> cas[] = {
+      {"[playlist-720p-4]", sans_pub, OrigineVideo::run, true},
+      {"[playlist-720p-4]", sans_pub, OrigineVideo::continuee, true},
+      {"[playlist-720p-4]", sans_pub, OrigineVideo::relance, false},  // a retry starts afresh
+      {"[playlist-720p-sans-pub-spon-4]", sans_pub, OrigineVideo::run, false},
+      {"[playlist-720p-chapitres-4]", sans_pub, OrigineVideo::run, false},
+      {"[playlist-720p-4]", avec_pub, OrigineVideo::run, false},
+      {"[playlist-720p-4]", chapitres, OrigineVideo::run, false},
+      {"[playlist-720p-sans-pub-spon-4]", avec_pub, OrigineVideo::run, true},
+      {"[playlist-720p-]", sans_pub, OrigineVideo::run, false},
+  };
+  for (const auto& [tag, r, origine, garde] : cas) {
+    PlaylistEnCours p;
+    VideoATraiter v = video(1, "u1");
+    v.tags = {tag};
+    const VideoEnCours e = inscrire_en_cours(p, v, r, origine);
+    EXPECT_EQ(e.video.tags.back() == tag, garde) << tag << " " << static_cast<int>(origine);
+    EXPECT_EQ(e.video.tags.size(), garde ? 1u : 2u) << tag;
+  }
+}
+
 TEST_F(Playlist, annulation_emporte_les_partiels_d_un_demarrage_precedent) {
   // Video 1 blocks, video 2 waits behind it; both left partial files before a restart.
   bac_.scenario("yt-dlp", ENTETE + R"(touch "$base.mp4.part"; [ "$url" = u1 ] && exec sleep 60; exit 0)");
