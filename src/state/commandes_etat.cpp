@@ -216,8 +216,15 @@ void enregistrer_commandes_etat() {
     if (!a.changements) co_return erreur(texte_cle_manquante(cmd::sauvegarder_preferences::nom, "preferences"));
     auto modifier = [gardees, c = std::move(*a.changements), r = a.retirees.value_or(std::vector<std::string>{}),
                      h = std::move(a.morceauxHistorique), n = std::move(a.morceauxEcoutes)] {
+      // The keys the change may touch: those it names, those it leaves out, and the pieces'.
+      std::vector<std::string> cles;
+      if (c.is_object())
+        for (const auto& [cle, v] : c.items()) cles.push_back(cle);
+      cles.insert(cles.end(), r.begin(), r.end());
+      if (h) cles.push_back("historique");
+      if (n) cles.push_back("nombreEcoutes");
       return echec(gardees->modifier(
-          [&](Preferences& p) { return appliquer_changements(p, c, r, h ? &*h : nullptr, n ? &*n : nullptr); }));
+          cles, [&](Preferences& p) { return appliquer_changements(p, c, r, h ? &*h : nullptr, n ? &*n : nullptr); }));
     };
     co_return reponse(co_await sur_fil_etat(std::move(modifier)));
   });

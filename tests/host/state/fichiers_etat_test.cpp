@@ -637,5 +637,9 @@ TEST_F(FichiersEtat, ecoutes_par_morceaux_sur_le_record_garde) {
   };
   for (const auto& [args, attendu_texte] : cas) EXPECT_EQ(appeler("sauvegarder_preferences", args), attendu_texte) << args;
   EXPECT_EQ(lire(prefs), ecrit);
+  // Nor the kept record: the counts applied before the bad key are put back.
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"langue":"de"}})"), "ok:null");
+  attendu.langue = "de";
+  EXPECT_EQ(lire(prefs), texte_joli(attendu));
   retirer_commandes_etat();
 }
