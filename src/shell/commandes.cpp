@@ -91,7 +91,7 @@ template <class... C>
 constexpr std::size_t nombre_principal(Liste<C...>) {
   return ((C::fil == Fil::principal ? 1 : 0) + ...);
 }
-static_assert(nombre_principal(Toutes{}) == 10, "only the ten short commands run on the main thread");
+static_assert(nombre_principal(Toutes{}) == 9, "only the nine short commands run on the main thread");
 
 constexpr std::size_t LONGUEUR_MIN = 10, LONGUEUR_MAX = 34;
 constexpr std::size_t CANDIDATS_MAX = 8;

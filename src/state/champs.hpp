@@ -31,6 +31,9 @@ struct ChampEtat {
   void (*ecrire)(const R&, Json&);
   void (*texte)(const R&, std::string&, int);
   bool requis;
+  // The member's value from one record into another, and swapped between two.
+  void (*copier)(const R&, R&);
+  void (*echanger)(R&, R&);
 };
 
 inline Json en_json(bool v) { return Json(v); }
@@ -58,10 +61,12 @@ void ecrire_texte(const std::map<std::string, T>& v, std::string& s, int niveau)
 template <class T, class = decltype(LectureJson<T>::champs)>
 void ecrire_texte(const T& r, std::string& s, int niveau);
 
-// The record's text in one of the two forms.
+// The record's text in one of the two forms; `prevu`, the bytes the buffer starts with room
+// for (a text of megabytes grown by doubling is copied some twenty times).
 template <class T>
-std::string texte_enregistrement(const T& r, bool joli) {
+std::string texte_enregistrement(const T& r, bool joli, std::size_t prevu = 0) {
   std::string s;
+  s.reserve(prevu);
   ecrire_texte(r, s, joli ? 0 : -1);
   return s;
 }
@@ -84,6 +89,15 @@ template <auto M>
 void texte_membre(const detail_json::Classe<M>& r, std::string& s, int niveau) {
   ecrire_texte(r.*M, s, niveau);
 }
+template <auto M>
+void copier_membre(const detail_json::Classe<M>& de, detail_json::Classe<M>& vers) {
+  vers.*M = de.*M;
+}
+template <auto M>
+void echanger_membre(detail_json::Classe<M>& a, detail_json::Classe<M>& b) {
+  using std::swap;
+  swap(a.*M, b.*M);
+}
 
 // Before an element or a member in the two-space form; nothing in the compact one.
 inline void a_la_ligne(std::string& s, int niveau) {
@@ -96,7 +110,8 @@ inline int plus_un(int niveau) { return niveau < 0 ? niveau : niveau + 1; }
 
 template <auto M>
 constexpr ChampEtat<detail_json::Classe<M>> champ_etat(std::string_view cle, bool requis = false) {
-  return {cle, &detail_json::lire_membre<M>, &detail_etat::ecrire_membre<M>, &detail_etat::texte_membre<M>, requis};
+  return {cle,    &detail_json::lire_membre<M>,  &detail_etat::ecrire_membre<M>, &detail_etat::texte_membre<M>,
+          requis, &detail_etat::copier_membre<M>, &detail_etat::echanger_membre<M>};
 }
 
 // The key is the member's own name: the two can't drift apart.

@@ -74,13 +74,43 @@ Resultat<Rien> appliquer_morceaux_historique(std::vector<EntreeHistorique>& list
   return Rien{};
 }
 
+// The play counts' change (commandes_etat.hpp) onto the copy's map. The changed counts are
+// read by the key's own reader, as in a whole record, so a bad one fails with a whole
+// record's text.
+Resultat<Rien> appliquer_morceaux_ecoutes(Preferences& p, const Json& morceaux) {
+  using commandes::texte_argument_invalide;
+  using Commande = commandes::cmd::sauvegarder_preferences;
+  auto invalide = [](const Json& v, std::string_view attendu) {
+    return erreur(texte_argument_invalide(Commande::nom, "morceauxEcoutes", type_invalide(v, attendu)));
+  };
+  if (!morceaux.is_object()) return invalide(morceaux, "a change of the play counts");
+  for (const auto& [cle, v] : morceaux.items())
+    if (cle != "changees" && cle != "retirees") return invalide(morceaux, "a change of the play counts");
+  std::string e;
+  std::vector<std::string> retirees;
+  if (const auto r = morceaux.find("retirees"); r != morceaux.end() && !lire_valeur(*r, retirees, e))
+    return invalide(*r, "a sequence of paths");
+  Preferences lues;
+  if (const auto c = morceaux.find("changees"); c != morceaux.end()) {
+    static const auto* champ = [] {
+      for (const auto& f : LectureJson<Preferences>::champs)
+        if (f.cle == "nombreEcoutes") return &f;
+      return static_cast<decltype(&LectureJson<Preferences>::champs[0])>(nullptr);
+    }();
+    if (!champ->lire(*c, lues, e)) return erreur(texte_argument_invalide(Commande::nom, "preferences", e));
+  }
+  for (const auto& chemin : retirees) p.nombreEcoutes.erase(chemin);
+  for (auto& [chemin, n] : lues.nombreEcoutes) p.nombreEcoutes.insert_or_assign(chemin, n);
+  return Rien{};
+}
+
 // The changed keys onto the kept record's copy, each by its field's reader, as a whole record
 // reads them: a bad value fails with the text a whole record's would (the first bad key in
-// byte order, the order the argument's keys come in; the history's pieces stand where its
-// key would), an unknown key is skipped. A key left out takes its default, as in a whole
-// record.
+// byte order, the order the argument's keys come in; the history's pieces and the counts'
+// stand where their key would), an unknown key is skipped. A key left out takes its default,
+// as in a whole record.
 Resultat<Rien> appliquer_changements(Preferences& p, const Json& changements, const std::vector<std::string>& retirees,
-                                     const Json* morceaux_historique) {
+                                     const Json* morceaux_historique, const Json* morceaux_ecoutes = nullptr) {
   using Champs = LectureJson<Preferences>;
   using commandes::texte_argument_invalide;
   const auto nom = commandes::cmd::sauvegarder_preferences::nom;
@@ -91,21 +121,33 @@ Resultat<Rien> appliquer_changements(Preferences& p, const Json& changements, co
       if (c.cle == cle) return &c;
     return static_cast<decltype(&Champs::champs[0])>(nullptr);
   };
-  constexpr std::string_view cle_historique = "historique";
-  auto historique = [&]() -> Resultat<Rien> {
-    if (!morceaux_historique) return Rien{};
-    auto r = appliquer_morceaux_historique(p.historique, *morceaux_historique);
-    morceaux_historique = nullptr;
-    return r;
+  // The pieces in their keys' byte order, each applied once the keys before it are.
+  struct Morceaux {
+    std::string_view cle;
+    const Json* valeur;
+    Resultat<Rien> (*appliquer)(Preferences&, const Json&);
+  };
+  Morceaux morceaux[] = {
+      {"historique", morceaux_historique,
+       [](Preferences& q, const Json& m) { return appliquer_morceaux_historique(q.historique, m); }},
+      {"nombreEcoutes", morceaux_ecoutes, &appliquer_morceaux_ecoutes},
+  };
+  auto avant = [&](std::optional<std::string_view> cle) -> Resultat<Rien> {
+    for (auto& m : morceaux) {
+      if (!m.valeur || (cle && m.cle >= *cle)) continue;
+      auto r = m.appliquer(p, *m.valeur);
+      m.valeur = nullptr;
+      if (!r) return r;
+    }
+    return Rien{};
   };
   std::string e;
   for (const auto& [cle, valeur] : changements.items()) {
-    if (std::string_view(cle) > cle_historique)
-      if (auto r = historique(); !r) return r;
+    if (auto r = avant(std::string_view(cle)); !r) return r;
     const auto* c = champ(cle);
     if (c && !c->lire(valeur, p, e)) return erreur(texte_argument_invalide(nom, "preferences", e));
   }
-  if (auto r = historique(); !r) return r;
+  if (auto r = avant(std::nullopt); !r) return r;
   static const Preferences defaut;
   for (const auto& cle : retirees) {
     const auto* c = champ(cle);
@@ -173,13 +215,23 @@ void enregistrer_commandes_etat() {
     }
     if (!a.changements) co_return erreur(texte_cle_manquante(cmd::sauvegarder_preferences::nom, "preferences"));
     auto modifier = [gardees, c = std::move(*a.changements), r = a.retirees.value_or(std::vector<std::string>{}),
-                     h = std::move(a.morceauxHistorique)] {
-      return echec(gardees->modifier([&](Preferences& p) { return appliquer_changements(p, c, r, h ? &*h : nullptr); }));
+                     h = std::move(a.morceauxHistorique), n = std::move(a.morceauxEcoutes)] {
+      // The keys the change may touch: those it names, those it leaves out, and the pieces'.
+      std::vector<std::string> cles;
+      if (c.is_object())
+        for (const auto& [cle, v] : c.items()) cles.push_back(cle);
+      cles.insert(cles.end(), r.begin(), r.end());
+      if (h) cles.push_back("historique");
+      if (n) cles.push_back("nombreEcoutes");
+      return echec(gardees->modifier(
+          cles, [&](Preferences& p) { return appliquer_changements(p, c, r, h ? &*h : nullptr, n ? &*n : nullptr); }));
     };
     co_return reponse(co_await sur_fil_etat(std::move(modifier)));
   });
-  enregistrer<cmd::charger_file_attente>([](SansArguments, const Contexte&) -> Resultat<Json> {
-    return Json(charger_file_attente());
+  enregistrer<cmd::charger_file_attente>([](SansArguments, Contexte) -> asio::awaitable<Resultat<Json>> {
+    // After the saves sent before it, as the preferences' load.
+    auto lire = [] { return charger_file_attente(); };
+    co_return Json(co_await sur_fil_etat(std::move(lire)));
   });
   enregistrer<cmd::sauvegarder_file_attente>([](cmd::sauvegarder_file_attente::Args a, Contexte) -> asio::awaitable<Resultat<Json>> {
     auto ecrire = [contenu = std::move(a.contenu)] { return echec(sauvegarder_file_attente(contenu)); };

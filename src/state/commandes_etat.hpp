@@ -1,7 +1,7 @@
 #pragma once
-// The four persistence commands. Loading and saving the preferences, and saving the queue,
-// are tasks: a record of megabytes is read, checked and written off the main thread, on
-// the state files' own thread, one call at a time in the order they come.
+// The four persistence commands, all tasks: a record or a queue of megabytes is read,
+// checked and written off the main thread, on the state files' own thread, one call at a
+// time in the order they come.
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,17 +35,23 @@ struct sauvegarder_preferences {
   // kept list's entries debut to fin excluded, the pieces' ranges ascending and apart) or
   // `{"nouvelles":[entry, ...]}` (entries read as in a whole record). Pieces that don't fit
   // the kept list fail (HISTORIQUE_GARDE_DIFFERENT) and the whole record is needed.
+  // The play counts may come likewise as `morceauxEcoutes`, what changed in the kept map:
+  // `{"changees":{path: count, ...}, "retirees":[path, ...]}` (either may be left out), the
+  // counts read as in a whole record; the map is written in its own order (by path), so the
+  // file is the one a whole save of the same counts writes.
   struct Args {
     std::optional<Preferences> preferences;
     std::optional<Json> changements;
     std::optional<std::vector<std::string>> retirees;
     std::optional<Json> morceauxHistorique;
+    std::optional<Json> morceauxEcoutes;
   };
-  ARGUMENTS(ARGUMENT(preferences), ARGUMENT(changements), ARGUMENT(retirees), ARGUMENT(morceauxHistorique));
+  ARGUMENTS(ARGUMENT(preferences), ARGUMENT(changements), ARGUMENT(retirees), ARGUMENT(morceauxHistorique),
+            ARGUMENT(morceauxEcoutes));
   static constexpr std::string_view HISTORIQUE_GARDE_DIFFERENT =
       "Enregistrement partiel impossible : l'historique garde ne correspond pas";
 };
-struct charger_file_attente { COMMANDE(charger_file_attente, principal); SANS_ARGUMENTS; };
+struct charger_file_attente { COMMANDE(charger_file_attente, tache); SANS_ARGUMENTS; };
 struct sauvegarder_file_attente {
   COMMANDE(sauvegarder_file_attente, tache);
   struct Args { std::string contenu; };

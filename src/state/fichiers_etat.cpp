@@ -1,5 +1,7 @@
 #include "state/fichiers_etat.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -68,6 +70,9 @@ Resultat<Rien> ecrire_etat(const fs::path& cible, std::string_view octets, std::
 
 }  // namespace
 
+// The size of the text last read or written: the next one is about as long.
+static std::atomic<std::size_t> derniere_taille{0};
+
 Resultat<fs::path> chemin_preferences() { return chemin_etat("preferences.json"); }
 Resultat<fs::path> chemin_file_attente() { return chemin_etat("file-attente.json"); }
 
@@ -75,6 +80,7 @@ Preferences charger_preferences() {
   Preferences p;
   if (auto chemin = chemin_preferences()) {
     if (auto texte = lire_etat(*chemin)) {
+      derniere_taille.store(texte->size(), std::memory_order_relaxed);
       // Bytes that are not UTF-8 fail the strict parse as well, wherever they stand.
       if (auto lu = lire_preferences_texte(*texte)) {
         p = std::move(*lu);
@@ -97,7 +103,12 @@ Resultat<Rien> sauvegarder_preferences(const Preferences& p) {
   auto chemin = chemin_preferences();
   if (!chemin) return erreur(chemin.erreur());
   // Building the text can't fail: absent values and non-finite floats are written null.
-  return ecrire_etat(*chemin, texte_joli(p), "Impossible d'ecrire les preferences",
+  // The buffer starts with room for the last text and a little more: one save changes
+  // little of a long record.
+  const std::size_t prevu = derniere_taille.load(std::memory_order_relaxed);
+  std::string texte = texte_joli(p, prevu + prevu / 16);
+  derniere_taille.store(texte.size(), std::memory_order_relaxed);
+  return ecrire_etat(*chemin, texte, "Impossible d'ecrire les preferences",
                      "Impossible de finaliser l'enregistrement des preferences");
 }
 
@@ -115,13 +126,29 @@ Resultat<Rien> PreferencesGardees::sauvegarder(Preferences p) {
   return r;
 }
 
-Resultat<Rien> PreferencesGardees::modifier(const std::function<Resultat<Rien>(Preferences&)>& changer) {
+Resultat<Rien> PreferencesGardees::modifier(const std::vector<std::string>& cles,
+                                           const std::function<Resultat<Rien>(Preferences&)>& changer) {
   std::lock_guard<std::mutex> garde(verrou_);
   if (!garde_) return erreur(std::string(SANS_RECORD_GARDE));
-  Preferences copie = *garde_;
-  if (auto r = changer(copie); !r) return r;
-  auto r = sauvegarder_preferences(copie);
-  if (r) garde_ = std::move(copie);
+  // The named keys' values aside, in a record whose other keys stay at their defaults.
+  using Champ = std::decay_t<decltype(LectureJson<Preferences>::champs[0])>;
+  std::vector<const Champ*> touches;
+  Preferences avant;
+  for (const auto& cle : cles)
+    for (const auto& c : LectureJson<Preferences>::champs)
+      if (c.cle == cle && std::find(touches.begin(), touches.end(), &c) == touches.end()) {
+        touches.push_back(&c);
+        c.copier(*garde_, avant);
+      }
+  auto remettre = [&] {
+    for (const auto* c : touches) c->echanger(avant, *garde_);
+  };
+  if (auto r = changer(*garde_); !r) {
+    remettre();
+    return r;
+  }
+  auto r = sauvegarder_preferences(*garde_);
+  if (!r) remettre();
   return r;
 }
 

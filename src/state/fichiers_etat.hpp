@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/resultat.hpp"
 #include "state/preferences.hpp"
@@ -37,10 +38,13 @@ class PreferencesGardees {
   Preferences charger();
   // sauvegarder_preferences(p); once written, p is kept.
   Resultat<Rien> sauvegarder(Preferences p);
-  // `changer` edits a copy of the kept record (its failure is answered as it is), the copy
-  // is written, and kept once written: a failed write leaves the kept record as it was.
-  // Without a kept record (nothing loaded or written yet), SANS_RECORD_GARDE.
-  Resultat<Rien> modifier(const std::function<Resultat<Rien>(Preferences&)>& changer);
+  // `changer` edits the kept record (its failure is answered as it is), which is written: a
+  // failed change or write leaves the kept record as it was. `cles` names the keys it may
+  // change (a name of no key is passed over): only their values are copied aside, for a
+  // record of megabytes of which a save changes a key or two. Without a kept record
+  // (nothing loaded or written yet), SANS_RECORD_GARDE.
+  Resultat<Rien> modifier(const std::vector<std::string>& cles,
+                          const std::function<Resultat<Rien>(Preferences&)>& changer);
   // `lire` applied to the kept record; none without one.
   std::optional<Json> en_json(const std::function<Json(const Preferences&)>& lire);
 

@@ -35,7 +35,7 @@ Json preferences_en_json(const Preferences& p, bool differees) {
   return o;
 }
 
-std::string texte_joli(const Preferences& p) { return texte_enregistrement(p, true); }
+std::string texte_joli(const Preferences& p, std::size_t prevu) { return texte_enregistrement(p, true, prevu); }
 
 std::string texte_compact(const Preferences& p) { return texte_enregistrement(p, false); }
 

@@ -255,8 +255,9 @@ inline constexpr std::array<std::string_view, 4> CLES_DIFFEREES{"favoris", "nomb
 // The record's keys in table order, without the deferred ones (`differees` false) or only
 // them (true).
 Json preferences_en_json(const Preferences& p, bool differees);
-// preferences.json's form: two-space indentation, no final line break.
-std::string texte_joli(const Preferences& p);
+// preferences.json's form: two-space indentation, no final line break; `prevu` as for
+// texte_enregistrement.
+std::string texte_joli(const Preferences& p, std::size_t prevu = 0);
 // The reply's form: no whitespace.
 std::string texte_compact(const Preferences& p);
 

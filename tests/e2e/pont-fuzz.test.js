@@ -18,7 +18,7 @@ const TABLE = {
   default_raduveva_dir: [], mode_developpement: [], definir_libelle_verbe_ajouter_file: [["libelle", "s"]],
   version_windows: [], ajuster_taille_min_fenetre: [["largeurMin", "f"], ["hauteurMin", "f"]],
   fichiers_demarrage: [], fichiers_ajouter_file_demarrage: [], verifier_fichiers_existants: [["chemins", "vs"]],
-  charger_preferences: [["differees", "b?"]], sauvegarder_preferences: [["preferences", "pref?"], ["changements", "json?"], ["retirees", "vs?"], ["morceauxHistorique", "json?"]], charger_file_attente: [],
+  charger_preferences: [["differees", "b?"]], sauvegarder_preferences: [["preferences", "pref?"], ["changements", "json?"], ["retirees", "vs?"], ["morceauxHistorique", "json?"], ["morceauxEcoutes", "json?"]], charger_file_attente: [],
   sauvegarder_file_attente: [["contenu", "s"]], version_locale_yt_dlp: [], version_locale_ffmpeg: [],
   mettre_a_jour_yt_dlp: [], fetch_info: [["url", "s"], ["cookiesBrowser", "s"]],
   raduveva_video: [["id", "u64"], ["url", "s"], ["quality", "s"], ["outDir", "s"], ["sponsorCategories", "s"],

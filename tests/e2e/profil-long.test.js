@@ -130,8 +130,8 @@ test("un profil d'un an d'usage", async (t) => {
     const r = await dansLaPage(app.driver, function (fini) {
       const envois = [];
       const texteOriginal = texteChangements;
-      texteChangements = function (changements) {
-        const texte = texteOriginal(changements);
+      texteChangements = function () {
+        const texte = texteOriginal.apply(this, arguments);
         envois.push({ taille: texte.length, morceaux: texte.includes('"morceauxHistorique":[{"gardees":[0,250]},{"gardees":[251,10000]}]') });
         return texte;
       };
@@ -168,6 +168,41 @@ test("un profil d'un an d'usage", async (t) => {
     const octets = fs.readFileSync(fichier);
     const ecrit = JSON.parse(octets.toString("utf8"));
     assert.strictEqual(empreinte(ecrit.historique), empreinte(genere.historique.filter((h) => h.id !== 9750)));
+    // The file is byte for byte what a whole save of the same state writes.
+    await dansLaPage(app.driver, function (fini) {
+      invoke("sauvegarder_preferences", null, { texteJson: textePreferences('{"preferences":', "}") }).then(function () { fini(); });
+    });
+    assert.ok(fs.readFileSync(fichier).equals(octets));
+  });
+
+  await t.test("une ecoute n'envoie que son compte, et le fichier est celui qu'ecrit une sauvegarde entiere", async () => {
+    await sauvegardesFinies(app.driver);
+    const deja = joues[3];
+    const nouveau = path.join(dossiers.musique, "jamais-joue.mp3");
+    const r = await dansLaPage(app.driver, function (chemins, fini) {
+      const envois = [];
+      const texteOriginal = texteChangements;
+      texteChangements = function () {
+        const texte = texteOriginal.apply(this, arguments);
+        envois.push(texte);
+        return texte;
+      };
+      const debut = performance.now();
+      for (const chemin of chemins) enregistrerEcoute({ chemin: chemin });
+      chaineSauvegardePreferences.then(function () {
+        const duree = performance.now() - debut;
+        texteChangements = texteOriginal;
+        fini({ envois: envois, duree: duree });
+      });
+    }, [deja, nouveau]);
+    t.diagnostic("two plays saved in " + r.duree.toFixed(1) + " ms: " + r.envois.map((e) => e.length + " bytes").join(", "));
+    // Each save sends the plays' counts (and the recent plays' list), not the 20,000 counts.
+    assert.ok(r.envois.length >= 1 && r.envois.every((e) => e.length < 20000 && !e.includes('"nombreEcoutes"')), r.envois.join("\n"));
+    const octets = fs.readFileSync(fichier);
+    const ecrit = JSON.parse(octets.toString("utf8"));
+    assert.strictEqual(ecrit.nombreEcoutes[deja], genere.nombreEcoutes[deja] + 2);
+    assert.strictEqual(ecrit.nombreEcoutes[nouveau], 1);
+    assert.strictEqual(Object.keys(ecrit.nombreEcoutes).length, Object.keys(genere.nombreEcoutes).length + 1);
     // The file is byte for byte what a whole save of the same state writes.
     await dansLaPage(app.driver, function (fini) {
       invoke("sauvegarder_preferences", null, { texteJson: textePreferences('{"preferences":', "}") }).then(function () { fini(); });

@@ -136,7 +136,8 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
   };
   // The preferences record the host keeps, as the real one does: the last loaded, or the last
   // saved once its answer is a success. A save of the changed keys alone shows the whole
-  // record it leads to in `preferences`, beside its `changements`, `retirees` and `morceauxHistorique` (left out),
+  // record it leads to in `preferences`, beside its `changements`, `retirees`, `morceauxHistorique` and
+  // `morceauxEcoutes` (left out),
   // to the answers and in `appels`.
   let recordHote = null;
   const copie = (v) => JSON.parse(JSON.stringify(v));
@@ -160,6 +161,12 @@ function chargerPage({ reponses: propres = {}, hote = HOTE_DEFAUT, avant = "", a
                 suivant = fin;
                 return gardee.slice(debut, fin);
               });
+            }
+            // The play counts by their changed entries.
+            if (args.morceauxEcoutes) {
+              const ecoutes = { ...(record.nombreEcoutes || {}) };
+              for (const c of args.morceauxEcoutes.retirees || []) delete ecoutes[c];
+              record.nombreEcoutes = Object.assign(ecoutes, args.morceauxEcoutes.changees || {});
             }
             args = { ...args, preferences: record };
           } else {

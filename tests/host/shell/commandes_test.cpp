@@ -40,7 +40,6 @@ class Commandes : public ::testing::Test {
     enregistrer<cmd::ajuster_taille_min_fenetre>(nullptr);
     enregistrer<cmd::fetch_info>(nullptr);
     enregistrer<cmd::mode_developpement>(nullptr);
-    enregistrer<cmd::charger_file_attente>(nullptr);
   }
 };
 
@@ -174,14 +173,14 @@ TEST_F(Commandes, arguments_lus_jusqu_au_corps) {
 }
 
 TEST_F(Commandes, erreur_et_exception_du_corps) {
-  enregistrer<cmd::charger_file_attente>([](SansArguments, const Contexte&) -> Resultat<Json> {
+  enregistrer<cmd::mode_developpement>([](SansArguments, const Contexte&) -> Resultat<Json> {
     return erreur("Impossible de lire : disque absent");
   });
-  EXPECT_EQ(appeler("charger_file_attente"), "err:Impossible de lire : disque absent");
-  enregistrer<cmd::charger_file_attente>([](SansArguments, const Contexte&) -> Resultat<Json> {
+  EXPECT_EQ(appeler("mode_developpement"), "err:Impossible de lire : disque absent");
+  enregistrer<cmd::mode_developpement>([](SansArguments, const Contexte&) -> Resultat<Json> {
     throw std::runtime_error("panne");
   });
-  EXPECT_EQ(appeler("charger_file_attente"), "err:panne");
+  EXPECT_EQ(appeler("mode_developpement"), "err:panne");
   enregistrer<cmd::pause_raduveva>([](cmd::pause_raduveva::Args, Contexte) -> asio::awaitable<Resultat<Json>> {
     throw std::runtime_error("panne en tache");
     co_return Json();
@@ -250,9 +249,9 @@ TEST(JsonAscii, echappe_au_dela_d_ascii_et_garde_la_valeur) {
 // goes as it is, its escapes would make it several times longer.
 TEST_F(Commandes, reponse_en_ascii_quand_elle_en_a_peu_d_autres) {
   std::string reponse;
-  enregistrer<cmd::charger_file_attente>([&reponse](SansArguments, const Contexte&) -> Resultat<Json> { return Json(reponse); });
+  enregistrer<cmd::mode_developpement>([&reponse](SansArguments, const Contexte&) -> Resultat<Json> { return Json(reponse); });
   reponse = "caf\xC3\xA9 \xE2\x99\xAA " + std::string(40, 'a');
-  EXPECT_EQ(appeler("charger_file_attente"), "ok:\"caf\\u00e9 \\u266a " + std::string(40, 'a') + "\"");
+  EXPECT_EQ(appeler("mode_developpement"), "ok:\"caf\\u00e9 \\u266a " + std::string(40, 'a') + "\"");
   reponse = "\xD8\xA3\xD8\xBA\xD9\x86\xD9\x8A\xD8\xA9 1";
-  EXPECT_EQ(appeler("charger_file_attente"), "ok:\"" + reponse + "\"");
+  EXPECT_EQ(appeler("mode_developpement"), "ok:\"" + reponse + "\"");
 }

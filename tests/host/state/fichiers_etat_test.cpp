@@ -352,10 +352,12 @@ void retirer_commandes_etat() {
 
 TEST_F(FichiersEtat, commandes_par_la_table) {
   enregistrer_commandes_etat();
-  // The loading and the saves of the preferences, and the queue's saves, answer from the
-  // task pool; the queue's loading before distribuer returns.
+  // The loading and the saves of the preferences and of the queue answer from the state
+  // thread, never the caller's.
   EXPECT_EQ(appeler("charger_preferences", "{}"), "ok:" + DEFAUT);
-  EXPECT_EQ(appeler("charger_file_attente", "{}"), "ok:\"[]\"");
+  std::thread::id fil_file;
+  EXPECT_EQ(appeler("charger_file_attente", "{}", &fil_file), "ok:\"[]\"");
+  EXPECT_NE(fil_file, std::this_thread::get_id());
 
   ecrire(prefs, "{\"langue\":\"en\"}");
   EXPECT_EQ(appeler("sauvegarder_preferences", R"({"preferences":{"telechargementsSimultanes":-1}})"),
@@ -585,5 +587,59 @@ TEST_F(FichiersEtat, historique_par_morceaux_sur_le_record_garde) {
   EXPECT_EQ(lire(prefs), ecrit);
   EXPECT_EQ(appeler("sauvegarder_preferences", debut + R"([{"gardees":[1,5]}]})"), "ok:null");
   EXPECT_EQ(charger_preferences().historique.front().titre, "T1");
+  retirer_commandes_etat();
+}
+
+TEST_F(FichiersEtat, ecoutes_par_morceaux_sur_le_record_garde) {
+  enregistrer_commandes_etat();
+  // Keys that look like array indexes, one beyond ASCII and one past the others in byte
+  // order: the file keeps the map's own order whatever order the change comes in.
+  ecrire(prefs, R"({"langue":"en","nombreEcoutes":{"/m/b.mp3":2,"/m/d.mp3":7,"10":1,"2":4}})");
+  const std::string sans_record = "err:" + std::string(PreferencesGardees::SANS_RECORD_GARDE);
+  const std::string seuls = R"({"changements":{},"morceauxEcoutes":{"changees":{"/m/b.mp3":3}}})";
+  EXPECT_EQ(appeler("sauvegarder_preferences", seuls), sans_record);
+  ASSERT_TRUE(appeler("charger_preferences", "{}").starts_with("ok:"));
+
+  EXPECT_EQ(appeler("sauvegarder_preferences",
+                    R"({"changements":{"themeMode":"sombre"},"morceauxEcoutes":{"changees":{"/m/\u00e9t\u00e9.mp3":1,)"
+                    R"("/m/b.mp3":3,"1":9},"retirees":["/m/d.mp3","/m/absent.mp3"]}})"),
+            "ok:null");
+  Preferences attendu = charger_preferences();
+  EXPECT_EQ(attendu.nombreEcoutes, (std::map<std::string, std::uint32_t>{
+                                       {"/m/b.mp3", 3}, {"/m/\xC3\xA9t\xC3\xA9.mp3", 1}, {"1", 9}, {"10", 1}, {"2", 4}}));
+  EXPECT_EQ(attendu.themeMode, "sombre");
+  EXPECT_EQ(attendu.langue, "en");
+  const std::string ecrit = lire(prefs);
+  EXPECT_EQ(ecrit, texte_joli(attendu));
+  // The same counts sent whole, keys in the page's order, write the same bytes.
+  EXPECT_EQ(appeler("sauvegarder_preferences",
+                    R"({"preferences":{"themeMode":"sombre","langue":"en","nombreEcoutes":{"1":9,"2":4,"10":1,)"
+                    R"("/m/b.mp3":3,"/m/\u00e9t\u00e9.mp3":1}}})"),
+            "ok:null");
+  EXPECT_EQ(lire(prefs), ecrit);
+
+  // A bad count is refused with a whole record's text, the counts standing where their key
+  // would in byte order; a change of no known form is refused; neither writes anything.
+  const std::string entier_mauvais = appeler("sauvegarder_preferences", R"({"preferences":{"nombreEcoutes":{"/a":-1}}})");
+  ASSERT_TRUE(entier_mauvais.starts_with("err:invalid args `preferences`")) << entier_mauvais;
+  const std::string langue_mauvaise = appeler("sauvegarder_preferences", R"({"preferences":{"langue":5}})");
+  const std::string theme_mauvais = appeler("sauvegarder_preferences", R"({"preferences":{"themeMode":5}})");
+  const std::string debut = R"({"changements":{},"morceauxEcoutes":)";
+  const std::string forme = "err:invalid args `morceauxEcoutes` for command `sauvegarder_preferences`: invalid type: ";
+  const std::pair<std::string, std::string> cas[] = {
+      {debut + R"({"changees":{"/a":-1}}})", entier_mauvais},
+      {R"({"changements":{"langue":5},"morceauxEcoutes":{"changees":{"/a":-1}}})", langue_mauvaise},
+      {R"({"changements":{"themeMode":5},"morceauxEcoutes":{"changees":{"/a":-1}}})", entier_mauvais},
+      {R"({"changements":{"themeMode":5},"morceauxEcoutes":{"changees":{"/a":1}}})", theme_mauvais},
+      {debut + "5}", forme + "integer `5`, expected a change of the play counts"},
+      {debut + R"({"changees":{},"autres":[]}})", forme + "map, expected a change of the play counts"},
+      {debut + R"({"retirees":[1]}})", forme + "sequence, expected a sequence of paths"},
+  };
+  for (const auto& [args, attendu_texte] : cas) EXPECT_EQ(appeler("sauvegarder_preferences", args), attendu_texte) << args;
+  EXPECT_EQ(lire(prefs), ecrit);
+  // Nor the kept record: the counts applied before the bad key are put back.
+  EXPECT_EQ(appeler("sauvegarder_preferences", R"({"changements":{"langue":"de"}})"), "ok:null");
+  attendu.langue = "de";
+  EXPECT_EQ(lire(prefs), texte_joli(attendu));
   retirer_commandes_etat();
 }

@@ -137,11 +137,13 @@ test("une sauvegarde refusee: une ligne du journal a chaque fois, une notificati
   assert.strictEqual(notifications[3][0], "Enregistrement impossible : Impossible d'ecrire la file d'attente : Disk full");
 });
 
-// The keys each save sent (the history last when it went by pieces), its keys left out, and
-// the record the host keeps.
+// The keys each save sent (the history, then the play counts, last when they went by pieces),
+// its keys left out, and the record the host keeps.
 const instantane = (p) => JSON.parse(JSON.stringify(p.page("instantanePreferences()")));
 const envoisPartiels = (p) => p.appels.filter((a) => a[0] === "sauvegarder_preferences")
-  .map((a) => [[...Object.keys(a[1].changements || {}), ...(a[1].morceauxHistorique ? ["historique"] : [])], a[1].retirees || []]);
+  .map((a) => [[...Object.keys(a[1].changements || {}), ...(a[1].morceauxHistorique ? ["historique"] : []),
+    ...(a[1].morceauxEcoutes ? ["nombreEcoutes"] : [])], a[1].retirees || []]);
+const envoisEcoutes = (p) => p.appels.filter((a) => a[0] === "sauvegarder_preferences").map((a) => a[1].morceauxEcoutes);
 
 test("une sauvegarde n'envoie que les cles changees depuis ce que l'hote garde, et rien quand rien n'a change", async () => {
   const h = (id) => ({ id, type: "video", titre: `V${id}`, vignette: null, sousTitre: "", qualiteValeur: "720", dateAjout: id,
@@ -166,6 +168,7 @@ test("une sauvegarde n'envoie que les cles changees depuis ce que l'hote garde, 
   await p.repondre();
   assert.deepStrictEqual(envoisPartiels(p).slice(1),
     [[["themeMode"], []], [["dernieresEcoutes", "nombreEcoutes"], []], [["historique"], []]]);
+  assert.deepStrictEqual(envoisEcoutes(p)[2], { changees: { "/m/a.mp3": 3 } }, "a play sends its count alone");
   const garde = p.recordHote();
   assert.strictEqual(garde.themeMode, "sombre");
   assert.deepStrictEqual(garde.nombreEcoutes, { "/m/a.mp3": 3 });
@@ -244,6 +247,7 @@ for (const [avant, apres] of [["textes prepares", ""], ["textes a la sauvegarde"
     assert.ok(!cles.includes("historique") && !cles.includes("playlists"), "the values the apply kept as they were stay the host's");
     await p.repondre();
     assert.deepStrictEqual(p.recordHote().nombreEcoutes, { "/m/a.mp3": 2 });
+    assert.deepStrictEqual(envoisEcoutes(p)[0], { changees: { "/m/a.mp3": 2 }, retirees: ["/m/b.mp3"] });
     assert.strictEqual(p.recordHote().favoris[0].chemin, "/m/c.mp3");
     // Changed in place before any save (the live history is the loaded list itself): sent.
     const q = await pageSauvegardes({ historique: [{ id: 1, type: "video", titre: "V" }] }, {}, { apres });
@@ -318,4 +322,31 @@ test("un hote qui ne garde aucun record recoit le record entier, puis seulement 
   p.page('basculerMode("verre")');
   await p.horloge.avancer(0);
   assert.deepStrictEqual(envoisPartiels(p).at(-1), [["themeMode"], []]);
+});
+
+test("les ecoutes vont par leurs comptes changes: une sauvegarde refusee les renvoie, un hote qui ne peut pas les appliquer recoit le record entier", async () => {
+  const p = await pageSauvegardes({ nombreEcoutes: { "/m/a.mp3": 2, "/m/b.mp3": 5, ["__proto__"]: 1 } });
+  p.page("sauvegarderPreferences()");
+  await p.repondre();
+  // A failed write: the next save sends its counts with the new ones. (Each play asks for
+  // a save: those asked for while one runs make one more.)
+  p.page('enregistrerEcoute({ chemin: "/m/a.mp3" })');
+  await p.repondre("Impossible d'ecrire les preferences : No space left on device");
+  p.page('enregistrerEcoute({ chemin: "__proto__" }); enregistrerEcoute({ chemin: "/m/c.mp3" }); enregistrerEcoute({ chemin: "/m/a.mp3" })');
+  await p.repondre();
+  await p.repondre();
+  assert.deepStrictEqual(envoisEcoutes(p).slice(-3), [{ changees: { "/m/a.mp3": 3 } }, { changees: { "/m/a.mp3": 3, ["__proto__"]: 2 } },
+    { changees: { "/m/a.mp3": 4, "/m/c.mp3": 1 } }]);
+  assert.deepStrictEqual(p.recordHote(), instantane(p));
+  // A host that can't apply them gets the whole record, and the next play goes by its count again.
+  p.page('enregistrerEcoute({ chemin: "/m/b.mp3" })');
+  await p.repondre("Enregistrement partiel impossible : aucun record des preferences charge");
+  const envois = p.appels.filter((a) => a[0] === "sauvegarder_preferences").map((a) => a[1]);
+  assert.strictEqual(envois.at(-1).preferences.nombreEcoutes["/m/b.mp3"], 6);
+  assert.ok(!envois.at(-1).changements, "the whole record");
+  await p.repondre();
+  p.page('enregistrerEcoute({ chemin: "/m/b.mp3" })');
+  assert.deepStrictEqual(envoisEcoutes(p).at(-1), { changees: { "/m/b.mp3": 7 } });
+  await p.repondre();
+  assert.deepStrictEqual(p.recordHote(), instantane(p));
 });

@@ -23,7 +23,7 @@ function enregistrerClePreference(cle) {
   }
 }
 
-// groupe: { nom, cles: { cle: { defaut, min?, max?, lire, version?, texte?, elements?, retenirElements? } }, appliquer(valeurs, stocke)? }
+// groupe: { nom, cles: { cle: { defaut, min?, max?, lire, version?, texte?, elements?, retenirElements?, changementsDepuis? } }, appliquer(valeurs, stocke)? }
 // `version()`, for a large value: anything that changes whenever the value does, so that a
 // save writes the value again only then; `texte()`: the value's JSON text, when its owner
 // keeps parts of it written. `elements()`, for a large array whose owner keeps each
@@ -31,6 +31,10 @@ function enregistrerClePreference(cle) {
 // sends the host what changed in it element by element (texteChangements), and
 // `retenirElements(valeur, textes)` is handed the texts of the elements of the value as
 // loaded, built after the start, for the owner to keep while they are its own.
+// `changementsDepuis(version)`, for a large object whose owner follows its changes: what
+// changed in it since its `version()` was `version`, as { changees: { member: value },
+// retirees: [member] }, or null when the owner can't tell; a save then sends the host those
+// entries alone (CLES_PAR_ENTREES), without writing or comparing the value's text.
 // `valeurs` holds each key's stored value made sound: of the default's kind, within its
 // bounds, else the default (see valeurPreference).
 function declarerPreferences(groupe) {
@@ -160,10 +164,11 @@ function clesPreferences() {
   return [...DECLARATIONS_PREFERENCES.keys(), ...PREFERENCES_EN_ATTENTE];
 }
 
-// Key -> the key's text in the record (undefined when left out), for every key.
-function textesClesPreferences() {
+// Key -> the key's text in the record (undefined when left out), for every key but those
+// of `sauf`.
+function textesClesPreferences(sauf) {
   const textes = new Map();
-  for (const cle of clesPreferences()) textes.set(cle, texteClePreferences(cle));
+  for (const cle of clesPreferences()) if (!sauf || !sauf.has(cle)) textes.set(cle, texteClePreferences(cle));
   return textes;
 }
 
@@ -259,14 +264,22 @@ const TEXTE_CHANGE = Symbol("change");
 // sends the whole record.
 const PARTIEL_IMPOSSIBLE = "Enregistrement partiel impossible : ";
 
+// Key -> the owner's version whose value the host holds, for a key whose declaration has
+// `changementsDepuis`, when it is known.
+const versionsAcquittees = new Map();
+// The play counts, whose host reads their change by entries (morceauxEcoutes).
+const CLES_PAR_ENTREES = { nombreEcoutes: "morceauxEcoutes" };
+
 function acquitterChargement(p) {
   textesAcquittes.clear();
   elementsAcquittes.clear();
+  versionsAcquittees.clear();
   for (const [cle, valeur] of Object.entries(p)) acquitterValeurChargee(cle, valeur);
 }
 
 function acquitterValeurChargee(cle, valeur) {
   const declaration = DECLARATIONS_PREFERENCES.get(cle);
+  versionsAcquittees.delete(cle);
   const grande = valeur !== null && typeof valeur === "object";
   if (grande && (!declaration || typeof declaration.version === "function")) textesAcquittes.set(cle, { stocke: valeur });
   else textesAcquittes.set(cle, JSON.stringify(valeur));
@@ -279,17 +292,22 @@ function acquitterValeurChargee(cle, valeur) {
 function suivreVersionsChargees(cles) {
   for (const [cle, acquis] of textesAcquittes) {
     if (cles && !cles.has(cle)) continue;
-    if (typeof acquis !== "object" || "version" in acquis) continue;
+    if (typeof acquis !== "object" || "version" in acquis || "parVersion" in acquis) continue;
     const declaration = DECLARATIONS_PREFERENCES.get(cle);
     if (!declaration) continue;
     if (clesNonAppliquees.has(cle) || typeof declaration.version !== "function") textesAcquittes.set(cle, JSON.stringify(acquis.stocke));
-    else acquis.version = declaration.version();
+    else {
+      acquis.version = declaration.version();
+      // The live value as applied is the loaded one, but for what the owner's changes tell.
+      if (typeof declaration.changementsDepuis === "function") versionsAcquittees.set(cle, acquis.version);
+    }
   }
 }
 
 // For a group's apply whose live value is no longer the stored one (entries that came
 // before the stored ones joined them): the next save sends it.
 function valeurChargeeModifiee(cle) {
+  versionsAcquittees.delete(cle);
   const acquis = textesAcquittes.get(cle);
   if (acquis !== undefined && typeof acquis === "object") acquis.version = TEXTE_CHANGE;
   else textesAcquittes.set(cle, TEXTE_CHANGE);
@@ -299,6 +317,8 @@ function texteAcquis(cle) {
   const acquis = textesAcquittes.get(cle);
   if (acquis === undefined || typeof acquis !== "object") return acquis;
   const declaration = DECLARATIONS_PREFERENCES.get(cle);
+  // Acknowledged by its entries: the host holds the live value of that version.
+  if ("parVersion" in acquis) return declaration && declaration.version() === acquis.parVersion ? texteClePreferences(cle) : TEXTE_CHANGE;
   if ("version" in acquis && declaration && declaration.version() !== acquis.version) return TEXTE_CHANGE;
   const texte = JSON.stringify(acquis.stocke);
   textesAcquittes.set(cle, texte);
@@ -307,8 +327,9 @@ function texteAcquis(cle) {
 
 // The keys whose text differs from the host's: key -> the text to send, or undefined for a
 // key now left out (the host stores its default). A key the host holds that no declaration
-// names any more is left out, as in a whole record.
-function changementsPreferences(textes) {
+// names any more is left out, as in a whole record. The keys of `parEntrees` go by their
+// entries (entreesChangees), not in `textes`.
+function changementsPreferences(textes, parEntrees = new Map()) {
   const changements = new Map();
   for (const [cle, texte] of textes) {
     if (texte !== texteAcquis(cle)) changements.set(cle, texte);
@@ -320,10 +341,42 @@ function changementsPreferences(textes) {
       textesAcquittes.set(cle, texte);
       const elements = elementsEcrits(cle, texte);
       if (elements) elementsAcquittes.set(cle, elements);
+      retenirVersionAcquittee(cle, texte);
     }
   }
-  for (const cle of textesAcquittes.keys()) if (!textes.has(cle)) changements.set(cle, undefined);
+  for (const cle of textesAcquittes.keys()) if (!textes.has(cle) && !parEntrees.has(cle)) changements.set(cle, undefined);
   return changements;
+}
+
+// The text the host now holds for a key followed by its entries: the version it was written
+// from, when the save wrote it (texteClePreferences).
+function retenirVersionAcquittee(cle, texte) {
+  if (!Object.prototype.hasOwnProperty.call(CLES_PAR_ENTREES, cle)) return;
+  const connu = textesPreferences.get(cle);
+  if (texte !== undefined && connu && "version" in connu && connu.texte === texte) versionsAcquittees.set(cle, connu.version);
+  else versionsAcquittees.delete(cle);
+}
+
+// Key -> { version, changees, retirees }: for each key followed by its entries whose host
+// value's version is known, what changed since, as its owner tells (nothing when the
+// version is the same). A key whose owner can't tell goes by its text.
+function entreesChangees() {
+  const parEntrees = new Map();
+  for (const cle of Object.keys(CLES_PAR_ENTREES)) {
+    const declaration = DECLARATIONS_PREFERENCES.get(cle);
+    if (!declaration || typeof declaration.changementsDepuis !== "function" || clesNonAppliquees.has(cle)) continue;
+    if (!versionsAcquittees.has(cle)) continue;
+    const depuis = versionsAcquittees.get(cle);
+    const version = declaration.version();
+    const c = declaration.changementsDepuis(depuis);
+    if (!c) continue;
+    parEntrees.set(cle, { version: version, changees: c.changees || {}, retirees: c.retirees || [] });
+  }
+  return parEntrees;
+}
+
+function entreesVides(e) {
+  return e.retirees.length === 0 && Object.keys(e.changees).length === 0;
 }
 
 // The elements of the key's array the save writes, when they are known (texteClePreferences).
@@ -379,7 +432,7 @@ function texteMorceaux(morceaux) {
 // another owner with `elements` is sent whole.
 const CLES_PAR_MORCEAUX = { historique: "morceauxHistorique" };
 
-function texteChangements(changements) {
+function texteChangements(changements, parEntrees = new Map()) {
   const morceaux = ['{"changements":{'];
   const retirees = [];
   const parMorceaux = [];
@@ -389,6 +442,13 @@ function texteChangements(changements) {
     if (texte === undefined) retirees.push(cle);
     else if (nouveaux) parMorceaux.push("," + JSON.stringify(CLES_PAR_MORCEAUX[cle]) + ":", texteMorceaux(morceauxElements(anciens, nouveaux)));
     else morceaux.push((morceaux.length > 1 ? "," : "") + JSON.stringify(cle) + ":", texte);
+  }
+  for (const [cle, e] of parEntrees) {
+    if (entreesVides(e)) continue;
+    const membres = [];
+    if (Object.keys(e.changees).length) membres.push('"changees":' + JSON.stringify(e.changees));
+    if (e.retirees.length) membres.push('"retirees":' + JSON.stringify(e.retirees));
+    parMorceaux.push("," + JSON.stringify(CLES_PAR_ENTREES[cle]) + ":{" + membres.join(",") + "}");
   }
   morceaux.push("}" + (retirees.length ? ',"retirees":' + JSON.stringify(retirees) : ""), ...parMorceaux, "}");
   return morceaux.join("");
@@ -424,7 +484,8 @@ const TRANCHE_TEXTES_CHARGES = 200;
 function preparerTextesCharges() {
   const cles = [...textesAcquittes.keys()].filter(function (cle) {
     const acquis = textesAcquittes.get(cle);
-    return typeof acquis === "object" && "version" in acquis && DECLARATIONS_PREFERENCES.has(cle);
+    // A key followed by its entries needs no text while its owner can tell its changes.
+    return typeof acquis === "object" && "version" in acquis && DECLARATIONS_PREFERENCES.has(cle) && !versionsAcquittees.has(cle);
   });
   let travail = null;
   function suivant() {
@@ -474,13 +535,19 @@ function preparerTextesCharges() {
   setTimeout(etape, 0);
 }
 
-function acquitter(changements) {
+function acquitter(changements, parEntrees = new Map()) {
   for (const [cle, texte] of changements) {
     const elements = texte === undefined ? null : elementsEcrits(cle, texte);
     if (texte === undefined) textesAcquittes.delete(cle);
     else textesAcquittes.set(cle, texte);
     if (elements) elementsAcquittes.set(cle, elements);
     else elementsAcquittes.delete(cle);
+    retenirVersionAcquittee(cle, texte);
+  }
+  for (const [cle, e] of parEntrees) {
+    textesAcquittes.set(cle, { parVersion: e.version });
+    elementsAcquittes.delete(cle);
+    versionsAcquittees.set(cle, e.version);
   }
 }
 
@@ -492,15 +559,19 @@ function sauvegarderPreferencesEntieres() {
     .then(function () {
       textesAcquittes.clear();
       elementsAcquittes.clear();
+      versionsAcquittees.clear();
       acquitter(textes);
     });
 }
 
 function lancerSauvegardePreferences() {
-  let changements, texte;
+  let changements, parEntrees, texte;
   try {
-    changements = changementsPreferences(textesClesPreferences());
-    if (changements.size > 0) texte = texteChangements(changements);
+    parEntrees = entreesChangees();
+    changements = changementsPreferences(textesClesPreferences(parEntrees), parEntrees);
+    if (changements.size > 0 || [...parEntrees.values()].some(function (e) { return !entreesVides(e); })) {
+      texte = texteChangements(changements, parEntrees);
+    }
   } catch (e) {
     log("Impossible d'enregistrer les preferences : " + e);
     return Promise.resolve();
@@ -509,7 +580,7 @@ function lancerSauvegardePreferences() {
   if (texte === undefined) return Promise.resolve();
   sauvegardePreferencesEnCours = true;
   return invoke("sauvegarder_preferences", null, { texteJson: texte })
-    .then(function () { acquitter(changements); },
+    .then(function () { acquitter(changements, parEntrees); },
       function (e) {
         if (texteErreur(e).startsWith(PARTIEL_IMPOSSIBLE)) return sauvegarderPreferencesEntieres();
         throw e;

@@ -352,7 +352,9 @@ const LIGNES_FILE_ATTENTE_PAR_TRANCHE = 40;
 // A new drawing drops the slices still due from the previous one.
 let generationDessinFileAttente = 0;
 
-function dessinerFileAttente() {
+// `restauration`: the start's drawing, under the loading screen: the page lays itself out
+// once it is shown, nothing needs a layout forced now.
+function dessinerFileAttente(restauration) {
   const liste = document.getElementById("file-attente-liste");
   if (liste) {
     const generation = ++generationDessinFileAttente;
@@ -371,7 +373,7 @@ function dessinerFileAttente() {
     if (section) section.hidden = entrees.length === 0;
   }
   mettreAJourBadgeTelecharger();
-  forcerRafraichissementAffichage();
+  if (restauration !== true) forcerRafraichissementAffichage();
 }
 
 function rendreFileAttente() {
@@ -543,7 +545,10 @@ declarerPreferences({
 async function restaurerFileAttente() {
   try {
     const texte = await lectureDemarrage("charger_file_attente");
-    const entrees = JSON.parse(texte, relecteurJsonFileAttente);
+    // A reviver costs a call per value: a text that can't hold a tagged Set or Map (no tag,
+    // no escape that could spell one) is read without it.
+    const balise = texte.includes("__type") || texte.includes("\\");
+    const entrees = balise ? JSON.parse(texte, relecteurJsonFileAttente) : JSON.parse(texte);
     if (!Array.isArray(entrees) || entrees.length === 0) return;
     for (const entree of entrees) {
       if (entree.type === "video") {
@@ -555,7 +560,7 @@ async function restaurerFileAttente() {
     fileAttente = entrees;
     prochainIdFileAttente = entrees.reduce(function (max, e) { return Math.max(max, (Number(e.id) || 0) + 1); }, prochainIdFileAttente);
     // Drawn only: the file already holds this queue, and the next change saves it.
-    dessinerFileAttente();
+    dessinerFileAttente(true);
   } catch (e) {
     log("Impossible de restaurer la file d'attente : " + e);
   }

@@ -35,6 +35,15 @@ let generationBlocsEcoutes = 0;
 // Paths first played while the blocks are built, in that order.
 let cheminsNouveauxPendantBlocs = [];
 
+// The counts' changes since the apply, for a save that sends only those: { version, chemin }
+// for each play, in order. `baseJournalEcoutes`, the version from which it tells every
+// change; `correctionsBaseEcoutes`, what the apply changed in the loaded counts (the paths
+// of counts it refused).
+let journalEcoutes = [];
+let baseJournalEcoutes = 0;
+let correctionsBaseEcoutes = [];
+const PLAFOND_JOURNAL_ECOUTES = 8192;
+
 declarerPreferences({
   nom: "ecoutes",
   cles: {
@@ -51,6 +60,7 @@ declarerPreferences({
       version: function () { return versionNombreEcoutes; },
       lire: function () { return Object.assign({}, nombreEcoutesParChemin); },
       texte: texteJsonNombreEcoutes,
+      changementsDepuis: changementsEcoutesDepuis,
     },
   },
   appliquer(v) {
@@ -58,9 +68,13 @@ declarerPreferences({
     dernieresEcoutesSet = new Set(Array.isArray(v.dernieresEcoutes) ? v.dernieresEcoutes.filter(function (c) { return typeof c === "string"; }) : []);
     nombreEcoutesParChemin = Object.create(null);
     versionNombreEcoutes++;
+    journalEcoutes = [];
+    baseJournalEcoutes = versionNombreEcoutes;
+    correctionsBaseEcoutes = [];
     if (v.nombreEcoutes && typeof v.nombreEcoutes === "object" && !Array.isArray(v.nombreEcoutes)) {
       for (const [chemin, n] of Object.entries(v.nombreEcoutes)) {
         if (typeof n === "number" && Number.isFinite(n) && n > 0) nombreEcoutesParChemin[chemin] = Math.trunc(n);
+        if (nombreEcoutesParChemin[chemin] !== n) correctionsBaseEcoutes.push(chemin);
       }
     }
     preparerBlocsEcoutes();
@@ -144,9 +158,41 @@ function enregistrerEcoute(fichier) {
   nombreEcoutesParChemin[chemin] = (nombreEcoutesParChemin[chemin] || 0) + 1;
   versionNombreEcoutes++;
   noterEcouteDansBlocs(chemin);
+  noterEcouteDansJournal(chemin);
   rafraichirCompteurLesPlusEcoutes();
   rafraichirDetailSiOuvert("les-plus-ecoutes");
   sauvegarderPreferences();
+}
+
+// -- the counts' changes -------------------------------------------------------------------
+
+function noterEcouteDansJournal(chemin) {
+  journalEcoutes.push({ version: versionNombreEcoutes, chemin: chemin });
+  if (journalEcoutes.length <= PLAFOND_JOURNAL_ECOUTES) return;
+  // The oldest half forgotten: every change after the last of them is still told.
+  const oublies = journalEcoutes.splice(0, PLAFOND_JOURNAL_ECOUTES / 2);
+  baseJournalEcoutes = oublies[oublies.length - 1].version;
+  correctionsBaseEcoutes = [];
+}
+
+// The counts changed since `version`, or null before the journal's base.
+function changementsEcoutesDepuis(version) {
+  if (typeof version !== "number" || version < baseJournalEcoutes || version > versionNombreEcoutes) return null;
+  // Without a prototype: a path such as "__proto__" is a member like any other.
+  const changees = Object.create(null);
+  const retirees = [];
+  for (let i = journalEcoutes.length - 1; i >= 0 && journalEcoutes[i].version > version; i--) {
+    const chemin = journalEcoutes[i].chemin;
+    if (!(chemin in changees)) changees[chemin] = nombreEcoutesParChemin[chemin];
+  }
+  if (version === baseJournalEcoutes) {
+    for (const chemin of correctionsBaseEcoutes) {
+      if (chemin in changees) continue;
+      if (chemin in nombreEcoutesParChemin) changees[chemin] = nombreEcoutesParChemin[chemin];
+      else retirees.push(chemin);
+    }
+  }
+  return { changees: changees, retirees: retirees };
 }
 
 // -- the counts' text by blocks ------------------------------------------------------------
