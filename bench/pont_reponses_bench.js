@@ -7,7 +7,7 @@
 // - the page's time from the call to its value, parsed and checked equal;
 // - the bridge's own step on the host's main thread, from its milestones (the bridge marks
 //   each reply of 64 KiB or more with its cost): the longest the reply holds that thread at once
-//   (a reply read from the scheme is then streamed in pieces of a few KiB);
+//   (for a reply the page reads from the loopback server, only its token crosses there);
 // - the host's main thread's CPU time over the whole call (its schedstat), beside the same
 //   for a call with an empty reply, which is the floor of the page driver's own work.
 "use strict";

@@ -29,17 +29,27 @@
     if (Object.prototype.hasOwnProperty.call(rep, "err")) throw rep.err;
     return rep.ok;
   }
-  // From the loopback server, which writes it in a few large pieces (the host sends no
-  // token when that server did not start). Decoded as UTF-8, as the engine reads the host's
-  // text.
-  const decodeur = new TextDecoder();
+  // From the loopback server, in one answer of known length (the host sends no token when
+  // that server did not start). Decoded as UTF-8, as the engine reads the host's text, and
+  // piece by piece as the pieces come: the decoding fills the waits between them instead of
+  // following the last one.
   function lireReponse(jeton) {
     const adresse = BASE_MEDIA + "__reponse/" + jeton;
     return fetch(adresse, { cache: "no-store", credentials: "omit" }).then(function (res) {
       if (!res.ok) throw res.status;
-      return res.arrayBuffer();
-    }).then(function (octets) {
-      return decodeur.decode(octets);
+      const lecteur = res.body.getReader();
+      const decodeur = new TextDecoder();
+      const morceaux = [];
+      return (function suivant() {
+        return lecteur.read().then(function (r) {
+          if (r.done) {
+            morceaux.push(decodeur.decode());
+            return morceaux.join("");
+          }
+          morceaux.push(decodeur.decode(r.value, { stream: true }));
+          return suivant();
+        });
+      })();
     }).catch(function (e) {
       throw "the host's reply could not be read (" + (e && e.message || e) + ")";
     });

@@ -118,3 +118,38 @@ test("grandes reponses lues une fois, echecs rejetes", async (t) => {
   const autre = await fetch(r.adresse);
   assert.strictEqual(autre.status, 403);
 });
+
+// A reply its page never read goes with that page: after a reload its token is spent, while
+// one of a page still there is read once, whole.
+test("une grande reponse non lue s'en va quand sa page se recharge", async (t) => {
+  const app = await demarrerApplication();
+  t.after(() => app.fermer());
+  // Two large replies the page asks for and leaves waiting: their reads never start.
+  const lesJetons = () => dansLaPage(app.driver, function (fini) {
+    const inv = window.__CADRE__.core.invoke;
+    const vraiFetch = window.fetch;
+    const adresses = [];
+    window.fetch = function (adresse, options) {
+      if (!String(adresse).includes("__reponse/")) return vraiFetch.call(window, adresse, options);
+      adresses.push(String(adresse));
+      return Promise.reject(new TypeError("not read"));
+    };
+    const texte = "z".repeat(3 << 20);
+    inv("sauvegarder_file_attente", { contenu: texte })
+      .then(() => Promise.allSettled([inv("charger_file_attente"), inv("charger_file_attente")]))
+      .then(() => { window.fetch = vraiFetch; fini(adresses); }, (e) => fini(String(e)));
+  });
+  // As the page's own reads are sent: with the application's origin.
+  const lire = (adresse) => fetch(adresse, { headers: { Origin: "app://localhost" } });
+  const [gardee, oubliee] = await lesJetons();
+  assert.ok(gardee && oubliee && gardee !== oubliee, `${gardee} ${oubliee}`);
+  const lue = await lire(gardee);
+  assert.strictEqual(lue.status, 200);
+  assert.strictEqual(JSON.parse(await lue.text()).ok.length, 3 << 20);
+  await app.driver.navigate().refresh();
+  await app.driver.wait(() => app.driver.executeScript("return !!(window.__CADRE__ && document.readyState === 'complete')"), 30000);
+  assert.strictEqual((await lire(oubliee)).status, 404);
+  // The reloaded page's own large replies wait for it as before.
+  const [neuve] = await lesJetons();
+  assert.strictEqual((await lire(neuve)).status, 200);
+});
