@@ -158,3 +158,27 @@ test("teinte, dossier parent et nom de dossier", async () => {
     assert.strictEqual(p.page("nomDossier")(chemin), nom, chemin);
   }
 });
+
+test("les cles d'artiste d'une grande bibliotheque se font par pas; demandees entre deux, elles sont finies d'un coup et les memes", async () => {
+  // Album votes that cross the steps' boundaries: each album's tracks are spread over the whole list.
+  const liste = Array.from({ length: 4500 }, (_, i) => fichier(`/b/p${i}.mp3`, {
+    album: "Album " + (i % 30), artiste: i % 30 === 0 ? (i < 3000 ? "Rare" : "Frequent") : i % 3 === 0 ? "nova - x" : "Nova feat.com",
+  }));
+  const p = await bibliotheque({ "/b": liste });
+  await p.horloge.avancer(3000);
+  const attendues = [...p.page("calculerCleArtistePourFichiers(fichiersAudioEtVideo())")];
+  const groupesAttendus = groupes(p, "calculerGroupesArtistesBibliotheque()");
+  assert.deepStrictEqual([...new Set(attendues)].sort(), ["Nova", "Rare", "nova"]);
+
+  // Each step outlasts a slice's budget: the keys take several slices.
+  p.page("(() => { let t = 0; performance.now = () => (t += 1000); })()");
+  p.page("rafraichirBibliotheque()");
+  await p.horloge.avancer(0);
+  await p.horloge.avancer(20);
+  assert.ok(p.page("etapesBibliothequeEnAttente()") > 0);
+  assert.ok(!p.page("valeursDeriveesBibliotheque.has('cles artistes')"), "still in steps");
+  assert.deepStrictEqual([...p.page("calculerCleArtistePourBibliotheque().cles")], attendues);
+  await p.horloge.avancer(5000);
+  assert.strictEqual(p.page("etapesBibliothequeEnAttente()"), 0);
+  assert.deepStrictEqual(groupes(p, "calculerGroupesArtistesBibliotheque()"), groupesAttendus);
+});

@@ -167,7 +167,7 @@ function dossierSourceDe(chemin) {
 // spreads over several slices (see executerEtapesBibliotheque).
 function rendreVuesBibliotheque(parties) {
   const p = parties || {};
-  const etapes = [["passe", passeBibliotheque], ["cles artistes", calculerCleArtistePourBibliotheque],
+  const etapes = [["passe", passeBibliotheque], ["cles artistes", etapeClesArtistes],
     ["groupes artistes", calculerGroupesArtistesBibliotheque], ...etapesRangsNoms(), ["morceaux", rendreMorceaux], ["rangs groupes", etapeRangsGroupes],
     ["albums", rendreAlbums], ["artistes", rendreArtistes], ["dossiers musiques", rendreDossiersMusiques]];
   if (p.videos) etapes.push(["videos", rendreVideos], ["dossiers videos", rendreDossiersVideos]);
@@ -178,7 +178,8 @@ function rendreVuesBibliotheque(parties) {
   etapes.push(["indicateurs", rafraichirIndicateursLecture]);
   if (p.accueil) {
     etapes.push(["accueil selection", choisirEtRendreSelectionAccueil], ["accueil albums", choisirEtRendreAlbumsAleatoiresAccueil],
-      ["accueil cartes", choisirEtRendreCartesRapides], ["accueil dossiers", choisirEtRendreDossiersAleatoiresAccueil],
+      ...CARTES_RAPIDES.map(function (c) { return ["accueil carte " + c.cle, function () { choisirEtRendreCarteRapide(c.cle, c.genre); }]; }),
+      ["accueil dossiers", choisirEtRendreDossiersAleatoiresAccueil],
       ["accueil artistes", choisirEtRendreArtistesSimilairesAccueil]);
   }
   // Last, as nothing on screen waits for it: the search's index, after a scan.

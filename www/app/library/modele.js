@@ -209,6 +209,18 @@ function aUnTexte(v) { return typeof v === "string" && v !== ""; }
 
 // Each album goes to the artist most of its tracks name; ties go to the one voted first.
 function calculerCleArtistePourFichiers(fichiers) {
+  const etapes = etapesCleArtistePourFichiers(fichiers);
+  for (;;) {
+    const pas = etapes.next();
+    if (pas.done) return pas.value;
+  }
+}
+
+// The same in steps of a few thousand records (cleaning a tag's text takes several regular
+// expressions, and a large library names thousands of artists).
+const ENREGISTREMENTS_PAR_PAS_CLES_ARTISTES = 2000;
+
+function* etapesCleArtistePourFichiers(fichiers) {
   // A library names far fewer artists than it has files: each tag is cleaned once.
   const nettoyes = new Map();
   const nettoyer = function (brut) {
@@ -217,7 +229,9 @@ function calculerCleArtistePourFichiers(fichiers) {
     return cle;
   };
   const votesParAlbum = new Map();
-  for (const f of fichiers) {
+  for (let i = 0; i < fichiers.length; i++) {
+    if (i > 0 && i % ENREGISTREMENTS_PAR_PAS_CLES_ARTISTES === 0) yield;
+    const f = fichiers[i];
     if (!f || f.typeMedia !== "audio" || !aUnTexte(f.album) || !aUnTexte(f.artiste)) continue;
     const artiste = nettoyer(f.artiste);
     if (!artiste) continue;
@@ -225,6 +239,7 @@ function calculerCleArtistePourFichiers(fichiers) {
     if (!votes) votesParAlbum.set(f.album, (votes = new Map()));
     votes.set(artiste, (votes.get(artiste) || 0) + 1);
   }
+  yield;
   const dominant = new Map();
   for (const [album, votes] of votesParAlbum) {
     let meilleur = null, max = 0;
@@ -233,11 +248,15 @@ function calculerCleArtistePourFichiers(fichiers) {
     dominant.set(album, meilleur);
   }
   const inconnu = texteArtisteInconnu();
-  return fichiers.map(function (f) {
-    if (!aUnTexte(f.artiste)) return inconnu;
-    if (aUnTexte(f.album) && dominant.has(f.album)) return dominant.get(f.album);
-    return nettoyer(f.artiste) || inconnu;
-  });
+  const cles = new Array(fichiers.length);
+  for (let i = 0; i < fichiers.length; i++) {
+    if (i > 0 && i % ENREGISTREMENTS_PAR_PAS_CLES_ARTISTES === 0) yield;
+    const f = fichiers[i];
+    if (!aUnTexte(f.artiste)) cles[i] = inconnu;
+    else if (aUnTexte(f.album) && dominant.has(f.album)) cles[i] = dominant.get(f.album);
+    else cles[i] = nettoyer(f.artiste) || inconnu;
+  }
+  return cles;
 }
 
 function fichiersAudioEtVideo() { return passeBibliotheque().medias; }
@@ -245,9 +264,31 @@ function fichiersAudioEtVideo() { return passeBibliotheque().medias; }
 // The artist key of every audio and video record of the library, index for index.
 function calculerCleArtistePourBibliotheque() {
   return deriveeBibliotheque("cles artistes", texteArtisteInconnu(), function () {
+    const travail = travailClesArtistes();
+    // Asked before the redraw's steps are through: the rest is done now.
+    avancerTravailBibliotheque(travail, Infinity);
+    if (travail.valeur) return travail.valeur;
     const fichiers = fichiersAudioEtVideo();
     return { fichiers: fichiers, cles: calculerCleArtistePourFichiers(fichiers) };
   });
+}
+
+function travailClesArtistes() {
+  return deriveeBibliotheque("cles artistes en cours", texteArtisteInconnu(), function () {
+    const fichiers = fichiersAudioEtVideo();
+    const travail = { etapes: null, fini: false, valeur: null };
+    travail.etapes = (function* () {
+      return { fichiers: fichiers, cles: yield* etapesCleArtistePourFichiers(fichiers) };
+    })();
+    return travail;
+  });
+}
+
+// A step of the redraw, a few milliseconds of the artist keys at a time; the steps after
+// it wait for its end.
+function etapeClesArtistes() {
+  if (avancerTravailBibliotheque(travailClesArtistes(), BUDGET_ETAPE_RANGS_MS)) calculerCleArtistePourBibliotheque();
+  else reprogrammerEtapeEnTete("cles artistes", etapeClesArtistes);
 }
 
 function commenceParMinuscule(texte) { return /^[a-z]/.test(texte); }
