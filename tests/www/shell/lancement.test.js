@@ -24,7 +24,10 @@ test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async 
   const p = chargerPage({ hote: {}, reponses: HOTE, apres: TRACES });
   const ecran = p.document.getElementById("ecran-chargement");
   assert.strictEqual(p.page("initialisationTerminee"), false);
+  // The window's transitions wait for the start's end.
+  assert.ok(p.document.documentElement.hasAttribute("data-demarrage"));
   await p.horloge.avancer(0);
+  assert.ok(!p.document.documentElement.hasAttribute("data-demarrage"));
   // The start's reads go first, as the page's script begins; each is asked once.
   assert.deepStrictEqual(p.commandes(), ["default_raduveva_dir", "charger_preferences", "charger_file_attente",
     "fichiers_demarrage", "fichiers_ajouter_file_demarrage", "navigateur_masquer", "ajuster_taille_min_fenetre", "mode_developpement"]);
@@ -34,7 +37,12 @@ test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async 
   assert.deepStrictEqual(p.commandes().filter((c) => c === "charger_preferences").length, 2);
   assert.deepStrictEqual(plat(p.window.traces.slice(0, 2)), [["preferences", { themeMode: "sombre" }, false], ["sponsorblock", true]]);
   assert.strictEqual(p.page("initialisationTerminee"), true);
-  assert.ok(ecran.classList.contains("ecran-chargement-disparition"));
+  // The page is shown at once, and the screen starts leaving once it has drawn a frame.
+  assert.ok(!p.document.documentElement.hasAttribute("data-sous-chargement"));
+  assert.ok(ecran.classList.contains("ecran-chargement-apercu"));
+  assert.ok(!ecran.classList.contains("ecran-chargement-disparition"));
+  await p.horloge.avancer(16);
+  assert.deepStrictEqual(Array.from(ecran.classList), ["ecran-chargement-disparition"]);
   assert.ok(ecran.isConnected);
   assert.ok(p.document.querySelector('.view-pane[data-vue="navigateur"]').classList.contains("active"));
   assert.strictEqual(p.document.querySelector('.nav-item[data-onglet="journal"]').hidden, true);
@@ -96,7 +104,7 @@ test("le premier onglet suit la case du lecteur, sauf si des fichiers de demarra
   const ecran = q.document.getElementById("ecran-chargement");
   assert.ok(!ecran.classList.contains("ecran-chargement-disparition"));
   q.page("basculerOnglet('theme'); finirFichiers()");
-  await q.horloge.avancer(0);
+  await q.horloge.avancer(16);
   assert.ok(ecran.classList.contains("ecran-chargement-disparition"));
   assert.ok(q.document.querySelector('.view-pane[data-vue="theme"]').classList.contains("active"));
 });

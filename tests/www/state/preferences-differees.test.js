@@ -59,8 +59,7 @@ test("les grandes cles arrivent apres le premier ecran; avant elles rien n'est e
   });
   // The first screen is shown from the first part; the rest is asked for then.
   assert.strictEqual(p.document.documentElement.getAttribute("data-mode"), "sombre");
-  assert.ok(p.document.getElementById("ecran-chargement") === null
-    || p.document.getElementById("ecran-chargement").classList.contains("ecran-chargement-disparition"));
+  assert.ok(!p.document.documentElement.hasAttribute("data-sous-chargement"));
   assert.deepStrictEqual(JSON.parse(JSON.stringify(p.appels.filter((a) => a[0] === "charger_preferences").map((a) => a[1]))),
     [{}, { differees: true }]);
 

@@ -78,6 +78,7 @@ async function init() {
     // opened (the first-launch assistant) stays.
     elFondsModaux.forEach(function (fond) { if (!fond.classList.contains("ouvert")) fermerModal(fond); });
     terminerInitialisation();
+    document.documentElement.removeAttribute("data-demarrage");
   }
 
   setTimeout(demarrerServicesDifferes, 4000 * ECHELLE_MINUTERIES);

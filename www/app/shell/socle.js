@@ -3,6 +3,8 @@
 "use strict";
 
 const elEcranChargement = document.getElementById("ecran-chargement");
+// Taken off once the start is done (shell/lancement.js): the window's transitions wait for it.
+document.documentElement.setAttribute("data-demarrage", "");
 
 const COULEURS_ECRAN_CHARGEMENT = { clair: "#f2f2f4", verre: "#0a0a0c", sombre: "#000000" };
 const ECLAT_ECRAN_CHARGEMENT = { verre: [0.85, 1.4], sombre: [0.85, 1.4] };
@@ -35,14 +37,21 @@ function montrerPageSousChargement() {
   marquerEtapeDemarrage("page-montree");
 }
 
-// The element is removed even if the transition never ran, so no invisible layer is left
-// to catch clicks.
+// The screen starts leaving once the page beneath has drawn a frame through it: the window's
+// first layout and paint, the start's longest frame, is made under it, and its fade then runs
+// over a page already drawn. The element is removed even if the transition never ran, so no
+// invisible layer is left to catch clicks.
+let departEcranChargement = false;
 function masquerEcranChargement() {
   montrerPageSousChargement();
-  if (!elEcranChargement || !elEcranChargement.isConnected) return;
-  marquerEtapeDemarrage("ecran-chargement-masque");
-  elEcranChargement.classList.add("ecran-chargement-disparition");
-  setTimeout(function () { elEcranChargement.remove(); }, 500);
+  if (departEcranChargement || !elEcranChargement || !elEcranChargement.isConnected) return;
+  departEcranChargement = true;
+  elEcranChargement.classList.add("ecran-chargement-apercu");
+  apresProchaineImage(function () {
+    marquerEtapeDemarrage("ecran-chargement-masque");
+    elEcranChargement.classList.replace("ecran-chargement-apercu", "ecran-chargement-disparition");
+    setTimeout(function () { elEcranChargement.remove(); }, 500);
+  });
 }
 
 // The host's page script marks the stored mode before the first paint; the style sheet
