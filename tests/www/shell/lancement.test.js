@@ -37,11 +37,8 @@ test("un demarrage ordinaire suit l'ordre et leve l'ecran de chargement", async 
   assert.deepStrictEqual(p.commandes().filter((c) => c === "charger_preferences").length, 2);
   assert.deepStrictEqual(plat(p.window.traces.slice(0, 2)), [["preferences", { themeMode: "sombre" }, false], ["sponsorblock", true]]);
   assert.strictEqual(p.page("initialisationTerminee"), true);
-  // The page is shown at once, and the screen starts leaving once it has drawn a frame.
+  // The page is shown at once, and the screen starts leaving.
   assert.ok(!p.document.documentElement.hasAttribute("data-sous-chargement"));
-  assert.ok(ecran.classList.contains("ecran-chargement-apercu"));
-  assert.ok(!ecran.classList.contains("ecran-chargement-disparition"));
-  await p.horloge.avancer(16);
   assert.deepStrictEqual(Array.from(ecran.classList), ["ecran-chargement-disparition"]);
   assert.ok(ecran.isConnected);
   assert.ok(p.document.querySelector('.view-pane[data-vue="navigateur"]').classList.contains("active"));

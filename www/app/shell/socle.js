@@ -37,21 +37,14 @@ function montrerPageSousChargement() {
   marquerEtapeDemarrage("page-montree");
 }
 
-// The screen starts leaving once the page beneath has drawn a frame through it: the window's
-// first layout and paint, the start's longest frame, is made under it, and its fade then runs
-// over a page already drawn. The element is removed even if the transition never ran, so no
-// invisible layer is left to catch clicks.
-let departEcranChargement = false;
+// The element is removed even if the transition never ran, so no invisible layer is left
+// to catch clicks.
 function masquerEcranChargement() {
   montrerPageSousChargement();
-  if (departEcranChargement || !elEcranChargement || !elEcranChargement.isConnected) return;
-  departEcranChargement = true;
-  elEcranChargement.classList.add("ecran-chargement-apercu");
-  apresProchaineImage(function () {
-    marquerEtapeDemarrage("ecran-chargement-masque");
-    elEcranChargement.classList.replace("ecran-chargement-apercu", "ecran-chargement-disparition");
-    setTimeout(function () { elEcranChargement.remove(); }, 500);
-  });
+  if (!elEcranChargement || !elEcranChargement.isConnected) return;
+  marquerEtapeDemarrage("ecran-chargement-masque");
+  elEcranChargement.classList.add("ecran-chargement-disparition");
+  setTimeout(function () { elEcranChargement.remove(); }, 500);
 }
 
 // The host's page script marks the stored mode before the first paint; the style sheet
