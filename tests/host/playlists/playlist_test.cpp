@@ -12,6 +12,19 @@ namespace {
 
 std::vector<std::string> noms(const fs::path& dossier) { return aide::noms_du_dossier(dossier); }
 
+// The name of the first partial video file with bytes in it, once the download has written
+// some (20 s at most), or "".
+std::string premier_partiel(const fs::path& sortie) {
+  for (int i = 0; i < 400; ++i) {
+    for (auto& n : noms(sortie)) {
+      std::error_code e;
+      if (n.ends_with(".mp4.part") && fs::file_size(sortie / n, e) > 0 && !e) return n;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return "";
+}
+
 VideoATraiter video(std::uint32_t index, const std::string& url) {
   VideoATraiter v;
   v.index = index;
@@ -648,14 +661,7 @@ TEST(PlaylistReelle, la_pause_retire_le_travail_vide_et_garde_le_partiel) {
     const fs::path sortie = bac.racine() / "Vidéos";
     fs::create_directories(sortie);
     auto run = aide::lancer(raduveva_playlist(etat, {video(1, lien)}, {"best", sortie.string(), "", "", true, false, true}, 1));
-    std::string partiel;
-    for (int i = 0; i < 400 && partiel.empty(); ++i) {
-      for (auto& n : noms(sortie)) {
-        std::error_code e;
-        if (n.ends_with(".mp4.part") && fs::file_size(sortie / n, e) > 0 && !e) partiel = n;
-      }
-      if (partiel.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string partiel = premier_partiel(sortie);
     ASSERT_FALSE(partiel.empty()) << ::testing::PrintToString(noms(sortie));
     const std::string base = partiel.substr(0, partiel.size() - std::string_view(".mp4.part").size());
     for (auto suffixe : {".f140.m4a.part", ".f137.mp4.part-Frag3.part", ".mp4.ytdl", ".temp.mp4"})
@@ -687,14 +693,7 @@ TEST(PlaylistReelle, apres_un_redemarrage_la_reprise_continue_le_partiel) {
   PlaylistState avant;
   avant.fichier = bac.racine() / "avant.json";
   auto run = aide::lancer(raduveva_playlist(avant, {video(1, lien)}, r, 1, "P"));
-  std::string partiel;
-  for (int i = 0; i < 400 && partiel.empty(); ++i) {
-    for (auto& n : noms(sortie)) {
-      std::error_code e;
-      if (n.ends_with(".mp4.part") && fs::file_size(sortie / n, e) > 0 && !e) partiel = n;
-    }
-    if (partiel.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const std::string partiel = premier_partiel(sortie);
   ASSERT_FALSE(partiel.empty()) << ::testing::PrintToString(noms(sortie));
   // The file as the application stops; the old run is then only put aside.
   const fs::path garde = bac.racine() / "garde.json";
